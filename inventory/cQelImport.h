@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class cINIReader;
+
+namespace files {
+struct FileEntry;
+}
+
+// Import time frame: a file is imported again only when its time lies outside the frame after the
+// stamp its previous import left in Net.
+struct ImportTimeFrame
+{
+    int unit = 1;   // ImportTime: 0 seconds, 1 minutes, 2 hours, 3 days
+    int amount = 0; // ImportTimeNum
+
+    qint64 seconds() const;
+};
+
+// Turns the information files of one folder into rows of the inventory database.
+class cQelImport : public QObject
+{
+    Q_OBJECT
+public:
+    cQelImport(Database& db, ImportTimeFrame timeFrame, QObject* parent = nullptr);
+    ~cQelImport() override;
+
+    // Imports every computer of `dirName`, or only `computerName` when it is not empty.
+    // `cancelMoreMsg` becomes true when nothing could be imported or the import failed.
+    // Returns false when an error stopped the run (after reporting it).
+    bool ImportInfData(const QString& dirName, const QString& computerName, bool& cancelMoreMsg);
+
+    // Field n (from 1) of a "|"-terminated record; empty when the record has fewer fields.
+    static QString GetField(const QString& record, int n);
+    // All "|"-terminated fields of a record; text after the last "|" is no field.
+    static QStringList Fields(const QString& record);
+    // The value of `key` in a device entry, up to `terminator`; empty when missing.
+    static QString GetKeyValue(const QString& entry, const QString& key, QChar terminator);
+    static qint64 GetFileLength(const QString& path);
+    // Whether a file of time `fileTime` lies outside the time frame after its stored stamp.
+    static bool IsFileChanged(const QVariant& storedDate, const QVariant& storedTime, const QDateTime& fileTime,
+                              ImportTimeFrame timeFrame);
+    // A device date as "yyyymmdd": empty for an empty value, "19800101" for one that is no date.
+    static QString DeviceDate(const QString& value);
+
+signals:
+    void DoneSoFarUsers(const QString& userName, double percent);
+    void DoneSoFarUser(const QString& position, double percent);
+
+private:
+    struct Statements;
+    struct PendingFile
+    {
+        QString name;
+        QString path;
+        QDateTime modified;
+    };
+
+    void ImportInfFiles(const std::vector<PendingFile>& files, int confId);
+    void ImportPnfFiles(const std::vector<PendingFile>& files);
+    bool importConfigurationFile(const PendingFile& file, int confId);
+    bool ImportNetRecord(const QString& computerName, const QString& record, int confId, const QDateTime& fileTime);
+    void ImportRecord(const QString& table, const QString& computerName, const QString& record, int confId);
+    void ImportList(const QString& computerName, const QString& table, int confId, int count);
+    void ImportDevices(const QString& computerName, int confId, int count);
+    void ImportPersonalValues(const QString& computerName);
+    void UpdateLastImportDate(const QString& date);
+
+    Database& m_db;
+    ImportTimeFrame m_timeFrame;
+    std::unique_ptr<cINIReader> m_reader;
+    std::unique_ptr<Statements> m_statements;
+};

@@ -1,0 +1,310 @@
+#include "Database.h"
+
+#include "AppError.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+QByteArray utf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+QString quoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+} // namespace
+
+// ---- Statement
+
+Statement::Statement(Database& db, const QString& sql) : m_db(&db)
+{
+    if (!db.isOpen())
+        throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("The database is not open."));
+    const QByteArray text = utf8(sql);
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+        db.throwLastError(SQLITE_ERROR);
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = other.m_stmt;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+Statement& Statement::bindAll(const QVariantList& values)
+{
+    reset();
+    sqlite3_clear_bindings(m_stmt);
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        rc = sqlite3_bind_null(m_stmt, index);
+        break;
+    case QMetaType::Bool:
+        rc = sqlite3_bind_int(m_stmt, index, value.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, index);
+            break;
+        }
+        const QByteArray text = utf8(value.toString());
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        m_db->throwLastError(rc);
+    return *this;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_db->throwLastError(rc);
+}
+
+void Statement::run(const QVariantList& values)
+{
+    bindAll(values);
+    while (step()) {
+    }
+    reset();
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+ColumnInfo Statement::column(int index) const
+{
+    const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, index));
+    const char* declared = sqlite3_column_decltype(m_stmt, index);
+    return ColumnInfo::fromDeclaredType(name, declared ? QString::fromUtf8(declared) : QString());
+}
+
+QVariant Statement::value(int index) const
+{
+    const char* declared = sqlite3_column_decltype(m_stmt, index);
+    const int kind = declared ? ColumnInfo::fromDeclaredType({}, QString::fromUtf8(declared)).kind : FieldKind::Other;
+    return value(index, kind);
+}
+
+QVariant Statement::value(int index, int kind) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER: {
+        const qlonglong number = sqlite3_column_int64(m_stmt, index);
+        if (kind == FieldKind::YesNo)
+            return number != 0;
+        return number;
+    }
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(m_stmt, index);
+        if (kind == FieldKind::YesNo)
+            return number != 0.0;
+        return number;
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
+        return QByteArray(data, sqlite3_column_bytes(m_stmt, index));
+    }
+    default: {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        const QString text = QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, index));
+        if (kind == FieldKind::YesNo)
+            return text.compare(u"True", Qt::CaseInsensitive) == 0 || text.toDouble() != 0.0;
+        return text;
+    }
+    }
+}
+
+// ---- Database
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::open(const QString& path)
+{
+    // A missing file is an error: opening must never leave a new empty file behind.
+    if (!QFileInfo(path).isFile())
+        throw AppError(SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'.").arg(path));
+    openWithFlags(path, SQLITE_OPEN_READWRITE);
+}
+
+void Database::create(const QString& path)
+{
+    openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void Database::openWithFlags(const QString& path, int flags)
+{
+    close();
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(utf8(path).constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(handle);
+        throw AppError(rc, message);
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_timeout(handle, 3000);
+    m_handle = handle;
+    m_path = path;
+    try {
+        // Reading the catalogue is what tells a database from any other file.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (!m_handle)
+        return;
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+    m_path.clear();
+    m_columns.clear();
+}
+
+void Database::execute(const QString& sql, const QVariantList& params)
+{
+    Statement(*this, sql).run(params);
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    Statement statement(*this, sql);
+    statement.bindAll(params);
+    return statement.step() ? statement.value(0) : QVariant();
+}
+
+void Database::executeScript(const QString& sql)
+{
+    if (!m_handle)
+        throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("The database is not open."));
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_handle, utf8(sql).constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw AppError(rc, message);
+    }
+}
+
+const std::vector<ColumnInfo>& Database::tableColumns(const QString& table)
+{
+    const QString key = table.toUpper();
+    auto found = m_columns.find(key);
+    if (found != m_columns.end())
+        return *found;
+    std::vector<ColumnInfo> columns;
+    Statement statement(*this, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    while (statement.step())
+        columns.push_back(ColumnInfo::fromDeclaredType(statement.value(1).toString(), statement.value(2).toString()));
+    if (columns.empty())
+        throw AppError(SQLITE_ERROR, QStringLiteral("no such table: %1").arg(table));
+    return *m_columns.insert(key, std::move(columns));
+}
+
+void Database::throwLastError(int code) const
+{
+    if (m_handle && sqlite3_errcode(m_handle) != SQLITE_OK)
+        throw AppError(sqlite3_extended_errcode(m_handle), QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    throw AppError(code, QString::fromUtf8(sqlite3_errstr(code)));
+}
+
+// ---- Transaction
+
+Transaction::Transaction(Database& db, const char* name) : m_db(db), m_name(QString::fromLatin1(name))
+{
+    m_db.execute(QStringLiteral("SAVEPOINT ") + m_name);
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    try {
+        rollback();
+    } catch (...) {
+        // The connection is gone; nothing is left to undo.
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.execute(QStringLiteral("RELEASE ") + m_name);
+    m_open = false;
+}
+
+void Transaction::rollback()
+{
+    m_open = false;
+    m_db.execute(QStringLiteral("ROLLBACK TO ") + m_name);
+    m_db.execute(QStringLiteral("RELEASE ") + m_name);
+}

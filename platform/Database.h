@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Field.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class Database;
+
+// One prepared SQL statement. Values from outside go in only as bound parameters.
+class Statement
+{
+public:
+    Statement() = default;
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    // Binds parameters 1..n, resetting the statement first.
+    Statement& bindAll(const QVariantList& values);
+    Statement& bind(int index, const QVariant& value); // index from 1
+    // Steps once: true while a row is available. Throws AppError on failure.
+    bool step();
+    // Runs to completion (for statements that return no rows).
+    void run(const QVariantList& values = {});
+    void reset();
+
+    int columnCount() const;
+    ColumnInfo column(int index) const;
+    // The value of a column of the current row, typed by the column's kind.
+    QVariant value(int index) const;
+    QVariant value(int index, int kind) const;
+
+private:
+    Database* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// The connection to one inventory database file.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing database file; never creates one. Throws AppError.
+    void open(const QString& path);
+    // Creates a new, empty database file (used to build templates and test fixtures).
+    void create(const QString& path);
+    void close();
+    bool isOpen() const { return m_handle != nullptr; }
+    const QString& path() const { return m_path; }
+
+    void execute(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or a null value.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs a script of several statements without parameters.
+    void executeScript(const QString& sql);
+
+    // Columns of a table in their order, with kind and size from the declared types (cached).
+    const std::vector<ColumnInfo>& tableColumns(const QString& table);
+
+    sqlite3* handle() const { return m_handle; }
+    // Throws the connection's last error, or one with the given code when the connection has none.
+    [[noreturn]] void throwLastError(int code) const;
+
+private:
+    void openWithFlags(const QString& path, int flags);
+
+    sqlite3* m_handle = nullptr;
+    QString m_path;
+    QHash<QString, std::vector<ColumnInfo>> m_columns;
+};
+
+// Undoes a transaction or savepoint that is left without commit (the one rollback path of every
+// multi-row write).
+class Transaction
+{
+public:
+    // Starts a savepoint, which nests inside an outer transaction.
+    explicit Transaction(Database& db, const char* name = "work");
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    Database& m_db;
+    QString m_name;
+    bool m_open = true;
+};

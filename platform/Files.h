@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <vector>
+
+// File access for folders shared with the Windows collectors, whose names match without regard to case.
+namespace files {
+
+struct FileEntry
+{
+    QString name;      // as it stands in the folder
+    QDateTime modified; // local time, whole seconds
+    qint64 size = 0;
+};
+
+// One listing of a folder's regular files, sorted without regard to case, then by bytes. Names that
+// differ only in case stand for one file: the most recently modified one is kept.
+class FolderIndex
+{
+public:
+    explicit FolderIndex(const QString& dir);
+
+    const QString& dir() const { return m_dir; }
+    bool exists() const { return m_exists; }
+    const std::vector<FileEntry>& entries() const { return m_entries; }
+    // The entry whose name equals `name` without regard to case, or nullptr.
+    const FileEntry* find(const QString& name) const;
+    // Entries whose name ends with `suffix` (such as ".org") without regard to case.
+    std::vector<const FileEntry*> withSuffix(const QString& suffix) const;
+    QString pathOf(const FileEntry& entry) const;
+
+private:
+    QString m_dir;
+    bool m_exists = false;
+    std::vector<FileEntry> m_entries;
+    QHash<QString, qsizetype> m_byLowerName;
+};
+
+// Sort order of every listing: case-insensitive, then byte order.
+bool listingLess(const QString& a, const QString& b);
+
+QString joinPath(const QString& dir, const QString& name);
+QDateTime modificationTime(const QString& path);
+qint64 fileLength(const QString& path); // 0 when it cannot be read
+
+// The existing path of `name` in `dir` matched without regard to case, or an empty text.
+QString findInFolder(const QString& dir, const QString& name);
+
+// Whether a name from outside (a computer name) may become part of a file name: no path separator,
+// colon, wildcard or control character, not empty, "." or "..".
+bool isSafeFileStem(const QString& name);
+
+// Writes through a temporary file in the same folder and a rename, so the old content stays until
+// the new one is complete. `mode` is applied to the new file when not 0 (such as 0600).
+bool writeAtomically(const QString& path, const QByteArray& content, QString* error = nullptr, int mode = 0);
+
+} // namespace files

@@ -1,0 +1,52 @@
+#include "Guid.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+namespace guid {
+
+QString PadZeros(const QString& text, int width)
+{
+    if (text.size() >= width)
+        return text.right(width);
+    return QString(width - text.size(), u'0') + text;
+}
+
+namespace {
+QString hex(quint64 value, int width)
+{
+    return PadZeros(QString::number(value, 16).toUpper(), width);
+}
+
+QString newGuidText()
+{
+    // A random (version 4) GUID from the system's cryptographic source.
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    const quint32 data1 = words[0];
+    const quint16 data2 = quint16(words[1] >> 16);
+    const quint16 data3 = quint16((words[1] & 0x0FFF) | 0x4000);
+    std::array<quint8, 8> data4{};
+    for (int i = 0; i < 8; ++i)
+        data4[i] = quint8(words[2 + i / 4] >> (8 * (i % 4)));
+    data4[0] = quint8((data4[0] & 0x3F) | 0x80);
+
+    QString text = hex(data1, 8) + u'-' + hex(data2, 4) + u'-' + hex(data3, 4) + u'-';
+    text += hex(data4[0], 2) + hex(data4[1], 2) + u'-';
+    for (int i = 2; i < 8; ++i)
+        text += hex(data4[i], 2);
+    return text;
+}
+} // namespace
+
+QString CreateGUID(int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << newGuidText();
+    return texts.join(u';');
+}
+
+} // namespace guid

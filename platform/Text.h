@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+// Text conversions shared with the Windows collectors and the value rules of the inventory.
+namespace text {
+
+// Windows-1252, the code page of every file shared with the collectors. Undefined bytes map to
+// their C1 control characters, so a decode and encode round trip keeps every byte.
+QString fromCp1252(QByteArrayView bytes);
+QByteArray toCp1252(QStringView text);
+
+// The number a text begins with: leading blanks skipped, an optional sign, digits, one decimal
+// point and an optional exponent; 0 when the text does not begin with a number.
+double leadingNumber(QStringView text);
+
+// Rounds half to even into a 16-bit signed integer; false when the value does not fit.
+bool toInt16(double value, int16_t& result);
+
+// The 16-bit integer a text begins with, capped to the 16-bit range instead of failing.
+int16_t leadingInt16Capped(QStringView text);
+
+// Text form of a number as the inventory shows it: whole numbers without ".0", at most 15 digits.
+QString formatNumber(double value);
+
+} // namespace text

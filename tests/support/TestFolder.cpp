@@ -1,0 +1,48 @@
+#include "TestFolder.h"
+
+#include "Database.h"
+#include "InventorySchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+TestFolder::TestFolder()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary folder");
+}
+
+QString TestFolder::path(const QString& name) const
+{
+    return name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
+}
+
+QString TestFolder::write(const QString& name, const QByteArray& content, const QDateTime& modified) const
+{
+    const QString full = path(name);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write " + full.toStdString());
+    file.close();
+    if (modified.isValid())
+        setModified(full, modified);
+    return full;
+}
+
+void TestFolder::setModified(const QString& path, const QDateTime& modified)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(modified, QFileDevice::FileModificationTime))
+        throw std::runtime_error("cannot set the time of " + path.toStdString());
+}
+
+QString TestFolder::createDatabase(Database& db, const QString& name) const
+{
+    const QString full = path(name);
+    InventorySchema::createDatabase(full);
+    db.open(full);
+    return full;
+}

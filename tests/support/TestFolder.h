@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+class Database;
+
+// A temporary folder for one test, with helpers for files and inventory databases.
+class TestFolder
+{
+public:
+    TestFolder();
+
+    QString path(const QString& name = QString()) const;
+    // Writes a file (creating folders) and sets its modification time when one is given.
+    QString write(const QString& name, const QByteArray& content, const QDateTime& modified = QDateTime()) const;
+    static void setModified(const QString& path, const QDateTime& modified);
+    // A new inventory database made from the schema, opened in `db`.
+    QString createDatabase(Database& db, const QString& name = QStringLiteral("test.mdb")) const;
+
+private:
+    QTemporaryDir m_dir;
+};

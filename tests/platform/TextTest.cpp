@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 TEST(Text, Cp1252RoundTripKeepsEveryByte)

@@ -27,6 +27,8 @@ InfoFileBuilder& InfoFileBuilder::line(const QString& raw)
 
 QByteArray InfoFileBuilder::bytes() const
 {
+    if (m_lines.isEmpty())
+        return {};
     return text::toCp1252(m_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 

@@ -1,0 +1,311 @@
+#include "Clock.h"
+#include "QtPrinters.h"
+#include "Database.h"
+#include "InfoFileBuilder.h"
+#include "RecordSet.h"
+#include "ScriptedUi.h"
+#include "TestFolder.h"
+#include "cQelImport.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kFileTime(QDate(2026, 12, 1), QTime(9, 30, 15));
+
+class ImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ScriptedUi::instance().clear();
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+        folder.createDatabase(db);
+    }
+    void TearDown() override { Clock::setFixed({}); }
+
+    QString writeInfo(const QString& name, const InfoFileBuilder& file, const QDateTime& time = kFileTime)
+    {
+        return folder.write("inf/" + name, file.bytes(), time);
+    }
+
+    struct Run
+    {
+        bool result = false;
+        bool cancelMoreMsg = false;
+        QStringList users;    // DoneSoFarUsers names
+        QStringList sections; // DoneSoFarUser texts
+    };
+    Run import(const QString& computer = {}, ImportTimeFrame frame = {1, 0})
+    {
+        Run run;
+        cQelImport engine(db, frame);
+        QObject::connect(&engine, &cQelImport::DoneSoFarUsers,
+                         [&](const QString& name, double) { run.users << name; });
+        QObject::connect(&engine, &cQelImport::DoneSoFarUser,
+                         [&](const QString& text, double) { run.sections << text; });
+        run.result = engine.ImportInfData(folder.path("inf"), computer, run.cancelMoreMsg);
+        return run;
+    }
+
+    qlonglong count(const QString& sql, const QVariantList& params = {}) { return db.scalar(sql, params).toLongLong(); }
+    QString text(const QString& sql, const QVariantList& params = {})
+    {
+        RecordSet rows;
+        rows.open(db, sql, params);
+        return rows.eof() ? QStringLiteral("<none>") : rows.field(0).text();
+    }
+
+    TestFolder folder;
+    Database db;
+};
+
+} // namespace
+
+TEST_F(ImportTest, CompleteComputerFillsEveryTable)
+{
+    writeInfo("PC1.org", InfoFileBuilder::completeComputer("PC1"));
+    writeInfo("PC1.inf", InfoFileBuilder::completeComputer("PC1"), kFileTime.addSecs(3600));
+    writeInfo("PC1.pnf", InfoFileBuilder::personal({"Jos\u00e9", "Garcia", "ID7", "1234", "555-1", "Main St 1",
+                                                     "North", /* no floor */}));
+    const Run run = import();
+    ASSERT_TRUE(run.result);
+    EXPECT_FALSE(run.cancelMoreMsg);
+    EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
+    EXPECT_EQ(run.users, QStringList({"PC1.org", "PC1.inf", "PC1.pnf"}));
+    const QStringList fileSections = {"Global Values", "Operating System", "MS Office", "Input Devices", "PC Settings",
+                                      "Drives Info", "Uninstall Data", "ODBC Data", "Printer Data", "Drives Data",
+                                      "Devices Data", "Finished.."};
+    EXPECT_EQ(run.sections, fileSections + fileSections + QStringList({"Personal Values", "Finished.."}));
+
+    EXPECT_EQ(text("SELECT \"Logon User Name\" || '/' || \"Logon Date\" || '/' || \"MAC Address\" FROM Net"),
+              "jsmith/20261201/00A0C9123456");
+    EXPECT_EQ(text("SELECT ORGFileDate || ' ' || ORGFileTime || ' ' || INFFileTime || ' ' || PNFFileTime FROM Net"),
+              "20261201 09:30:15 10:30:15 09:30:15");
+    for (int conf : {0, 1}) {
+        EXPECT_EQ(text("SELECT RAM FROM PC WHERE ConfID = ?", {conf}), "261616");
+        EXPECT_EQ(text("SELECT \"CPU DLL FPU\" FROM PC WHERE ConfID = ?", {conf}), "True");
+        EXPECT_EQ(text("SELECT \"CPU DLL MMX\" FROM PC WHERE ConfID = ?", {conf}), "False");
+        EXPECT_EQ(text("SELECT \"OS Slow PC\" FROM OS WHERE ConfID = ?", {conf}), "True"); // "-1"
+        EXPECT_EQ(text("SELECT \"OS Organization\" FROM OS WHERE ConfID = ?", {conf}), "D\u00e9mo Ltd");
+        EXPECT_EQ(count("SELECT count(*) FROM DrivesData WHERE ConfID = ?", {conf}), 4); // 2 + 1 + 1
+        EXPECT_EQ(count("SELECT count(*) FROM DeviceData WHERE ConfID = ?", {conf}), 4);
+    }
+    EXPECT_EQ(text("SELECT \"Drive Size\" FROM DrivesData WHERE \"Drive Root\" = 'F:\\'"), "53687091200");
+    EXPECT_EQ(text("SELECT group_concat(\"Program Name\", ';') FROM UninstallData WHERE ConfID = 0"),
+              "WinZip;Caf\u00e9 Manager");
+    EXPECT_EQ(text("SELECT \"Printer Port\" FROM PrinterData WHERE ConfID = 1"), "LPT1:");
+    EXPECT_EQ(text("SELECT \"Driver Version\" FROM ODBCData WHERE ConfID = 1"), "3.70");
+
+    // Devices: fresh upper-case GUID keys, details by category.
+    RecordSet keys;
+    keys.open(db, "SELECT \"Device Auto ID\" FROM DeviceData");
+    QSet<QString> seen;
+    for (; !keys.eof(); keys.moveNext()) {
+        const QString key = keys.field(0).text();
+        EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(key).hasMatch())
+            << key.toStdString();
+        seen.insert(key);
+    }
+    EXPECT_EQ(seen.size(), 8);
+    EXPECT_EQ(text("SELECT \"Device Driver Date\" FROM DeviceData WHERE \"Device Name\" = 'Matrox G200' AND ConfID = 0"),
+              "19990615");
+    EXPECT_EQ(text("SELECT \"Video Memory\" || '/' || \"DAC Type\" FROM DeviceDisplay LIMIT 1"), "8 MB/Internal");
+    EXPECT_EQ(text("SELECT \"BIOS Date\" || '/' || Model FROM DeviceMotherBoard LIMIT 1"), "19980731/P2B");
+    EXPECT_EQ(text("SELECT group_concat(\"Protocol Index\" || ':' || \"Protocol Name\", ';') FROM DeviceNetwork n "
+                   "JOIN DeviceData d ON d.\"Device Auto ID\" = n.\"Device Auto ID\" WHERE d.ConfID = 0"),
+              "0:TCP/IP;1:NetBEUI");
+    EXPECT_EQ(text("SELECT \"Protocol IP\" || '/' || \"Protocol Client1\" FROM DeviceNetwork WHERE \"Protocol Index\" = 0"),
+              "10.0.0.5/Client for Microsoft Networks");
+    EXPECT_EQ(text("SELECT \"Device Extra Info\" FROM DeviceData WHERE \"Device Catagory\" = 'NT EventLog'"),
+              QString(50, u'x'));
+    EXPECT_EQ(text("SELECT \"Device Driver Date\" FROM DeviceData WHERE \"Device Catagory\" = 'NT EventLog'"), "19800101");
+    EXPECT_EQ(count("SELECT count(*) FROM DeviceData WHERE \"Device Extra Info\" IS NULL"), 6);
+    EXPECT_EQ(text("SELECT \"Device Driver Date\" FROM DeviceData WHERE \"Device Name\" = 'System board'"), "");
+
+    EXPECT_EQ(text("SELECT Name || '/' || Building || '/' || Floor || '/' || AssetNumber FROM Personal"),
+              "Jos\u00e9/North/N/A/N/A");
+    EXPECT_EQ(text("SELECT LastImportDate FROM Version"), "20261214");
+}
+
+TEST_F(ImportTest, TimeFrameDecidesWhetherAFileIsReadAgain)
+{
+    const QDateTime stamp = kFileTime;
+    const struct
+    {
+        const char* name;
+        QVariant date;
+        QVariant time;
+        QDateTime file;
+        ImportTimeFrame frame;
+        bool changed;
+    } cases[] = {
+        {"no stamp", QVariant(), QVariant(), stamp, {1, 30}, true},
+        {"empty stamp", "", "09:30:15", stamp, {1, 30}, true},
+        {"frame 0, same time", "20261201", "09:30:15", stamp, {0, 0}, true},
+        {"10 minutes inside 30", "20261201", "09:30:15", stamp.addSecs(600), {1, 30}, false},
+        {"30 minutes is outside", "20261201", "09:30:15", stamp.addSecs(1800), {1, 30}, true},
+        {"2 hours", "20261201", "09:30:15", stamp.addSecs(7199), {2, 2}, false},
+        {"1 day", "20261201", "09:30:15", stamp.addDays(1), {3, 1}, true},
+        {"90 minutes is a frame, not a failure", "20261201", "09:30:15", stamp.addSecs(3600), {1, 90}, false},
+        {"unknown unit is a frame of 0", "20261201", "09:30:15", stamp, {7, 5}, true},
+        {"negative amount is a frame of 0", "20261201", "09:30:15", stamp, {1, -5}, true},
+        {"older file (restored) is changed", "20261201", "09:30:15", stamp.addSecs(-60), {1, 30}, true},
+        {"stamp that is no date", "abcd", "09:30:15", stamp, {1, 30}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cQelImport::IsFileChanged(c.date, c.time, c.file, c.frame), c.changed) << c.name;
+}
+
+TEST_F(ImportTest, ReimportReplacesRowsAndUnchangedFilesCostNothing)
+{
+    const QString org = writeInfo("PC1.org", InfoFileBuilder::completeComputer("PC1"));
+    ASSERT_TRUE(import().result);
+    const QString firstKeys = text("SELECT group_concat(\"Device Auto ID\") FROM DeviceData");
+
+    // Ten minutes newer inside a 30-minute frame: only the name lookup happens.
+    TestFolder::setModified(org, kFileTime.addSecs(600));
+    Run run = import({}, {1, 30});
+    EXPECT_EQ(run.sections, QStringList({"Global Values", "Global Values"}));
+    EXPECT_EQ(text("SELECT group_concat(\"Device Auto ID\") FROM DeviceData"), firstKeys);
+
+    // A frame of 0 reads every file again: rows are replaced, not added.
+    run = import({}, {0, 0});
+    EXPECT_EQ(run.sections.count("Finished.."), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM Net"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM PC"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM UninstallData"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM DeviceData"), 8);
+    EXPECT_EQ(count("SELECT count(*) FROM DeviceNetwork"), 4);
+    EXPECT_NE(text("SELECT group_concat(\"Device Auto ID\") FROM DeviceData"), firstKeys);
+    EXPECT_EQ(text("SELECT ORGFileTime FROM Net"), "09:40:15");
+}
+
+TEST_F(ImportTest, DamagedAndPartialFiles)
+{
+    InfoFileBuilder partial;
+    partial.section("NET").record("INFO0", {"PARTIAL"});
+    partial.section("UNINSTALL").record("INFO0", {"3"});
+    partial.section("UNINSTALLDATA").record("INFO0", {"A", "a"}).record("INFO2", {QString(300, u'p'), "c", "extra"});
+    partial.section("DRIVES").record("INFO0", {"0", "40000", "40000", "0", "1"});
+    partial.section("DEVICE").record("INFO0", {"1"});
+    partial.section("DEVICEDATA").key("INFO0", "Cat=network ADAPTERS|DevName=" + QString(80, u'n') +
+                                                   "|PCount=99999;PR0=;PR1=TCP/IP;");
+    writeInfo("PARTIAL.org", partial);
+
+    const Run run = import();
+    ASSERT_TRUE(run.result);
+    EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
+    // A missing section still writes its row, with empty texts, zeros and false.
+    EXPECT_EQ(text("SELECT \"OS Version\" || '/' || \"OS Debug\" FROM OS WHERE ConfID = 0"), "/0");
+    EXPECT_EQ(text("SELECT RAM FROM PC WHERE ConfID = 1"), "0");
+    // A gap in a list is passed over; a long text is cut to its column.
+    EXPECT_EQ(count("SELECT count(*) FROM UninstallData WHERE ConfID = 0"), 2);
+    EXPECT_EQ(count("SELECT max(length(\"Program Name\")) FROM UninstallData"), 255);
+    // Overflowing counts are capped rather than stopping the run; values written as read are kept whole.
+    EXPECT_EQ(text("SELECT length(\"Device Name\") FROM DeviceData LIMIT 1"), "80");
+    EXPECT_EQ(text("SELECT \"Protocol Index\" || ':' || \"Protocol Name\" FROM DeviceNetwork LIMIT 1"), "1:TCP/IP");
+    EXPECT_EQ(count("SELECT count(*) FROM DeviceNetwork"), 2);
+}
+
+TEST_F(ImportTest, WhichFilesAreImported)
+{
+    writeInfo("PC2.ORG", InfoFileBuilder::completeComputer("PC2"));
+    writeInfo("pc2.inf", InfoFileBuilder::completeComputer("PC2"), kFileTime.addSecs(60));
+    writeInfo("PC2.Pnf", InfoFileBuilder::personal({"Ann"}));
+    writeInfo("ORGONLY.org", InfoFileBuilder::completeComputer("ORGONLY"));
+    writeInfo("NOORG.inf", InfoFileBuilder::completeComputer("NOORG"));
+    writeInfo("NOORG.pnf", InfoFileBuilder::personal({"Nobody"}));
+    writeInfo("EMPTY.org", InfoFileBuilder::completeComputer("EMPTY"));
+    writeInfo("EMPTY.pnf", InfoFileBuilder());
+    writeInfo("RENAMED.org", InfoFileBuilder::completeComputer("REALNAME"));
+    writeInfo("RENAMED.pnf", InfoFileBuilder::personal({"Keyed by file"}));
+    writeInfo("LONG.org", InfoFileBuilder::completeComputer("A-COMPUTER-NAME-OF-25-CH"));
+    // Names that must never key rows or become part of a path.
+    for (const QString& bad : {QStringLiteral("../x"), QStringLiteral(""), QStringLiteral("a?b"), QStringLiteral(".."),
+                               QStringLiteral("C:evil"), QStringLiteral("tab\tname")}) {
+        InfoFileBuilder file = InfoFileBuilder::completeComputer(bad);
+        writeInfo(QStringLiteral("BAD%1.org").arg(qHash(bad)), file);
+    }
+    writeInfo("NONAME.org", InfoFileBuilder().section("OS").record("INFO0", {"4.0"}));
+
+    const Run run = import();
+    ASSERT_TRUE(run.result);
+    RecordSet net;
+    net.open(db, "SELECT COMPUTERNAME FROM Net ORDER BY COMPUTERNAME");
+    QStringList names;
+    for (; !net.eof(); net.moveNext())
+        names << net.field(0).text();
+    EXPECT_EQ(names, QStringList({"A-COMPUTER-NAME-OF-25-CH", "EMPTY", "ORGONLY", "PC2", "REALNAME"}));
+
+    // Without an .inf the .org is the current configuration too, with its own time.
+    EXPECT_EQ(text("SELECT INFFileTime FROM Net WHERE COMPUTERNAME = 'ORGONLY'"), "09:30:15");
+    EXPECT_EQ(count("SELECT count(*) FROM PC WHERE COMPUTERNAME = 'ORGONLY'"), 2);
+    EXPECT_EQ(text("SELECT INFFileTime FROM Net WHERE COMPUTERNAME = 'PC2'"), "09:31:15");
+    // Personal details: the 0-byte marker and the one without a Net row of its file name are passed over.
+    EXPECT_EQ(text("SELECT group_concat(COMPUTERNAME || '=' || Name) FROM Personal"), "PC2=Ann");
+    EXPECT_TRUE(run.users.contains("PC2.Pnf"));
+    EXPECT_EQ(run.sections.count("Personal Values"), 1);
+    EXPECT_EQ(run.sections.mid(run.sections.size() - 4),
+              QStringList({"Finished..", "Personal Values", "Finished..", "Finished.."})); // EMPTY, PC2, RENAMED
+}
+
+TEST_F(ImportTest, NothingToImport)
+{
+    const Run run = import();
+    EXPECT_TRUE(run.result);
+    EXPECT_TRUE(run.cancelMoreMsg);
+    ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
+    const ScriptedUi::Box box = ScriptedUi::instance().boxes().first();
+    EXPECT_EQ(box.text, "There are no files to import! Please make sure you have selected the proper directory.");
+    EXPECT_EQ(box.title, "No data to import");
+    EXPECT_EQ(box.flags, 32);
+    EXPECT_TRUE(db.scalar("SELECT LastImportDate FROM Version").isNull());
+
+    // One named computer: only its files, and a name that would leave the folder finds nothing.
+    writeInfo("PC1.org", InfoFileBuilder::completeComputer("PC1"));
+    writeInfo("PC2.org", InfoFileBuilder::completeComputer("PC2"));
+    folder.write("PC3.org", InfoFileBuilder::completeComputer("PC3").bytes());
+    EXPECT_TRUE(import("../inf/PC1").cancelMoreMsg);
+    const Run one = import("pc2");
+    EXPECT_FALSE(one.cancelMoreMsg);
+    EXPECT_EQ(one.users, QStringList({"PC2.org", "PC2.org"}));
+    EXPECT_EQ(count("SELECT count(*) FROM Net"), 1);
+}
+
+TEST_F(ImportTest, AFailingFileLeavesNoRowsAndNoStamp)
+{
+    writeInfo("AAA.org", InfoFileBuilder::completeComputer("AAA"));
+    writeInfo("BAD.org", InfoFileBuilder::completeComputer("BAD"));
+    writeInfo("ZZZ.org", InfoFileBuilder::completeComputer("ZZZ"));
+    db.execute("CREATE TRIGGER fail BEFORE INSERT ON DeviceNetwork WHEN (SELECT COMPUTERNAME FROM DeviceData WHERE "
+               "\"Device Auto ID\" = NEW.\"Device Auto ID\") = 'BAD' BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+
+    const Run run = import();
+    EXPECT_FALSE(run.result);
+    EXPECT_TRUE(run.cancelMoreMsg);
+    ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
+    EXPECT_EQ(ScriptedUi::instance().boxes().first().text, "disk is full");
+    EXPECT_TRUE(ScriptedUi::instance().boxes().first().title.startsWith("Error# "));
+    EXPECT_EQ(ScriptedUi::instance().boxes().first().flags, 16);
+    // The file before the error keeps its rows; the failing one left nothing, so the next run retries it.
+    EXPECT_EQ(count("SELECT count(*) FROM PC WHERE COMPUTERNAME = 'AAA'"), 1);
+    for (const char* table : {"Net", "PC", "OS", "UninstallData", "DeviceData"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE COMPUTERNAME = 'BAD'").arg(table)), 0) << table;
+    EXPECT_EQ(count("SELECT count(*) FROM DeviceDisplay"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM Net WHERE COMPUTERNAME = 'ZZZ'"), 0);
+    EXPECT_TRUE(db.scalar("SELECT LastImportDate FROM Version").isNull());
+}
+
+TEST_F(ImportTest, MissingTableStopsTheRunWithItsError)
+{
+    db.execute("DROP TABLE PrinterData");
+    writeInfo("PC1.org", InfoFileBuilder::completeComputer("PC1"));
+    const Run run = import();
+    EXPECT_FALSE(run.result);
+    ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
+    EXPECT_TRUE(ScriptedUi::instance().boxes().first().text.contains("PrinterData", Qt::CaseInsensitive));
+    EXPECT_EQ(count("SELECT count(*) FROM Net"), 0);
+}

@@ -1,0 +1,160 @@
+#include "AppError.h"
+#include "Database.h"
+#include "Files.h"
+#include "Guid.h"
+#include "QtPrinters.h"
+#include "RecordSet.h"
+#include "TestFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+TEST(Files, FolderIndexMatchesWithoutCaseAndSorts)
+{
+    TestFolder folder;
+    folder.write("inf/b.org", "1");
+    folder.write("inf/A.org", "1");
+    folder.write("inf/a.ORG", "22", QDateTime::currentDateTime().addSecs(60)); // newer variant wins
+    folder.write("inf/C.INF", "1");
+    folder.write("inf/sub/x.org", "1");
+    const files::FolderIndex index(folder.path("inf"));
+    ASSERT_TRUE(index.exists());
+    QStringList names;
+    for (const files::FileEntry& e : index.entries())
+        names << e.name;
+    EXPECT_EQ(names, QStringList({"a.ORG", "b.org", "C.INF"}));
+    ASSERT_NE(index.find("c.inf"), nullptr);
+    EXPECT_EQ(index.find("c.inf")->name, "C.INF");
+    EXPECT_EQ(index.find("missing.org"), nullptr);
+    EXPECT_EQ(index.withSuffix(".org").size(), 2u);
+    EXPECT_EQ(index.find("A.org")->size, 2);
+    EXPECT_EQ(index.find("A.org")->modified.time().msec(), 0);
+    EXPECT_FALSE(files::FolderIndex(folder.path("none")).exists());
+    EXPECT_EQ(files::findInFolder(folder.path("inf"), "c.INF"), folder.path("inf/C.INF"));
+}
+
+TEST(Files, SafeFileStems)
+{
+    const struct
+    {
+        const char16_t* name;
+        bool safe;
+    } cases[] = {
+        {u"PC01", true},   {u"SALES-LAPTOP", true}, {u"Caf\u00e9", true}, {u"", false},     {u".", false},
+        {u"..", false},    {u"../x", false},        {u"a\\b", false},     {u"C:x", false},  {u"a?b", false},
+        {u"a*", false},    {u"tab\t", false},       {u"a|b", false},      {u"..x", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(files::isSafeFileStem(QString::fromUtf16(c.name)), c.safe) << QString::fromUtf16(c.name).toStdString();
+}
+
+TEST(Files, WriteAtomicallyReplacesWholeFilesOnly)
+{
+    TestFolder folder;
+    const QString path = folder.write("settings", "old");
+    QString error;
+    EXPECT_TRUE(files::writeAtomically(path, "new content", &error, 0600));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "new content");
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_FALSE(files::writeAtomically(folder.path("no/such/folder/f"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Guid, TextsAreUpperCaseUniqueAndPadded)
+{
+    const QRegularExpression form("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
+    QSet<QString> seen;
+    for (const QString& text : guid::CreateGUID(500).split(u';')) {
+        EXPECT_TRUE(form.match(text).hasMatch()) << text.toStdString();
+        seen.insert(text);
+    }
+    EXPECT_EQ(seen.size(), 500);
+    EXPECT_EQ(guid::CreateGUID(0), "");
+    EXPECT_EQ(guid::PadZeros("AB", 4), "00AB");
+    EXPECT_EQ(guid::PadZeros("12345", 4), "2345");
+}
+
+TEST(Database, FieldKindsValuesAndNulls)
+{
+    TestFolder folder;
+    Database db;
+    db.create(folder.path("t.db"));
+    db.execute("CREATE TABLE T (Name VARCHAR(20) COLLATE NOCASE, Size NUMBER, Flag BOOLEAN, Conf SMALLINT, D DATE, "
+               "Other BLOB)");
+    db.execute("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?)", {"a'b; DROP TABLE T", 261616.0, true, 1, "2026-01-01", QVariant()});
+    db.execute("INSERT INTO T VALUES (NULL, 1.5, 0, 0, NULL, NULL)");
+    RecordSet rows;
+    rows.open(db, "SELECT * FROM T");
+    ASSERT_EQ(rows.recordCount(), 2);
+    const struct
+    {
+        int kind;
+        int size;
+        const char* text;
+    } first[] = {{200, 20, "a'b; DROP TABLE T"}, {5, 8, "261616"}, {11, 2, "True"}, {2, 2, "1"}, {7, 8, "2026-01-01"},
+                 {0, 0, ""}};
+    for (int i = 0; i < 6; ++i) {
+        const Field f = rows.field(i);
+        EXPECT_EQ(f.kind(), first[i].kind) << i;
+        EXPECT_EQ(f.definedSize(), first[i].size) << i;
+        EXPECT_EQ(f.text(), first[i].text) << i;
+    }
+    EXPECT_TRUE(rows.field(5).isNull());
+    EXPECT_EQ(rows.field("[name]").name(), "Name");
+    rows.moveNext();
+    EXPECT_TRUE(rows.field(0).isNull());
+    EXPECT_EQ(rows.field(1).text(), "1.5");
+    EXPECT_EQ(rows.field(2).text(), "False");
+    rows.moveNext();
+    EXPECT_TRUE(rows.eof());
+    EXPECT_THROW(rows.field(0), AppError);
+    EXPECT_THROW(rows.field("nothing"), AppError);
+}
+
+TEST(Database, OpenNeverCreatesAndRejectsOtherFiles)
+{
+    TestFolder folder;
+    Database db;
+    try {
+        db.open(folder.path("missing.mdb"));
+        FAIL() << "opened a missing file";
+    } catch (const AppError& e) {
+        EXPECT_FALSE(e.description().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.path("missing.mdb")));
+    EXPECT_FALSE(db.isOpen());
+
+    const QString text = folder.write("not-a-db.mdb", QByteArray(4096, 'x'));
+    try {
+        db.open(text);
+        FAIL() << "opened a text file";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), 26); // file is not a database
+    }
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_THROW(db.execute("SELECT 1"), AppError);
+    db.close(); // closing what is not open does nothing
+}
+
+TEST(Database, TransactionRollsBackUnlessCommitted)
+{
+    TestFolder folder;
+    Database db;
+    db.create(folder.path("t.db"));
+    db.execute("CREATE TABLE T (N NUMBER)");
+    {
+        Transaction outer(db, "outer");
+        db.execute("INSERT INTO T VALUES (1)");
+        {
+            Transaction inner(db, "inner");
+            db.execute("INSERT INTO T VALUES (2)");
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db.scalar("SELECT group_concat(N) FROM T").toString(), "1");
+}

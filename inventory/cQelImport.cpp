@@ -325,13 +325,37 @@ QString cQelImport::DeviceDate(const QString& value)
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty())
         return {};
-    static const char* const formats[] = {"yyyyMMdd", "yyyy-M-d", "yyyy/M/d", "M/d/yyyy", "M-d-yyyy", "d.M.yyyy"};
-    for (const char* format : formats) {
-        const QDate date = QDate::fromString(trimmed, QString::fromLatin1(format));
-        if (date.isValid())
-            return date.toString(QStringLiteral("yyyyMMdd"));
+    // The collectors write "yyyymmdd", "yyyy-mm-dd", "m/d/yyyy" or "d.m.yyyy".
+    int numbers[3] = {};
+    int digits[3] = {};
+    int count = 0;
+    QChar separator;
+    for (const QChar c : trimmed) {
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') {
+            if (count == 0)
+                count = 1;
+            if (digits[count - 1] == 8)
+                return QStringLiteral("19800101");
+            numbers[count - 1] = numbers[count - 1] * 10 + (c.unicode() - u'0');
+            ++digits[count - 1];
+        } else if ((c == u'/' || c == u'-' || c == u'.') && count > 0 && count < 3 && digits[count - 1] > 0 &&
+                   (separator.isNull() || separator == c)) {
+            separator = c;
+            ++count;
+        } else {
+            return QStringLiteral("19800101");
+        }
     }
-    return QStringLiteral("19800101");
+    QDate date;
+    if (count == 1 && digits[0] == 8)
+        date = QDate(numbers[0] / 10000, numbers[0] / 100 % 100, numbers[0] % 100);
+    else if (count == 3 && digits[0] == 4 && separator != u'.')
+        date = QDate(numbers[0], numbers[1], numbers[2]);
+    else if (count == 3 && digits[2] == 4 && separator == u'.')
+        date = QDate(numbers[2], numbers[1], numbers[0]);
+    else if (count == 3 && digits[2] == 4)
+        date = QDate(numbers[2], numbers[0], numbers[1]);
+    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("19800101");
 }
 
 // ---- the run
@@ -521,7 +545,7 @@ void cQelImport::ImportList(const QString& computerName, const QString& table, i
     Statements::ListTable& list = *m_statements->listTables.value(table);
     list.remove.run({computerName, confId});
     for (int k = 0; k < count; ++k) {
-        const QString entry = m_reader->GetValue(table, QStringLiteral("INFO%1").arg(k), QString());
+        const QString entry = m_reader->GetValue(table, QStringLiteral("INFO") + QString::number(k), QString());
         if (entry.isEmpty())
             continue;
         const QStringList fields = Fields(entry);
@@ -541,7 +565,7 @@ void cQelImport::ImportDevices(const QString& computerName, int confId, int coun
     const QChar bar = u'|';
     const QChar semicolon = u';';
     for (int k = 0; k < count; ++k) {
-        const QString entry = m_reader->GetValue(QStringLiteral("DEVICEDATA"), QStringLiteral("INFO%1").arg(k), QString());
+        const QString entry = m_reader->GetValue(QStringLiteral("DEVICEDATA"), QStringLiteral("INFO") + QString::number(k), QString());
         if (entry.isEmpty())
             continue;
         const QString key = guid::CreateGUID(1).leftJustified(36, u' ', true);
@@ -628,7 +652,7 @@ void cQelImport::ImportPersonalValues(const QString& computerName)
     m_statements->personalRemove.run({computerName});
     QVariantList values{computerName};
     for (int k = 0; k <= 10; ++k)
-        values << m_reader->GetValue(QStringLiteral("DETAIL"), QStringLiteral("TXTINPUT%1").arg(k), QStringLiteral("N/A"));
+        values << m_reader->GetValue(QStringLiteral("DETAIL"), QStringLiteral("TXTINPUT") + QString::number(k), QStringLiteral("N/A"));
     m_statements->personalInsert.run(values);
 }
 

@@ -35,7 +35,8 @@ Statement::~Statement()
     sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_kinds(std::move(other.m_kinds))
 {
     other.m_stmt = nullptr;
 }
@@ -46,6 +47,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
         sqlite3_finalize(m_stmt);
         m_db = other.m_db;
         m_stmt = other.m_stmt;
+        m_kinds = std::move(other.m_kinds);
         other.m_stmt = nullptr;
     }
     return *this;
@@ -140,9 +142,11 @@ ColumnInfo Statement::column(int index) const
 
 QVariant Statement::value(int index) const
 {
-    const char* declared = sqlite3_column_decltype(m_stmt, index);
-    const int kind = declared ? ColumnInfo::fromDeclaredType({}, QString::fromUtf8(declared)).kind : FieldKind::Other;
-    return value(index, kind);
+    if (m_kinds.empty()) {
+        for (int i = 0; i < columnCount(); ++i)
+            m_kinds.push_back(column(i).kind);
+    }
+    return value(index, m_kinds.at(index));
 }
 
 QVariant Statement::value(int index, int kind) const
@@ -215,6 +219,10 @@ void Database::openWithFlags(const QString& path, int flags)
     try {
         // Reading the catalogue is what tells a database from any other file.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        // Imports run as one transaction with a savepoint per file: keep its pages and the
+        // savepoints' journals in memory instead of spilling them to temporary files.
+        execute(QStringLiteral("PRAGMA cache_size = -65536"));
+        execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     } catch (...) {
         close();
         throw;

@@ -43,6 +43,7 @@ public:
 private:
     Database* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    mutable std::vector<int> m_kinds; // column kinds, read from the declared types once
 };
 
 // The connection to one inventory database file.

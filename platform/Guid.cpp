@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -20,11 +21,25 @@ QString hex(quint64 value, int width)
     return PadZeros(QString::number(value, 16).toUpper(), width);
 }
 
+// Words from the system's cryptographic source, fetched in blocks: one system call per 64 GUIDs.
+std::array<quint32, 4> randomWords()
+{
+    thread_local std::array<quint32, 256> pool{};
+    thread_local size_t used = pool.size();
+    if (used == pool.size()) {
+        QRandomGenerator::system()->fillRange(pool.data(), pool.size());
+        used = 0;
+    }
+    std::array<quint32, 4> words{};
+    std::copy_n(pool.begin() + used, words.size(), words.begin());
+    used += words.size();
+    return words;
+}
+
 QString newGuidText()
 {
-    // A random (version 4) GUID from the system's cryptographic source.
-    std::array<quint32, 4> words{};
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    // A random (version 4) GUID.
+    const std::array<quint32, 4> words = randomWords();
     const quint32 data1 = words[0];
     const quint16 data2 = quint16(words[1] >> 16);
     const quint16 data3 = quint16((words[1] & 0x0FFF) | 0x4000);

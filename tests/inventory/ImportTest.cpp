@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "Database.h"
 #include "InfoFileBuilder.h"
+#include "InfoFileGenerator.h"
 #include "RecordSet.h"
 #include "ScriptedUi.h"
 #include "TestFolder.h"
@@ -308,4 +309,17 @@ TEST_F(ImportTest, MissingTableStopsTheRunWithItsError)
     ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
     EXPECT_TRUE(ScriptedUi::instance().boxes().first().text.contains("PrinterData", Qt::CaseInsensitive));
     EXPECT_EQ(count("SELECT count(*) FROM Net"), 0);
+}
+
+TEST_F(ImportTest, DemoFolderFillsEveryTable)
+{
+    ASSERT_TRUE(InfoFileGenerator(1).writeDemoFolder(folder.path("inf")));
+    const Run run = import();
+    ASSERT_TRUE(run.result);
+    EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
+    for (const char* table : {"Net", "Personal", "PC", "OS", "MSOffice", "Input", "Drives", "DrivesData",
+                              "UninstallData", "ODBCData", "PrinterData", "DeviceData", "DeviceDisplay",
+                              "DeviceMotherBoard", "DeviceNetwork"})
+        EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), 0) << table;
+    EXPECT_EQ(count("SELECT count(*) FROM Net"), 8);
 }

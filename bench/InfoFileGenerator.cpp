@@ -7,12 +7,31 @@
 #include <QStringList>
 
 namespace {
-const char* const kPrograms[] = {"Adobe Acrobat Reader", "WinZip", "Microsoft Office 2000 Premium", "Norton AntiVirus",
-                                 "RealPlayer", "Netscape Communicator", "Visual Basic 6.0 Runtime", "QuickTime",
-                                 "DirectX Drivers", "WinAmp", "Lotus Notes", "SAP GUI", "Caf\xe9 Manager",
-                                 "Crystal Viewer", "TCP Monitor", "Paint Shop Pro"};
-const char* const kCategories[] = {"Keyboard",  "Mouse",      "Ports (COM & LPT)", "Disk drives", "CDROM",
-                                   "Monitors",  "Sound, video and game controllers", "Modem",   "NT EventLog",
+const char* const kPrograms[] = {"Adobe Acrobat Reader",
+                                 "WinZip",
+                                 "Microsoft Office 2000 Premium",
+                                 "Norton AntiVirus",
+                                 "RealPlayer",
+                                 "Netscape Communicator",
+                                 "Visual Basic 6.0 Runtime",
+                                 "QuickTime",
+                                 "DirectX Drivers",
+                                 "WinAmp",
+                                 "Lotus Notes",
+                                 "SAP GUI",
+                                 "Caf\xe9 Manager",
+                                 "Crystal Viewer",
+                                 "TCP Monitor",
+                                 "Paint Shop Pro"};
+const char* const kCategories[] = {"Keyboard",
+                                   "Mouse",
+                                   "Ports (COM & LPT)",
+                                   "Disk drives",
+                                   "CDROM",
+                                   "Monitors",
+                                   "Sound, video and game controllers",
+                                   "Modem",
+                                   "NT EventLog",
                                    "Hard disk controllers"};
 const char* const kUsers[] = {"jsmith", "mmueller", "adupont", "kjansen", "lrossi", "tnovak", "pgarcia", "hberg"};
 const char* const kCpus[] = {"Pentium III", "Pentium II", "Celeron", "AMD K6-2", "Athlon"};
@@ -29,17 +48,19 @@ QByteArray InfoFileGenerator::configurationFile(const QString& computer, int rev
 
     const int ramMb = 64 << pick(4);
     section("NET");
-    key("INFO0", record({computer, QString::fromLatin1(kUsers[pick(8)]),
-                         QStringLiteral("2026%1%2").arg(1 + pick(12), 2, 10, QChar(u'0')).arg(1 + pick(28), 2, 10, QChar(u'0')),
-                         QStringLiteral("%1:%2:00").arg(8 + pick(9), 2, 10, QChar(u'0')).arg(pick(60), 2, 10, QChar(u'0')),
-                         QStringLiteral("00A0C9%1").arg(pick(0xFFFFFF), 6, 16, QChar(u'0')).toUpper()}));
+    key("INFO0",
+        record({computer, QString::fromLatin1(kUsers[pick(8)]),
+                QStringLiteral("2026%1%2").arg(1 + pick(12), 2, 10, QChar(u'0')).arg(1 + pick(28), 2, 10, QChar(u'0')),
+                QStringLiteral("%1:%2:00").arg(8 + pick(9), 2, 10, QChar(u'0')).arg(pick(60), 2, 10, QChar(u'0')),
+                QStringLiteral("00A0C9%1").arg(pick(0xFFFFFF), 6, 16, QChar(u'0')).toUpper()}));
     section("OS");
-    key("INFO0", record({QStringLiteral("4.0"), QStringLiteral("1381"), QStringLiteral("Normal"), QStringLiteral("0"),
-                         QStringLiteral("0"), QStringLiteral("Windows NT Workstation"), QStringLiteral("Daylight Time"),
-                         QStringLiteral("Standard Time"), QStringLiteral("Microsoft Windows NT"),
-                         QStringLiteral("51222-OEM-00%1").arg(pick(99999)), QStringLiteral("ABCDE-FGHIJ-KLMNO"),
-                         QStringLiteral("Registered"), QString::fromLatin1(kUsers[pick(8)]),
-                         QStringLiteral("Brelkorn Demo Ltd"), QString(), QStringLiteral("Service Pack %1").arg(3 + revision)}));
+    key("INFO0",
+        record({QStringLiteral("4.0"), QStringLiteral("1381"), QStringLiteral("Normal"), QStringLiteral("0"),
+                QStringLiteral("0"), QStringLiteral("Windows NT Workstation"), QStringLiteral("Daylight Time"),
+                QStringLiteral("Standard Time"), QStringLiteral("Microsoft Windows NT"),
+                QStringLiteral("51222-OEM-00%1").arg(pick(99999)), QStringLiteral("ABCDE-FGHIJ-KLMNO"),
+                QStringLiteral("Registered"), QString::fromLatin1(kUsers[pick(8)]), QStringLiteral("Brelkorn Demo Ltd"),
+                QString(), QStringLiteral("Service Pack %1").arg(3 + revision)}));
     section("MSOFFICE");
     key("INFO0", record({QStringLiteral("9.0"), QStringLiteral("9.0"), QStringLiteral("9.0"), QString(),
                          QStringLiteral("9.0"), QStringLiteral("2000")}));
@@ -49,14 +70,30 @@ QByteArray InfoFileGenerator::configurationFile(const QString& computer, int rev
                          QStringLiteral("500")}));
     section("PC");
     const QString cpu = QString::fromLatin1(kCpus[pick(5)]);
-    key("INFO0", record({cpu, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("GenuineIntel"),
-                         QStringLiteral("x86 Family 6 Model 8"), QStringLiteral("MMX"), QString::number(400 + 100 * pick(6)),
-                         cpu + QStringLiteral(" processor"), QStringLiteral("%1 MHz").arg(400 + 100 * pick(6)),
-                         QStringLiteral("1"), QStringLiteral("1"), QString::number(ramMb * 1024 * (1 + revision)),
-                         QString::number(ramMb * 512), QString::number(ramMb * 2048), QString::number(ramMb * 1024),
-                         QStringLiteral("2097024"), QStringLiteral("2000000"), QStringLiteral("1024x768"),
-                         QStringLiteral("16 bit"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
-                         QStringLiteral("0"), QStringLiteral("0")}));
+    key("INFO0", record({cpu,
+                         QStringLiteral("1"),
+                         QStringLiteral("1"),
+                         QStringLiteral("GenuineIntel"),
+                         QStringLiteral("x86 Family 6 Model 8"),
+                         QStringLiteral("MMX"),
+                         QString::number(400 + 100 * pick(6)),
+                         cpu + QStringLiteral(" processor"),
+                         QStringLiteral("%1 MHz").arg(400 + 100 * pick(6)),
+                         QStringLiteral("1"),
+                         QStringLiteral("1"),
+                         QString::number(ramMb * 1024 * (1 + revision)),
+                         QString::number(ramMb * 512),
+                         QString::number(ramMb * 2048),
+                         QString::number(ramMb * 1024),
+                         QStringLiteral("2097024"),
+                         QStringLiteral("2000000"),
+                         QStringLiteral("1024x768"),
+                         QStringLiteral("16 bit"),
+                         QStringLiteral("1"),
+                         QStringLiteral("1"),
+                         QStringLiteral("1"),
+                         QStringLiteral("0"),
+                         QStringLiteral("0")}));
 
     const int fixed = std::max(1, m_shape.drives - 2);
     const int cdroms = m_shape.drives > 1 ? 1 : 0;
@@ -69,14 +106,16 @@ QByteArray InfoFileGenerator::configurationFile(const QString& computer, int rev
     key("INFO0", record({QString::number(programs)}));
     section("UNINSTALLDATA");
     for (int i = 0; i < programs; ++i) {
-        const QString name = QStringLiteral("%1 %2.%3").arg(QString::fromLatin1(kPrograms[i % 16])).arg(i / 16 + 1).arg(pick(10));
-        key(QStringLiteral("INFO%1").arg(i), record({name, QStringLiteral("C:\\Program Files\\App%1\\uninst.exe /x").arg(i)}));
+        const QString name =
+            QStringLiteral("%1 %2.%3").arg(QString::fromLatin1(kPrograms[i % 16])).arg(i / 16 + 1).arg(pick(10));
+        key(QStringLiteral("INFO%1").arg(i),
+            record({name, QStringLiteral("C:\\Program Files\\App%1\\uninst.exe /x").arg(i)}));
     }
     section("ODBC");
     key("INFO0", record({QStringLiteral("2")}));
     section("ODBCDATA");
-    key("INFO0", record({QStringLiteral("Microsoft Access Driver (*.mdb)"), QStringLiteral("C:\\WINNT\\System32\\odbcjt32.dll"),
-                         QStringLiteral("4.00.4403.02")}));
+    key("INFO0", record({QStringLiteral("Microsoft Access Driver (*.mdb)"),
+                         QStringLiteral("C:\\WINNT\\System32\\odbcjt32.dll"), QStringLiteral("4.00.4403.02")}));
     key("INFO1", record({QStringLiteral("SQL Server"), QStringLiteral("C:\\WINNT\\System32\\sqlsrv32.dll"),
                          QStringLiteral("3.70.06.23")}));
     section("PRINTER");
@@ -101,8 +140,8 @@ QByteArray InfoFileGenerator::configurationFile(const QString& computer, int rev
         driveEntry(QStringLiteral("%1:\\").arg(QChar(u'C' + fixed + i)), QStringLiteral("CD-ROM drive"),
                    QStringLiteral("CDFS"), 650LL * 1048576);
     for (int i = 0; i < network; ++i)
-        driveEntry(QStringLiteral("%1:\\").arg(QChar(u'F' + i)), QStringLiteral("Network drive"), QStringLiteral("NTFS"),
-                   53687091200LL);
+        driveEntry(QStringLiteral("%1:\\").arg(QChar(u'F' + i)), QStringLiteral("Network drive"),
+                   QStringLiteral("NTFS"), 53687091200LL);
 
     section("DEVICE");
     key("INFO0", record({QString::number(m_shape.devices)}));
@@ -116,24 +155,28 @@ QByteArray InfoFileGenerator::configurationFile(const QString& computer, int rev
                         .arg(date)
                         .arg(4 << pick(3));
         } else if (i == 1) {
-            entry = QStringLiteral("Cat=Network adapters|Prob=00 00 00 00 |DevName=3Com EtherLink XL|DvrDate=%1|IO=EC00-EC7F|"
-                                   "IRQ=10|DMA=|MEM=|PCount=1;PR0=TCP/IP;IP0=10.0.%2.%3;Mk0=255.255.255.0;Gw0=10.0.%2.1;"
-                                   "WS10=10.0.0.2;WS20=;Client00=Client for Microsoft Networks;Client01=;PR1=NetBEUI;")
+            entry = QStringLiteral(
+                        "Cat=Network adapters|Prob=00 00 00 00 |DevName=3Com EtherLink XL|DvrDate=%1|IO=EC00-EC7F|"
+                        "IRQ=10|DMA=|MEM=|PCount=1;PR0=TCP/IP;IP0=10.0.%2.%3;Mk0=255.255.255.0;Gw0=10.0.%2.1;"
+                        "WS10=10.0.0.2;WS20=;Client00=Client for Microsoft Networks;Client01=;PR1=NetBEUI;")
                         .arg(date)
                         .arg(pick(8))
                         .arg(2 + pick(250));
         } else if (i == 2) {
-            entry = QStringLiteral("Cat=System devices|Prob=00 00 00 00 |DevName=System board|DvrDate=|IO=|IRQ=|DMA=|MEM=|"
-                                   "BName=Award Modular BIOS v4.51PG;BDate=%1;BVer=4.51PG;BUSType=PCI;CPU=%2;"
-                                   "MachType=AT;Model=ASUS P2B;")
-                        .arg(date, cpu);
+            entry =
+                QStringLiteral("Cat=System devices|Prob=00 00 00 00 |DevName=System board|DvrDate=|IO=|IRQ=|DMA=|MEM=|"
+                               "BName=Award Modular BIOS v4.51PG;BDate=%1;BVer=4.51PG;BUSType=PCI;CPU=%2;"
+                               "MachType=AT;Model=ASUS P2B;")
+                    .arg(date, cpu);
         } else {
             const QString category = QString::fromLatin1(kCategories[i % 10]);
             entry = QStringLiteral("Cat=%1|Prob=%2|DevName=%1 device %3|DvrDate=%4|IO=%5|IRQ=%6|DMA=|MEM=|")
                         .arg(category, pick(20) == 0 ? QStringLiteral("00 00 00 0A ") : QStringLiteral("00 00 00 00 "))
                         .arg(i)
                         .arg(date)
-                        .arg(QStringLiteral("%1-%2").arg(0x300 + i * 16, 4, 16, QChar(u'0')).arg(0x30F + i * 16, 4, 16, QChar(u'0')))
+                        .arg(QStringLiteral("%1-%2")
+                                 .arg(0x300 + i * 16, 4, 16, QChar(u'0'))
+                                 .arg(0x30F + i * 16, 4, 16, QChar(u'0')))
                         .arg(pick(16));
             if (category == u"Modem")
                 entry += QStringLiteral("AttTo=COM2|");
@@ -148,11 +191,17 @@ QByteArray InfoFileGenerator::configurationFile(const QString& computer, int rev
 
 QByteArray InfoFileGenerator::personalFile(const QString& computer)
 {
-    const QStringList values = {QStringLiteral("Jos\xe9"), QStringLiteral("Garc\xeda"), computer.right(4),
-                                QString::number(1000 + pick(9000)), QStringLiteral("+32 2 555 01 %1").arg(pick(90) + 10),
+    const QStringList values = {QStringLiteral("Jos\xe9"),
+                                QStringLiteral("Garc\xeda"),
+                                computer.right(4),
+                                QString::number(1000 + pick(9000)),
+                                QStringLiteral("+32 2 555 01 %1").arg(pick(90) + 10),
                                 QStringLiteral("Rue de la Loi %1, Bruxelles").arg(pick(200)),
-                                QStringLiteral("North"), QString::number(pick(6)), QStringLiteral("N-%1").arg(pick(300)),
-                                QStringLiteral("+32 2 555 02 %1").arg(pick(90) + 10), QStringLiteral("A%1").arg(pick(99999))};
+                                QStringLiteral("North"),
+                                QString::number(pick(6)),
+                                QStringLiteral("N-%1").arg(pick(300)),
+                                QStringLiteral("+32 2 555 02 %1").arg(pick(90) + 10),
+                                QStringLiteral("A%1").arg(pick(99999))};
     QStringList lines{QStringLiteral("[DETAIL]")};
     for (int i = 0; i < values.size(); ++i)
         lines << QStringLiteral("TXTINPUT%1=%2").arg(i).arg(values[i]);
@@ -181,9 +230,10 @@ bool InfoFileGenerator::writeDemoFolder(const QString& dir)
 {
     if (!QDir().mkpath(dir))
         return false;
-    const QStringList computers = {QStringLiteral("ACCOUNTS01"), QStringLiteral("ACCOUNTS02"), QStringLiteral("RECEPTION"),
-                                   QStringLiteral("SALES-LAPTOP"), QStringLiteral("WAREHOUSE"), QStringLiteral("DIRECTOR"),
-                                   QStringLiteral("HELPDESK"), QStringLiteral("LAB-PC7")};
+    const QStringList computers = {QStringLiteral("ACCOUNTS01"), QStringLiteral("ACCOUNTS02"),
+                                   QStringLiteral("RECEPTION"),  QStringLiteral("SALES-LAPTOP"),
+                                   QStringLiteral("WAREHOUSE"),  QStringLiteral("DIRECTOR"),
+                                   QStringLiteral("HELPDESK"),   QStringLiteral("LAB-PC7")};
     for (int i = 0; i < computers.size(); ++i) {
         const QString& computer = computers[i];
         bool ok = write(dir, computer + QStringLiteral(".org"), configurationFile(computer, 0));

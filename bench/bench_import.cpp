@@ -23,9 +23,10 @@ public:
     void beep() override {}
 };
 
-const char* const kTables[] = {"Net", "Personal", "PC", "OS", "MSOffice", "Input", "Drives", "DrivesData",
-                               "UninstallData", "ODBCData", "PrinterData", "DeviceData", "DeviceDisplay",
-                               "DeviceMotherBoard", "DeviceNetwork"};
+const char* const kTables[] = {
+    "Net",          "Personal",      "PC",       "OS",          "MSOffice",   "Input",         "Drives",
+    "DrivesData",   "UninstallData", "ODBCData", "PrinterData", "DeviceData", "DeviceDisplay", "DeviceMotherBoard",
+    "DeviceNetwork"};
 
 struct TableRows
 {

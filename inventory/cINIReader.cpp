@@ -6,8 +6,7 @@
 
 namespace {
 // Calls `visit(line)` for each line of text[begin, end), without its line end.
-template <typename Visit>
-void forEachLine(const QByteArray& text, qsizetype begin, qsizetype end, Visit visit)
+template <typename Visit> void forEachLine(const QByteArray& text, qsizetype begin, qsizetype end, Visit visit)
 {
     const char* data = text.constData();
     qsizetype start = begin;

@@ -11,14 +11,16 @@ bool FieldKind::isNumeric(int kind)
 
 ColumnInfo ColumnInfo::fromDeclaredType(const QString& name, const QString& declaredType)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*([A-Za-z ]+?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*([A-Za-z ]+?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
     ColumnInfo info{name, FieldKind::Other, 0};
     const QRegularExpressionMatch match = pattern.match(declaredType);
     if (!match.hasMatch())
         return info;
     const QString base = match.captured(1).toUpper();
     const int size = match.captured(2).toInt();
-    if (base == u"VARCHAR" || base == u"CHAR" || base == u"TEXT" || base == u"NVARCHAR" || base == u"CHARACTER VARYING") {
+    if (base == u"VARCHAR" || base == u"CHAR" || base == u"TEXT" || base == u"NVARCHAR" ||
+        base == u"CHARACTER VARYING") {
         info.kind = FieldKind::Text;
         info.definedSize = size;
     } else if (base == u"SMALLINT") {

@@ -11,7 +11,7 @@ namespace files {
 
 struct FileEntry
 {
-    QString name;      // as it stands in the folder
+    QString name;       // as it stands in the folder
     QDateTime modified; // local time, whole seconds
     qint64 size = 0;
 };

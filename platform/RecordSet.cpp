@@ -37,9 +37,12 @@ void RecordSet::close()
 Field RecordSet::field(int index) const
 {
     if (index < 0 || index >= fieldCount())
-        throw AppError(kItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+        throw AppError(
+            kItemNotFound,
+            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
     if (eof())
-        throw AppError(kNoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        throw AppError(kNoCurrentRecord,
+                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     return Field{m_columns[index], m_rows[m_position][index]};
 }
 

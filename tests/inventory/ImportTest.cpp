@@ -1,8 +1,8 @@
 #include "Clock.h"
-#include "QtPrinters.h"
 #include "Database.h"
 #include "InfoFileBuilder.h"
 #include "InfoFileGenerator.h"
+#include "QtPrinters.h"
 #include "RecordSet.h"
 #include "ScriptedUi.h"
 #include "TestFolder.h"
@@ -43,8 +43,7 @@ protected:
     {
         Run run;
         cQelImport engine(db, frame);
-        QObject::connect(&engine, &cQelImport::DoneSoFarUsers,
-                         [&](const QString& name, double) { run.users << name; });
+        QObject::connect(&engine, &cQelImport::DoneSoFarUsers, [&](const QString& name, double) { run.users << name; });
         QObject::connect(&engine, &cQelImport::DoneSoFarUser,
                          [&](const QString& text, double) { run.sections << text; });
         run.result = engine.ImportInfData(folder.path("inf"), computer, run.cancelMoreMsg);
@@ -69,16 +68,16 @@ TEST_F(ImportTest, CompleteComputerFillsEveryTable)
 {
     writeInfo("PC1.org", InfoFileBuilder::completeComputer("PC1"));
     writeInfo("PC1.inf", InfoFileBuilder::completeComputer("PC1"), kFileTime.addSecs(3600));
-    writeInfo("PC1.pnf", InfoFileBuilder::personal({"Jos\u00e9", "Garcia", "ID7", "1234", "555-1", "Main St 1",
-                                                     "North", /* no floor */}));
+    writeInfo("PC1.pnf", InfoFileBuilder::personal(
+                             {"Jos\u00e9", "Garcia", "ID7", "1234", "555-1", "Main St 1", "North", /* no floor */}));
     const Run run = import();
     ASSERT_TRUE(run.result);
     EXPECT_FALSE(run.cancelMoreMsg);
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
     EXPECT_EQ(run.users, QStringList({"PC1.org", "PC1.inf", "PC1.pnf"}));
-    const QStringList fileSections = {"Global Values", "Operating System", "MS Office", "Input Devices", "PC Settings",
-                                      "Drives Info", "Uninstall Data", "ODBC Data", "Printer Data", "Drives Data",
-                                      "Devices Data", "Finished.."};
+    const QStringList fileSections = {"Global Values", "Operating System", "MS Office",      "Input Devices",
+                                      "PC Settings",   "Drives Info",      "Uninstall Data", "ODBC Data",
+                                      "Printer Data",  "Drives Data",      "Devices Data",   "Finished.."};
     EXPECT_EQ(run.sections, fileSections + fileSections + QStringList({"Personal Values", "Finished.."}));
 
     EXPECT_EQ(text("SELECT \"Logon User Name\" || '/' || \"Logon Date\" || '/' || \"MAC Address\" FROM Net"),
@@ -106,23 +105,27 @@ TEST_F(ImportTest, CompleteComputerFillsEveryTable)
     QSet<QString> seen;
     for (; !keys.eof(); keys.moveNext()) {
         const QString key = keys.field(0).text();
-        EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(key).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(key).hasMatch())
             << key.toStdString();
         seen.insert(key);
     }
     EXPECT_EQ(seen.size(), 8);
-    EXPECT_EQ(text("SELECT \"Device Driver Date\" FROM DeviceData WHERE \"Device Name\" = 'Matrox G200' AND ConfID = 0"),
-              "19990615");
+    EXPECT_EQ(
+        text("SELECT \"Device Driver Date\" FROM DeviceData WHERE \"Device Name\" = 'Matrox G200' AND ConfID = 0"),
+        "19990615");
     EXPECT_EQ(text("SELECT \"Video Memory\" || '/' || \"DAC Type\" FROM DeviceDisplay LIMIT 1"), "8 MB/Internal");
     EXPECT_EQ(text("SELECT \"BIOS Date\" || '/' || Model FROM DeviceMotherBoard LIMIT 1"), "19980731/P2B");
     EXPECT_EQ(text("SELECT group_concat(\"Protocol Index\" || ':' || \"Protocol Name\", ';') FROM DeviceNetwork n "
                    "JOIN DeviceData d ON d.\"Device Auto ID\" = n.\"Device Auto ID\" WHERE d.ConfID = 0"),
               "0:TCP/IP;1:NetBEUI");
-    EXPECT_EQ(text("SELECT \"Protocol IP\" || '/' || \"Protocol Client1\" FROM DeviceNetwork WHERE \"Protocol Index\" = 0"),
-              "10.0.0.5/Client for Microsoft Networks");
+    EXPECT_EQ(
+        text("SELECT \"Protocol IP\" || '/' || \"Protocol Client1\" FROM DeviceNetwork WHERE \"Protocol Index\" = 0"),
+        "10.0.0.5/Client for Microsoft Networks");
     EXPECT_EQ(text("SELECT \"Device Extra Info\" FROM DeviceData WHERE \"Device Catagory\" = 'NT EventLog'"),
               QString(50, u'x'));
-    EXPECT_EQ(text("SELECT \"Device Driver Date\" FROM DeviceData WHERE \"Device Catagory\" = 'NT EventLog'"), "19800101");
+    EXPECT_EQ(text("SELECT \"Device Driver Date\" FROM DeviceData WHERE \"Device Catagory\" = 'NT EventLog'"),
+              "19800101");
     EXPECT_EQ(count("SELECT count(*) FROM DeviceData WHERE \"Device Extra Info\" IS NULL"), 6);
     EXPECT_EQ(text("SELECT \"Device Driver Date\" FROM DeviceData WHERE \"Device Name\" = 'System board'"), "");
 
@@ -192,8 +195,8 @@ TEST_F(ImportTest, DamagedAndPartialFiles)
     partial.section("UNINSTALLDATA").record("INFO0", {"A", "a"}).record("INFO2", {QString(300, u'p'), "c", "extra"});
     partial.section("DRIVES").record("INFO0", {"0", "40000", "40000", "0", "1"});
     partial.section("DEVICE").record("INFO0", {"1"});
-    partial.section("DEVICEDATA").key("INFO0", "Cat=network ADAPTERS|DevName=" + QString(80, u'n') +
-                                                   "|PCount=99999;PR0=;PR1=TCP/IP;");
+    partial.section("DEVICEDATA")
+        .key("INFO0", "Cat=network ADAPTERS|DevName=" + QString(80, u'n') + "|PCount=99999;PR0=;PR1=TCP/IP;");
     writeInfo("PARTIAL.org", partial);
 
     const Run run = import();
@@ -317,9 +320,9 @@ TEST_F(ImportTest, DemoFolderFillsEveryTable)
     const Run run = import();
     ASSERT_TRUE(run.result);
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
-    for (const char* table : {"Net", "Personal", "PC", "OS", "MSOffice", "Input", "Drives", "DrivesData",
-                              "UninstallData", "ODBCData", "PrinterData", "DeviceData", "DeviceDisplay",
-                              "DeviceMotherBoard", "DeviceNetwork"})
+    for (const char* table :
+         {"Net", "Personal", "PC", "OS", "MSOffice", "Input", "Drives", "DrivesData", "UninstallData", "ODBCData",
+          "PrinterData", "DeviceData", "DeviceDisplay", "DeviceMotherBoard", "DeviceNetwork"})
         EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), 0) << table;
     EXPECT_EQ(count("SELECT count(*) FROM Net"), 8);
 }

@@ -1,8 +1,8 @@
 #include "Database.h"
 #include "TestFolder.h"
 
-#include <QStringList>
 #include "QtPrinters.h"
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -91,8 +91,8 @@ TEST(Schema, DeletingAComputerRemovesAllItsRows)
         const QString c = QString::fromLatin1(computer);
         db.execute("INSERT INTO Net (COMPUTERNAME) VALUES (?)", {c});
         db.execute("INSERT INTO Personal (COMPUTERNAME) VALUES (?)", {c});
-        for (const char* table : {"PC", "OS", "MSOffice", "Input", "Drives", "DrivesData", "UninstallData", "ODBCData",
-                                  "PrinterData"})
+        for (const char* table :
+             {"PC", "OS", "MSOffice", "Input", "Drives", "DrivesData", "UninstallData", "ODBCData", "PrinterData"})
             db.execute(QStringLiteral("INSERT INTO %1 (COMPUTERNAME, ConfID) VALUES (?, 0)").arg(table), {c});
         const QString device = c + "-DEV";
         db.execute("INSERT INTO DeviceData (\"Device Auto ID\", COMPUTERNAME, ConfID) VALUES (?, ?, 1)", {device, c});
@@ -103,8 +103,10 @@ TEST(Schema, DeletingAComputerRemovesAllItsRows)
     db.execute("DELETE FROM Net WHERE COMPUTERNAME = 'pc01'");
     for (const char* table : {"Net", "Personal", "PC", "OS", "MSOffice", "Input", "Drives", "DrivesData",
                               "UninstallData", "ODBCData", "PrinterData", "DeviceData"}) {
-        EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE COMPUTERNAME = 'PC01'").arg(table)), 0) << table;
-        EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE COMPUTERNAME = 'PC02'").arg(table)), 1) << table;
+        EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE COMPUTERNAME = 'PC01'").arg(table)), 0)
+            << table;
+        EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE COMPUTERNAME = 'PC02'").arg(table)), 1)
+            << table;
     }
     for (const char* table : {"DeviceDisplay", "DeviceMotherBoard", "DeviceNetwork"}) {
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(\"Device Auto ID\") FROM %1").arg(table)).toString(),

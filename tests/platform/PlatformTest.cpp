@@ -43,12 +43,13 @@ TEST(Files, SafeFileStems)
         const char16_t* name;
         bool safe;
     } cases[] = {
-        {u"PC01", true},   {u"SALES-LAPTOP", true}, {u"Caf\u00e9", true}, {u"", false},     {u".", false},
-        {u"..", false},    {u"../x", false},        {u"a\\b", false},     {u"C:x", false},  {u"a?b", false},
-        {u"a*", false},    {u"tab\t", false},       {u"a|b", false},      {u"..x", true},
+        {u"PC01", true}, {u"SALES-LAPTOP", true}, {u"Caf\u00e9", true}, {u"", false},    {u".", false},
+        {u"..", false},  {u"../x", false},        {u"a\\b", false},     {u"C:x", false}, {u"a?b", false},
+        {u"a*", false},  {u"tab\t", false},       {u"a|b", false},      {u"..x", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(files::isSafeFileStem(QString::fromUtf16(c.name)), c.safe) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(files::isSafeFileStem(QString::fromUtf16(c.name)), c.safe)
+            << QString::fromUtf16(c.name).toStdString();
 }
 
 TEST(Files, WriteAtomicallyReplacesWholeFilesOnly)
@@ -86,7 +87,8 @@ TEST(Database, FieldKindsValuesAndNulls)
     db.create(folder.path("t.db"));
     db.execute("CREATE TABLE T (Name VARCHAR(20) COLLATE NOCASE, Size NUMBER, Flag BOOLEAN, Conf SMALLINT, D DATE, "
                "Other BLOB)");
-    db.execute("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?)", {"a'b; DROP TABLE T", 261616.0, true, 1, "2026-01-01", QVariant()});
+    db.execute("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?)",
+               {"a'b; DROP TABLE T", 261616.0, true, 1, "2026-01-01", QVariant()});
     db.execute("INSERT INTO T VALUES (NULL, 1.5, 0, 0, NULL, NULL)");
     RecordSet rows;
     rows.open(db, "SELECT * FROM T");
@@ -96,8 +98,8 @@ TEST(Database, FieldKindsValuesAndNulls)
         int kind;
         int size;
         const char* text;
-    } first[] = {{200, 20, "a'b; DROP TABLE T"}, {5, 8, "261616"}, {11, 2, "True"}, {2, 2, "1"}, {7, 8, "2026-01-01"},
-                 {0, 0, ""}};
+    } first[] = {{200, 20, "a'b; DROP TABLE T"}, {5, 8, "261616"}, {11, 2, "True"}, {2, 2, "1"},
+                 {7, 8, "2026-01-01"},           {0, 0, ""}};
     for (int i = 0; i < 6; ++i) {
         const Field f = rows.field(i);
         EXPECT_EQ(f.kind(), first[i].kind) << i;

@@ -8,7 +8,6 @@
 #include "Ui.h"
 #include "cINIReader.h"
 
-#include <QFile>
 #include <QHash>
 #include <cmath>
 

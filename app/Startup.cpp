@@ -30,7 +30,8 @@ StartupPaths StartupPaths::fromEnvironment()
         paths.programDir = QCoreApplication::applicationDirPath();
     paths.dataDir = qEnvironmentVariable("VANDADMIN_DATA_DIR");
     if (paths.dataDir.isEmpty())
-        paths.dataDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vandadmin");
+        paths.dataDir =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vandadmin");
     return paths;
 }
 
@@ -129,8 +130,9 @@ StartupResult Startup::run(const QStringList& arguments)
         return runSteps(arguments);
     } catch (const AppError& error) {
         m_host.setBusy(false);
-        Ui::current().msgBox(QStringLiteral("Run-time error '%1':\r\n\r\n%2").arg(error.number()).arg(error.description()),
-                             Ui::Critical);
+        Ui::current().msgBox(
+            QStringLiteral("Run-time error '%1':\r\n\r\n%2").arg(error.number()).arg(error.description()),
+            Ui::Critical);
         return StartupResult::Failed;
     }
 }
@@ -150,9 +152,9 @@ StartupResult Startup::runSteps(const QStringList& arguments)
     m_host.setBusy(true);
     if (!QFileInfo(m_paths.templatePath()).isFile()) {
         Ui::current().msgBox(QStringLiteral("VAND Admin is not installed properly!\r\n'Template.kdb' file is missing "
-                                            "from the '")
-                                 + m_paths.programDir
-                                 + QStringLiteral("' folder. Please re-install the VAND admin module."),
+                                            "from the '") +
+                                 m_paths.programDir +
+                                 QStringLiteral("' folder. Please re-install the VAND admin module."),
                              Ui::Question, QStringLiteral("Template.kdb Not Found"));
         m_host.setBusy(false);
         return StartupResult::TemplateMissing;

@@ -20,10 +20,10 @@ struct StartupPaths
     QString dataDir;    // $VANDADMIN_DATA_DIR, or $XDG_DATA_HOME/vandadmin
 
     static StartupPaths fromEnvironment();
-    QString templatePath() const;     // "Template.kdb"
-    QString workingDatabase() const;  // "Demodb.mdb" in the data folder
-    QString infDir() const;           // the program's own "INF" folder
-    QString collectorPath() const;    // the local collector "VandPro"
+    QString templatePath() const;    // "Template.kdb"
+    QString workingDatabase() const; // "Demodb.mdb" in the data folder
+    QString infDir() const;          // the program's own "INF" folder
+    QString collectorPath() const;   // the local collector "VandPro"
 };
 
 // The steps of start-up that belong to other parts of the console. The splash steps have a

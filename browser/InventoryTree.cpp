@@ -16,8 +16,8 @@ double dateNumber(const QDate& date)
 void appendCategories(std::vector<TreeNode>& nodes, int owner)
 {
     const TreeNode base = nodes[size_t(owner)];
-    const QString prefix = base.kind == NodeKind::AllComputers ? QStringLiteral("ALL?")
-                                                               : base.computerName + QLatin1Char('?');
+    const QString prefix =
+        base.kind == NodeKind::AllComputers ? QStringLiteral("ALL?") : base.computerName + QLatin1Char('?');
     int dev = owner;
     int drv = owner;
     for (const Category& category : categories()) {

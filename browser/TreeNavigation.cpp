@@ -13,9 +13,7 @@ QString viewProcedureName(const QString& code, bool allComputers)
     return QStringLiteral("Get_") + name + (allComputers ? QStringLiteral("_All") : QString());
 }
 
-TreeNavigation::TreeNavigation(DbSession& session, BrowserView& view) : m_session(session), m_view(view)
-{
-}
+TreeNavigation::TreeNavigation(DbSession& session, BrowserView& view) : m_session(session), m_view(view) {}
 
 void TreeNavigation::OpenQelDatabase()
 {
@@ -55,7 +53,8 @@ void TreeNavigation::OpenQelDatabase()
         if (cleared)
             m_view.setTreeNodes(nodes);
         m_view.setStatusText(QStringLiteral("Error opening database..."));
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error# ") + QString::number(error.number()));
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error# ") + QString::number(error.number()));
     }
 }
 
@@ -68,7 +67,8 @@ void TreeNavigation::tvTreeView_NodeClick(const TreeNode& node)
         m_view.clearList();
         dispatch(node);
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error#") + QString::number(error.number()));
     }
 }
 
@@ -139,6 +139,7 @@ void TreeNavigation::mnuConfig_Click(int index)
             mnuViewRefresh_Click();
         ShowConf = index;
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error#") + QString::number(error.number()));
     }
 }

@@ -13,7 +13,7 @@ enum class NodeKind {
 
 struct TreeNode
 {
-    QString key;       // the node key: "MAIN", "ALL", "ALL?CPU", name + "?MAIN", name + "?CPU" ...
+    QString key; // the node key: "MAIN", "ALL", "ALL?CPU", name + "?MAIN", name + "?CPU" ...
     QString text;
     QString imageKey;  // key of the tree's image list
     int parent = -1;   // index of the parent node in the build order; -1 for the root

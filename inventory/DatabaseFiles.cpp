@@ -31,8 +31,8 @@ void DatabaseFiles::copyTemplate(const QString& templatePath, const QString& tar
     const QString temporary = target + QStringLiteral(".new");
     removeFile(temporary);
     if (!QFile::copy(templatePath, temporary))
-        throw AppError(PathFileAccessError, QStringLiteral("Path/File access error: cannot copy '%1' to '%2'.")
-                                                .arg(templatePath, target));
+        throw AppError(PathFileAccessError,
+                       QStringLiteral("Path/File access error: cannot copy '%1' to '%2'.").arg(templatePath, target));
     // A read-only template must not give a read-only working database.
     QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
     remove(target);

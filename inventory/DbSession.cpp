@@ -43,8 +43,8 @@ QString DbSession::lastImportText(const QVariant& lastImportDate)
     if (digits.isEmpty())
         return QStringLiteral("n/a");
     digits = digits.rightJustified(8, QLatin1Char('0'));
-    return digits.left(digits.size() - 4) + QLatin1Char('-') + digits.mid(digits.size() - 4, 2) + QLatin1Char('-')
-           + digits.right(2);
+    return digits.left(digits.size() - 4) + QLatin1Char('-') + digits.mid(digits.size() - 4, 2) + QLatin1Char('-') +
+           digits.right(2);
 }
 
 bool DbSession::CheckDatabase(QString& path)
@@ -60,11 +60,11 @@ bool DbSession::CheckDatabase(QString& path)
         }
         const QString version = ProgramVersion::databaseText();
         const QString compatibility = DbRecordset.field(QStringLiteral("Compatibility")).text();
-        if (DbRecordset.field(QStringLiteral("VersionNumber")).text() != version
-            && !compatibility.contains(version + QLatin1Char(';'))) {
+        if (DbRecordset.field(QStringLiteral("VersionNumber")).text() != version &&
+            !compatibility.contains(version + QLatin1Char(';'))) {
             Ui::current().msgBox(QStringLiteral("Not a VAND database or database is not a compatible version. This "
-                                                "database supports the following versions : ")
-                                     + compatibility + QStringLiteral(" only."),
+                                                "database supports the following versions : ") +
+                                     compatibility + QStringLiteral(" only."),
                                  Ui::Critical, QStringLiteral("Not a VAND Database."));
             DbRecordset.close();
             DbConnection.close();
@@ -79,8 +79,8 @@ bool DbSession::CheckDatabase(QString& path)
         DbConnection.close();
         Ui::current().msgBox(
             QStringLiteral("This is either not a VAND database or it's an incompatible database.\r\n\r\n"
-                           "If you are sure it's a VAND database try repairing it.\r\n\r\nError Description: ")
-                + error.description(),
+                           "If you are sure it's a VAND database try repairing it.\r\n\r\nError Description: ") +
+                error.description(),
             Ui::Critical, errorTitle("Error #", error));
         return false;
     }
@@ -146,8 +146,8 @@ void DbSession::reportDataAge()
     // Out-of-range months and days roll over, as a date built from its parts does.
     const QDate imported = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
     const qint64 days = imported.daysTo(today);
-    m_view.setStatusText(QStringLiteral("Your data is ") + (days >= 0 ? QStringLiteral(" ") : QString())
-                         + QString::number(days) + QStringLiteral(" day(s) old."));
+    m_view.setStatusText(QStringLiteral("Your data is ") + (days >= 0 ? QStringLiteral(" ") : QString()) +
+                         QString::number(days) + QStringLiteral(" day(s) old."));
     Ui::current().beep();
 }
 
@@ -166,8 +166,7 @@ void DbSession::Form_Activate()
         DisableMenus();
         if (Ui::current().msgBox(
                 QStringLiteral("You have no default database selected. Start the open database dialog ?"),
-                Ui::YesNo + Ui::Question, QStringLiteral("Open Database ?"))
-            == Ui::Yes)
+                Ui::YesNo + Ui::Question, QStringLiteral("Open Database ?")) == Ui::Yes)
             mnuSelectDatabase_Click();
     } catch (const AppError& error) {
         Ui::current().msgBox(error.description(), Ui::Critical, errorTitle("Error # ", error));
@@ -199,10 +198,10 @@ void DbSession::mnuNewDatabase_Click()
         if (!QFileInfo::exists(templateFile)) {
             Ui::current().msgBox(
                 QStringLiteral("VAND Admin is not installed properly! Please find the 'Template.kdb' file and move "
-                               "it to the '")
-                    + m_programDir
-                    + QStringLiteral("' directory. If you can't find this file, please re-install the VAND admin "
-                                     "module."),
+                               "it to the '") +
+                    m_programDir +
+                    QStringLiteral("' directory. If you can't find this file, please re-install the VAND admin "
+                                   "module."),
                 Ui::Question, QStringLiteral("Template.kdb Not Found"));
             return;
         }
@@ -214,17 +213,16 @@ void DbSession::mnuNewDatabase_Click()
                                QStringLiteral("'%1' is the program's template database and cannot be replaced. "
                                               "Please choose another file name.")
                                    .arg(target));
-            if (Ui::current().msgBox(QStringLiteral("Are you sure you want to overwrite ") + target
-                                         + QStringLiteral(" ?"),
-                                     Ui::YesNo + Ui::Critical + Ui::DefaultButton2, QStringLiteral("Overwrite?"))
-                == Ui::No)
+            if (Ui::current().msgBox(
+                    QStringLiteral("Are you sure you want to overwrite ") + target + QStringLiteral(" ?"),
+                    Ui::YesNo + Ui::Critical + Ui::DefaultButton2, QStringLiteral("Overwrite?")) == Ui::No)
                 return;
         }
         DatabaseFiles::copyTemplate(templateFile, target);
         DatabasePath = target;
         if (openAndReport())
-            Ui::current().msgBox(QStringLiteral("Database '") + DatabasePath
-                                     + QStringLiteral("' created and opened successfully."),
+            Ui::current().msgBox(QStringLiteral("Database '") + DatabasePath +
+                                     QStringLiteral("' created and opened successfully."),
                                  Ui::Question, QStringLiteral("Created successfully!"));
     } catch (const AppError& error) {
         Ui::current().msgBox(error.description(), Ui::Critical, errorTitle("Error#", error));

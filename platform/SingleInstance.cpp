@@ -7,9 +7,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name)
-{
-}
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
 
 SingleInstance::~SingleInstance() = default;
 

@@ -1,8 +1,8 @@
+#include "Startup.h"
 #include "Database.h"
 #include "InventorySchema.h"
 #include "ScriptedUi.h"
 #include "SingleInstance.h"
-#include "Startup.h"
 #include "TestFolder.h"
 #include "frmSplash.h"
 
@@ -165,8 +165,8 @@ TEST_F(StartupTest, MissingTemplateEndsAfterItsBoxAndKeepsTheOldDatabase)
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].title, "Template.kdb Not Found");
     EXPECT_EQ(ui.boxes()[0].flags, 32);
-    EXPECT_EQ(ui.boxes()[0].text, "VAND Admin is not installed properly!\r\n'Template.kdb' file is missing from the '"
-                                      + paths.programDir + "' folder. Please re-install the VAND admin module.");
+    EXPECT_EQ(ui.boxes()[0].text, "VAND Admin is not installed properly!\r\n'Template.kdb' file is missing from the '" +
+                                      paths.programDir + "' folder. Please re-install the VAND admin module.");
     EXPECT_EQ(host.boxesAtFirstClose, 0); // the splash closed before the box
     EXPECT_FALSE(host.steps.contains("load"));
     QFile file(old);

@@ -42,7 +42,10 @@ public:
         BrowserView::FlagPopup(setting, rMenu);
     }
     void DisplayUsers() override { calls << "DisplayUsers"; }
-    void Get_Main(const QString& name, int conf) override { calls << QStringLiteral("Get_Main(%1,%2)").arg(name).arg(conf); }
+    void Get_Main(const QString& name, int conf) override
+    {
+        calls << QStringLiteral("Get_Main(%1,%2)").arg(name).arg(conf);
+    }
     void Get_All(const QString& code, int conf) override
     {
         calls << QStringLiteral("%1(%2)").arg(viewProcedureName(code, true)).arg(conf);

@@ -1,5 +1,5 @@
-#include "BrowserFixture.h"
 #include "InventoryTree.h"
+#include "BrowserFixture.h"
 
 TEST_F(BrowserTest, EmptyNetGivesTheRootAlone)
 {
@@ -18,7 +18,8 @@ TEST_F(BrowserTest, EmptyNetGivesTheRootAlone)
 
 TEST_F(BrowserTest, FiveComputersWithEveryAgeClass)
 {
-    openWith({{"WS1", "20240310"}, {"WS2", QVariant()}, {"WS3", "20240309"}, {"WS4 ", "20240303"}, {"WS5", "20240302"}});
+    openWith(
+        {{"WS1", "20240310"}, {"WS2", QVariant()}, {"WS3", "20240309"}, {"WS4 ", "20240303"}, {"WS5", "20240302"}});
     session.LastImportText = "2024-03-10";
     navigation.OpenQelDatabase();
 
@@ -29,9 +30,9 @@ TEST_F(BrowserTest, FiveComputersWithEveryAgeClass)
     EXPECT_EQ(window.progress, (QStringList{"max 5", "1", "2", "3", "4", "5", "0"}));
     EXPECT_FALSE(session.DbRecordset.isOpen());
 
-    const QStringList allKeys{"ALL",         "ALL?CPU",       "ALL?DEV", "ALL?DEVDISP", "ALL?DEVMB",
-                              "ALL?DEVNET",  "ALL?DRV",       "ALL?DRVDETAIL", "ALL?IO", "ALL?MSO",
-                              "ALL?ODB",     "ALL?OS",        "ALL?PRN", "ALL?UNI"};
+    const QStringList allKeys{"ALL",        "ALL?CPU", "ALL?DEV",       "ALL?DEVDISP", "ALL?DEVMB",
+                              "ALL?DEVNET", "ALL?DRV", "ALL?DRVDETAIL", "ALL?IO",      "ALL?MSO",
+                              "ALL?ODB",    "ALL?OS",  "ALL?PRN",       "ALL?UNI"};
     for (int i = 0; i < allKeys.size(); ++i)
         EXPECT_EQ(window.nodes[size_t(i) + 1].key, allKeys[i]);
     EXPECT_EQ(node("ALL?DEVMB").parentKey, "ALL?DEV");
@@ -61,7 +62,7 @@ TEST(AgeClass, Table)
     {
         QVariant date;
         int expected;
-    } cases[] = {{QVariant(), 1},  {"20240310", 1}, {"20250101", 1}, {"20240309", 2}, {"20240304", 3},
+    } cases[] = {{QVariant(), 1}, {"20240310", 1}, {"20250101", 1}, {"20240309", 2},  {"20240304", 3},
                  {"20240303", 3}, {"20240302", 4}, {"", 4},         {"2024 03 09", 2}};
     for (const auto& c : cases)
         EXPECT_EQ(InventoryTree::ageClass(c.date, today), c.expected) << c.date.toString().toStdString();
@@ -79,9 +80,9 @@ TEST_F(BrowserTest, ComputersNamedLikeTreeKeysBuildAndDispatchAlone)
     navigation.tvTreeView_NodeClick(node("MAIN?MAIN"));
     navigation.tvTreeView_NodeClick(node("A?B?DEVDISP"));
     navigation.tvTreeView_NodeClick(node("A?B?DRV"));
-    EXPECT_EQ(window.calls.filter(QRegularExpression("^Get_")),
-              (QStringList{"Get_CPU_All(1)", "Get_CPU(ALL,1)", "Get_Main(MAIN,1)", "Get_DEVDISP(A?B,1)",
-                           "Get_DRV(A?B,1)"}));
+    EXPECT_EQ(
+        window.calls.filter(QRegularExpression("^Get_")),
+        (QStringList{"Get_CPU_All(1)", "Get_CPU(ALL,1)", "Get_Main(MAIN,1)", "Get_DEVDISP(A?B,1)", "Get_DRV(A?B,1)"}));
 }
 
 TEST_F(BrowserTest, FailedBuildKeepsTheNodesAndReports)

@@ -1,7 +1,7 @@
+#include "DbSession.h"
 #include "AppError.h"
 #include "Clock.h"
 #include "DatabaseFileChooser.h"
-#include "DbSession.h"
 #include "DbSessionView.h"
 #include "InventorySchema.h"
 #include "MenuStates.h"
@@ -101,8 +101,8 @@ TEST_P(VersionTest, AcceptsOnlyCompatibleVersions)
     ASSERT_EQ(ui.boxes().size(), c.box ? 1 : 0);
     if (c.box) {
         EXPECT_EQ(ui.boxes()[0].text, "Not a VAND database or database is not a compatible version. This database "
-                                      "supports the following versions : "
-                                          + c.row[1].toString() + " only.");
+                                      "supports the following versions : " +
+                                          c.row[1].toString() + " only.");
         EXPECT_EQ(ui.boxes()[0].flags, 16);
         EXPECT_EQ(ui.boxes()[0].title, "Not a VAND Database.");
     }
@@ -273,10 +273,10 @@ TEST_F(DbSessionTest, NewDatabaseWithoutTemplateCopiesNothing)
     EXPECT_EQ(ui.boxes()[0].title, "Template.kdb Not Found");
     EXPECT_EQ(ui.boxes()[0].flags, 32);
     EXPECT_EQ(ui.boxes()[0].text, "VAND Admin is not installed properly! Please find the 'Template.kdb' file and "
-                                  "move it to the '"
-                                      + folder.path("prog")
-                                      + "' directory. If you can't find this file, please re-install the VAND admin "
-                                        "module.");
+                                  "move it to the '" +
+                                      folder.path("prog") +
+                                      "' directory. If you can't find this file, please re-install the VAND admin "
+                                      "module.");
     EXPECT_FALSE(QFileInfo::exists(folder.path("x.mdb")));
 }
 

@@ -1,0 +1,179 @@
+#include "Startup.h"
+
+#include "AppError.h"
+#include "DatabaseFiles.h"
+#include "Files.h"
+#include "LocalProcess.h"
+#include "frmSplash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+StartupSwitch parseSwitch(const QStringList& arguments)
+{
+    const QString text = arguments.join(QLatin1Char(' '));
+    if (text == QLatin1String("\\CLEAR"))
+        return StartupSwitch::Clear;
+    if (text == QLatin1String("\\PASSWORD"))
+        return StartupSwitch::Password;
+    return StartupSwitch::None;
+}
+
+StartupPaths StartupPaths::fromEnvironment()
+{
+    StartupPaths paths;
+    paths.programDir = qEnvironmentVariable("VANDADMIN_PROGRAM_DIR");
+    if (paths.programDir.isEmpty())
+        paths.programDir = QCoreApplication::applicationDirPath();
+    paths.dataDir = qEnvironmentVariable("VANDADMIN_DATA_DIR");
+    if (paths.dataDir.isEmpty())
+        paths.dataDir =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vandadmin");
+    return paths;
+}
+
+QString StartupPaths::templatePath() const
+{
+    return files::joinPath(programDir, QStringLiteral("Template.kdb"));
+}
+
+QString StartupPaths::workingDatabase() const
+{
+    return files::joinPath(dataDir, QStringLiteral("Demodb.mdb"));
+}
+
+QString StartupPaths::infDir() const
+{
+    return files::joinPath(programDir, QStringLiteral("INF"));
+}
+
+QString StartupPaths::collectorPath() const
+{
+    return files::joinPath(programDir, QStringLiteral("VandPro"));
+}
+
+StartupHost::~StartupHost() = default;
+
+void StartupHost::activate()
+{
+    if (m_splash) {
+        m_splash->raise();
+        m_splash->activateWindow();
+    }
+}
+
+void StartupHost::showSplash()
+{
+    m_splash = new frmSplash;
+    m_splash->setAttribute(Qt::WA_DeleteOnClose);
+    m_splash->show();
+    m_splash->repaint();
+    m_splash->TMRTerminate->stop();
+}
+
+void StartupHost::closeSplash()
+{
+    if (m_splash)
+        m_splash->close();
+}
+
+void StartupHost::startSplashTimer()
+{
+    if (m_splash)
+        m_splash->TMRTerminate->start();
+}
+
+void StartupHost::runCollector(const QString& program)
+{
+    LocalProcess::runAndWait(program);
+}
+
+void StartupHost::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+int Startup::SplashClosingUi::msgBox(const QString& text, int flags, const QString& title)
+{
+    m_host.closeSplash();
+    return m_inner.msgBox(text, flags, title);
+}
+
+Startup::Startup(StartupHost& host, const StartupPaths& paths, const QString& instanceName)
+    : m_host(host), m_paths(paths), m_instance(instanceName)
+{
+    QObject::connect(&m_instance, &SingleInstance::activationRequested, [this] { m_host.activate(); });
+}
+
+Startup::~Startup()
+{
+    if (m_ui && &Ui::current() == m_ui.get())
+        Ui::install(m_previousUi);
+}
+
+StartupResult Startup::run(const QStringList& arguments)
+{
+    if (!m_instance.claim()) {
+        m_instance.notifyRunning();
+        return StartupResult::AlreadyRunning;
+    }
+    m_previousUi = &Ui::current();
+    m_ui = std::make_unique<SplashClosingUi>(*m_previousUi, m_host);
+    Ui::install(m_ui.get());
+    try {
+        return runSteps(arguments);
+    } catch (const AppError& error) {
+        m_host.setBusy(false);
+        Ui::current().msgBox(
+            QStringLiteral("Run-time error '%1':\r\n\r\n%2").arg(error.number()).arg(error.description()),
+            Ui::Critical);
+        return StartupResult::Failed;
+    }
+}
+
+StartupResult Startup::runSteps(const QStringList& arguments)
+{
+    if (const StartupSwitch which = parseSwitch(arguments); which != StartupSwitch::None)
+        m_host.applySwitch(which);
+
+    m_host.showSplash();
+    // The collector is a Windows program: start-up goes on without it until a Linux one is there.
+    const QFileInfo collector(m_paths.collectorPath());
+    if (collector.isFile() && collector.isExecutable())
+        m_host.runCollector(collector.absoluteFilePath());
+    m_host.startSplashTimer();
+
+    m_host.setBusy(true);
+    if (!QFileInfo(m_paths.templatePath()).isFile()) {
+        Ui::current().msgBox(QStringLiteral("VAND Admin is not installed properly!\r\n'Template.kdb' file is missing "
+                                            "from the '") +
+                                 m_paths.programDir +
+                                 QStringLiteral("' folder. Please re-install the VAND admin module."),
+                             Ui::Question, QStringLiteral("Template.kdb Not Found"));
+        m_host.setBusy(false);
+        return StartupResult::TemplateMissing;
+    }
+    if (!QDir().mkpath(m_paths.dataDir))
+        throw AppError(ErrorNumber::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(m_paths.dataDir));
+    QFile::setPermissions(m_paths.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString working = m_paths.workingDatabase();
+    DatabaseFiles::copyTemplate(m_paths.templatePath(), working);
+
+    m_host.loadMainWindow(working);
+    m_host.OpenQelDatabase();
+    if (!m_host.ImportInfData(m_paths.infDir())) {
+        Ui::current().msgBox(QStringLiteral("Failed to Import INF Files"), Ui::Critical, QStringLiteral("Import"));
+        m_host.setBusy(false);
+        return StartupResult::ImportFailed;
+    }
+    m_host.setBusy(false);
+    m_host.OpenQelDatabase();
+    m_host.showMainWindow();
+    return StartupResult::MainWindowShown;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "SingleInstance.h"
+#include "Ui.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class frmSplash;
+
+// The switches that repair the settings store; the whole argument text must match exactly.
+enum class StartupSwitch { None, Clear, Password };
+StartupSwitch parseSwitch(const QStringList& arguments); // arguments after the program name
+
+// Where start-up finds what ships and where it keeps the working database.
+struct StartupPaths
+{
+    QString programDir; // $VANDADMIN_PROGRAM_DIR, or the executable's folder
+    QString dataDir;    // $VANDADMIN_DATA_DIR, or $XDG_DATA_HOME/vandadmin
+
+    static StartupPaths fromEnvironment();
+    QString templatePath() const;    // "Template.kdb"
+    QString workingDatabase() const; // "Demodb.mdb" in the data folder
+    QString infDir() const;          // the program's own "INF" folder
+    QString collectorPath() const;   // the local collector "VandPro"
+};
+
+// The steps of start-up that belong to other parts of the console. The splash steps have a
+// working default; the owner of the main window provides the rest.
+class StartupHost
+{
+public:
+    virtual ~StartupHost();
+
+    // Deletes the settings section (Clear) or the administrator list (Password).
+    virtual void applySwitch(StartupSwitch which) = 0;
+    // Creates and loads the main window hidden; its load opens `databasePath` (the first open
+    // sequence: check, tree, menus, data age).
+    virtual void loadMainWindow(const QString& databasePath) = 0;
+    virtual void OpenQelDatabase() = 0;
+    // Imports every computer of `dir` into the open database; false when the import failed.
+    virtual bool ImportInfData(const QString& dir) = 0;
+    virtual void showMainWindow() = 0;
+    // A second start asked this one to come to the front.
+    virtual void activate();
+
+    virtual void showSplash();
+    virtual void closeSplash();
+    virtual void startSplashTimer(); // the splash closes 5 s later
+    virtual void runCollector(const QString& program);
+    virtual void setBusy(bool busy);
+
+    frmSplash* splash() const { return m_splash; }
+
+private:
+    QPointer<frmSplash> m_splash;
+};
+
+enum class StartupResult {
+    AlreadyRunning,  // another instance was asked to come forward; end at once
+    TemplateMissing, // end when the splash has closed
+    ImportFailed,    // end now
+    Failed,          // an error ended start-up; end now
+    MainWindowShown, // run the message loop
+};
+
+// The console's start: one instance, the switches, the splash, the local collector, a fresh
+// working database from the template, the main window, the first import of the INF folder.
+class Startup
+{
+public:
+    Startup(StartupHost& host, const StartupPaths& paths, const QString& instanceName = SingleInstance::defaultName());
+    ~Startup();
+
+    StartupResult run(const QStringList& arguments);
+
+private:
+    StartupResult runSteps(const QStringList& arguments);
+
+    // Closes the splash before every message box while start-up's splash may still show.
+    class SplashClosingUi : public Ui
+    {
+    public:
+        SplashClosingUi(Ui& inner, StartupHost& host) : m_inner(inner), m_host(host) {}
+        int msgBox(const QString& text, int flags, const QString& title) override;
+        void beep() override { m_inner.beep(); }
+
+    private:
+        Ui& m_inner;
+        StartupHost& m_host;
+    };
+
+    StartupHost& m_host;
+    StartupPaths m_paths;
+    SingleInstance m_instance;
+    Ui* m_previousUi = nullptr;
+    std::unique_ptr<SplashClosingUi> m_ui;
+};

@@ -1,0 +1,145 @@
+#include "TreeNavigation.h"
+
+#include "AppError.h"
+#include "BrowserView.h"
+#include "Clock.h"
+#include "DbSession.h"
+#include "InventoryTree.h"
+#include "Ui.h"
+
+QString viewProcedureName(const QString& code, bool allComputers)
+{
+    const QString name = code == QLatin1String("DRVDETAIL") ? QStringLiteral("DRVDETIAL") : code;
+    return QStringLiteral("Get_") + name + (allComputers ? QStringLiteral("_All") : QString());
+}
+
+TreeNavigation::TreeNavigation(DbSession& session, BrowserView& view) : m_session(session), m_view(view) {}
+
+void TreeNavigation::OpenQelDatabase()
+{
+    m_lastNode.reset();
+    std::vector<TreeNode> nodes;
+    bool cleared = false;
+    try {
+        RecordSet& rs = m_session.DbRecordset;
+        rs.open(m_session.DbConnection, QStringLiteral("SELECT * FROM Net"));
+        m_view.clearListItems();
+        cleared = true;
+        const QDate today = Clock::today();
+        nodes.push_back(InventoryTree::rootNode(today));
+        ComputerCount = InventoryTree::GetRecordCount(rs);
+        if (ComputerCount < 1) {
+            m_view.setTreeNodes(nodes);
+            return;
+        }
+        m_view.setProgressMaximum(int(ComputerCount));
+        InventoryTree::appendAllComputers(nodes);
+        nodes.reserve(nodes.size() + size_t(ComputerCount) * (1 + categories().size()));
+        int row = 0;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            m_view.setProgressValue(++row);
+            const QVariant logonDate = rs.field(QStringLiteral("Logon Date")).value;
+            if (logonDate.isNull())
+                m_session.LastImportText = QStringLiteral("n/a");
+            InventoryTree::appendComputer(nodes, rs.field(QStringLiteral("COMPUTERNAME")).text(),
+                                          InventoryTree::ageClass(logonDate, today));
+        }
+        m_view.setProgressValue(0);
+        rs.close();
+        m_view.setTreeNodes(nodes);
+        m_view.setStatusText(QStringLiteral("Database Open."));
+    } catch (const AppError& error) {
+        // The nodes added so far stay.
+        if (cleared)
+            m_view.setTreeNodes(nodes);
+        m_view.setStatusText(QStringLiteral("Error opening database..."));
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error# ") + QString::number(error.number()));
+    }
+}
+
+void TreeNavigation::tvTreeView_NodeClick(const TreeNode& node)
+{
+    if (m_lastNode && m_lastNode->sameNode(node))
+        return;
+    try {
+        m_lastNode = node;
+        m_view.clearList();
+        dispatch(node);
+    } catch (const AppError& error) {
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error#") + QString::number(error.number()));
+    }
+}
+
+void TreeNavigation::dispatch(const TreeNode& node)
+{
+    const int conf = ShowConf;
+    switch (node.kind) {
+    case NodeKind::Root:
+        m_view.DisplayUsers();
+        m_view.FlagPopup(false, true);
+        return;
+    case NodeKind::AllComputers:
+        if (node.code.isEmpty()) {
+            m_view.DisplayUsers();
+            m_view.FlagPopup(false, true);
+            return;
+        }
+        m_view.FlagPopup(true, true);
+        if (node.code == QLatin1String("MAIN"))
+            return;
+        if (findCategory(node.code)) {
+            m_view.Get_All(node.code, conf);
+        } else {
+            unsupportedNode();
+            m_view.FlagPopup(false, false);
+        }
+        return;
+    case NodeKind::Computer:
+        m_view.FlagPopup(true, false);
+        if (node.code == QLatin1String("MAIN")) {
+            m_view.FlagPopup(false, false);
+            m_view.Get_Main(node.computerName, conf);
+        } else if (findCategory(node.code)) {
+            m_view.Get_One(node.code, node.computerName, conf);
+        } else {
+            m_view.FlagPopup(false, false);
+            unsupportedNode();
+        }
+        return;
+    }
+}
+
+void TreeNavigation::unsupportedNode()
+{
+    Ui::current().msgBox(QStringLiteral("You have clicked on a sub-tree that is not supported??"), Ui::OkOnly);
+}
+
+void TreeNavigation::tvTreeView_MouseUp(int button)
+{
+    if (button == 2)
+        m_view.showTreePopupMenu();
+}
+
+void TreeNavigation::mnuConfig_Click(int index)
+{
+    try {
+        if (index == 0 || index == 1) {
+            m_configChecked[0] = index == 0;
+            m_configChecked[1] = index == 1;
+        }
+        for (const char* menu : {"mnuConfig", "mnuPopConfig", "mnuPopRConfig"}) {
+            for (int i = 0; i < 2; ++i)
+                m_view.setCommandChecked(QStringLiteral("%1(%2)").arg(QLatin1String(menu)).arg(i), m_configChecked[i]);
+        }
+        if (index == 0 || index == 1)
+            m_view.setCommandChecked(toolbarItem(QStringLiteral("ConfID%1").arg(index)), true);
+        if (index != ShowConf)
+            mnuViewRefresh_Click();
+        ShowConf = index;
+    } catch (const AppError& error) {
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error#") + QString::number(error.number()));
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "TreeNode.h"
+
+#include <QString>
+#include <optional>
+
+class BrowserView;
+class DbSession;
+
+// The inventory tree and the navigation in it: rebuilding the tree from table Net, dispatching a
+// node click to its view with its command states, and the switch between the original (0) and the
+// current (1) configuration. The main window owns one and forwards its handlers to it.
+class TreeNavigation
+{
+public:
+    TreeNavigation(DbSession& session, BrowserView& view);
+
+    int ShowConf = 1;
+    long ComputerCount = 0;
+    // Key of the node whose view was last requested; empty after a rebuild.
+    QString LastNodeKey() const { return m_lastNode ? m_lastNode->key : QString(); }
+
+    void OpenQelDatabase();
+    void mnuViewRefresh_Click() { OpenQelDatabase(); }
+    // A click on a node, or a node reached with the keyboard.
+    void tvTreeView_NodeClick(const TreeNode& node);
+    // Button 2 opens the tree's context menu; no node gets selected.
+    void tvTreeView_MouseUp(int button);
+
+    void mnuConfig_Click(int index);
+    void mnuPopConfig_Click(int index) { mnuConfig_Click(index); }
+    void mnuPopRConfig_Click(int index) { mnuPopConfig_Click(index); }
+
+private:
+    void dispatch(const TreeNode& node);
+    void unsupportedNode();
+
+    DbSession& m_session;
+    BrowserView& m_view;
+    std::optional<TreeNode> m_lastNode;
+    bool m_configChecked[2] = {false, false};
+};

@@ -1,0 +1,254 @@
+#include "DbSession.h"
+
+#include "AppError.h"
+#include "Clock.h"
+#include "DatabaseFileChooser.h"
+#include "DatabaseFiles.h"
+#include "DbSessionView.h"
+#include "Files.h"
+#include "MenuStates.h"
+#include "ProgramVersion.h"
+#include "Ui.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString databaseFilter = QStringLiteral("VAND Database (*.mdb)|*.MDB");
+constexpr int PathFileAccessError = 75;
+
+QString withoutNul(QString text)
+{
+    return text.remove(QChar(0));
+}
+
+QString errorTitle(const char* prefix, const AppError& error)
+{
+    return QString::fromLatin1(prefix) + QString::number(error.number());
+}
+} // namespace
+
+DbSession::DbSession(DbSessionView& view, DatabaseFileChooser& chooser, const QString& programDir)
+    : m_view(view), m_chooser(chooser), m_programDir(programDir)
+{
+}
+
+QString DbSession::templatePath() const
+{
+    return files::joinPath(m_programDir, QStringLiteral("Template.kdb"));
+}
+
+QString DbSession::lastImportText(const QVariant& lastImportDate)
+{
+    QString digits = lastImportDate.isNull() ? QString() : lastImportDate.toString().trimmed();
+    if (digits.isEmpty())
+        return QStringLiteral("n/a");
+    digits = digits.rightJustified(8, QLatin1Char('0'));
+    return digits.left(digits.size() - 4) + QLatin1Char('-') + digits.mid(digits.size() - 4, 2) + QLatin1Char('-') +
+           digits.right(2);
+}
+
+bool DbSession::CheckDatabase(QString& path)
+{
+    try {
+        DbRecordset.close();
+        DbConnection.open(withoutNul(path));
+        DbRecordset.open(DbConnection, QStringLiteral("SELECT * FROM Version"));
+        if (DbRecordset.eof()) {
+            DbRecordset.close();
+            DbConnection.close();
+            return false;
+        }
+        const QString version = ProgramVersion::databaseText();
+        const QString compatibility = DbRecordset.field(QStringLiteral("Compatibility")).text();
+        if (DbRecordset.field(QStringLiteral("VersionNumber")).text() != version &&
+            !compatibility.contains(version + QLatin1Char(';'))) {
+            Ui::current().msgBox(QStringLiteral("Not a VAND database or database is not a compatible version. This "
+                                                "database supports the following versions : ") +
+                                     compatibility + QStringLiteral(" only."),
+                                 Ui::Critical, QStringLiteral("Not a VAND Database."));
+            DbRecordset.close();
+            DbConnection.close();
+            return false;
+        }
+        LastImportText = lastImportText(DbRecordset.field(QStringLiteral("LastImportDate")).value);
+        DbRecordset.close();
+        return true;
+    } catch (const AppError& error) {
+        // A rejected file must not stay open.
+        DbRecordset.close();
+        DbConnection.close();
+        Ui::current().msgBox(
+            QStringLiteral("This is either not a VAND database or it's an incompatible database.\r\n\r\n"
+                           "If you are sure it's a VAND database try repairing it.\r\n\r\nError Description: ") +
+                error.description(),
+            Ui::Critical, errorTitle("Error #", error));
+        return false;
+    }
+}
+
+void DbSession::CloseQelDatabase(bool trashVariable)
+{
+    if (trashVariable)
+        DatabasePath.clear();
+    m_view.clearTreeAndList();
+    DbRecordset.close();
+    DbConnection.close();
+}
+
+void DbSession::openDatabase()
+{
+    m_view.setStatusText(QStringLiteral("Opening Database ... Please wait"));
+    m_view.OpenQelDatabase();
+    EnableMenus();
+    m_view.setStatusText(QStringLiteral("Database Open"));
+}
+
+bool DbSession::openAndReport()
+{
+    if (CheckDatabase(DatabasePath)) {
+        openDatabase();
+        reportDataAge();
+        return true;
+    }
+    m_view.setStatusText(QStringLiteral("Incompatible database"));
+    DatabasePath.clear();
+    DisableMenus();
+    return false;
+}
+
+bool DbSession::checkAndOpen()
+{
+    DatabasePath = withoutNul(DatabasePath);
+    m_view.setStatusText(QStringLiteral("Checking VAND Database ..."));
+    const bool wasOpen = DbConnection.isOpen();
+    if (CheckDatabase(DatabasePath)) {
+        openDatabase();
+        return true;
+    }
+    m_view.setStatusText(QStringLiteral("Not a VAND Database ..."));
+    DatabasePath.clear();
+    // The old database is gone with the new check: do not leave its tree and menus behind.
+    if (wasOpen) {
+        m_view.clearTreeAndList();
+        DisableMenus();
+    }
+    return false;
+}
+
+void DbSession::reportDataAge()
+{
+    const QDate today = Clock::today();
+    if (LastImportText == QLatin1String("n/a") || !(LastImportText < today.toString(QStringLiteral("yyyy-MM-dd"))))
+        return;
+    const int year = LastImportText.mid(0, 4).toInt();
+    const int month = LastImportText.mid(5, 2).toInt();
+    const int day = LastImportText.mid(8, 2).toInt();
+    // Out-of-range months and days roll over, as a date built from its parts does.
+    const QDate imported = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+    const qint64 days = imported.daysTo(today);
+    m_view.setStatusText(QStringLiteral("Your data is ") + (days >= 0 ? QStringLiteral(" ") : QString()) +
+                         QString::number(days) + QStringLiteral(" day(s) old."));
+    Ui::current().beep();
+}
+
+void DbSession::Form_Activate()
+{
+    if (!FirstActivate)
+        return;
+    try {
+        m_view.mnuConfig_Click(m_view.ShowConf());
+        FirstActivate = false;
+        if (!DatabasePath.isEmpty()) {
+            openAndReport();
+            return;
+        }
+        m_view.setStatusText(QStringLiteral("No database selected"));
+        DisableMenus();
+        if (Ui::current().msgBox(
+                QStringLiteral("You have no default database selected. Start the open database dialog ?"),
+                Ui::YesNo + Ui::Question, QStringLiteral("Open Database ?")) == Ui::Yes)
+            mnuSelectDatabase_Click();
+    } catch (const AppError& error) {
+        Ui::current().msgBox(error.description(), Ui::Critical, errorTitle("Error # ", error));
+    }
+}
+
+void DbSession::mnuSelectDatabase_Click()
+{
+    try {
+        m_view.setStatusText(QStringLiteral("Select VAND Database ..."));
+        DatabasePath = m_chooser.ShowOpen(databaseFilter, QStringLiteral("Please select a database..."),
+                                          QStringLiteral("mdb"), QString());
+        m_view.setStatusText(QString());
+        if (!DatabasePath.isEmpty())
+            checkAndOpen();
+    } catch (const AppError& error) {
+        Ui::current().msgBox(error.description(), Ui::Critical, errorTitle("Error#", error));
+    }
+}
+
+void DbSession::mnuNewDatabase_Click()
+{
+    try {
+        const QString target = withoutNul(m_chooser.ShowOpen(
+            databaseFilter, QStringLiteral("Please select a new database name"), QStringLiteral("mdb"), QString()));
+        if (target.isEmpty())
+            return;
+        const QString templateFile = templatePath();
+        if (!QFileInfo::exists(templateFile)) {
+            Ui::current().msgBox(
+                QStringLiteral("VAND Admin is not installed properly! Please find the 'Template.kdb' file and move "
+                               "it to the '") +
+                    m_programDir +
+                    QStringLiteral("' directory. If you can't find this file, please re-install the VAND admin "
+                                   "module."),
+                Ui::Question, QStringLiteral("Template.kdb Not Found"));
+            return;
+        }
+        const QFileInfo targetInfo(target);
+        if (targetInfo.exists()) {
+            // Overwriting the template itself would delete it before the copy.
+            if (targetInfo.canonicalFilePath() == QFileInfo(templateFile).canonicalFilePath())
+                throw AppError(PathFileAccessError,
+                               QStringLiteral("'%1' is the program's template database and cannot be replaced. "
+                                              "Please choose another file name.")
+                                   .arg(target));
+            if (Ui::current().msgBox(
+                    QStringLiteral("Are you sure you want to overwrite ") + target + QStringLiteral(" ?"),
+                    Ui::YesNo + Ui::Critical + Ui::DefaultButton2, QStringLiteral("Overwrite?")) == Ui::No)
+                return;
+        }
+        DatabaseFiles::copyTemplate(templateFile, target);
+        DatabasePath = target;
+        if (openAndReport())
+            Ui::current().msgBox(QStringLiteral("Database '") + DatabasePath +
+                                     QStringLiteral("' created and opened successfully."),
+                                 Ui::Question, QStringLiteral("Created successfully!"));
+    } catch (const AppError& error) {
+        Ui::current().msgBox(error.description(), Ui::Critical, errorTitle("Error#", error));
+    }
+}
+
+void DbSession::mnuCloseDatabase_Click()
+{
+    m_view.setStatusText(QStringLiteral("Database closed..."));
+    CloseQelDatabase(true);
+    DisableMenus();
+}
+
+void DbSession::Relink()
+{
+    m_view.setStatusText(QString());
+    if (!DatabasePath.isEmpty())
+        checkAndOpen();
+}
+
+void DbSession::DisableMenus()
+{
+    applyCommandStates(m_view, MenuStates::noDatabase());
+}
+
+void DbSession::EnableMenus()
+{
+    applyCommandStates(m_view, MenuStates::databaseOpen());
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CommandStates.h"
+
+#include <QString>
+
+// What the database session needs of the main window.
+class DbSessionView : public CommandStateTarget
+{
+public:
+    // Text of the first status-bar panel.
+    virtual void setStatusText(const QString& text) = 0;
+    // Rebuilds the tree from the open database.
+    virtual void OpenQelDatabase() = 0;
+    // Removes every node of the tree and every item of the list.
+    virtual void clearTreeAndList() = 0;
+    // Marks and presses the shown configuration.
+    virtual void mnuConfig_Click(int index) = 0;
+    virtual int ShowConf() const = 0;
+};

@@ -1,0 +1,223 @@
+#include "Startup.h"
+#include "Database.h"
+#include "InventorySchema.h"
+#include "ScriptedUi.h"
+#include "SingleInstance.h"
+#include "TestFolder.h"
+#include "frmSplash.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+QString uniqueName()
+{
+    return QStringLiteral("vandadmin-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+class RecordingHost : public StartupHost
+{
+public:
+    explicit RecordingHost(const ScriptedUi& ui) : m_ui(ui) {}
+
+    void applySwitch(StartupSwitch which) override { steps << QStringLiteral("switch %1").arg(int(which)); }
+    void loadMainWindow(const QString& path) override
+    {
+        steps << "load";
+        loadedPath = path;
+        stampAtLoad = QFileInfo::exists(QFileInfo(path).dir().filePath("../prog/collector.stamp"));
+        Database db;
+        db.open(path);
+        netRowsAtLoad = db.scalar("SELECT COUNT(*) FROM Net").toInt();
+    }
+    void OpenQelDatabase() override { steps << "OpenQelDatabase"; }
+    bool ImportInfData(const QString& dir) override
+    {
+        steps << "import " + QFileInfo(dir).fileName();
+        return importResult;
+    }
+    void showMainWindow() override { steps << "show"; }
+    void activate() override { steps << "activate"; }
+    void showSplash() override
+    {
+        steps << "splash";
+        StartupHost::showSplash();
+    }
+    void closeSplash() override
+    {
+        if (splash() && splash()->isVisible() && boxesAtFirstClose < 0)
+            boxesAtFirstClose = int(m_ui.boxes().size());
+        StartupHost::closeSplash();
+    }
+    void startSplashTimer() override
+    {
+        steps << "timer";
+        StartupHost::startSplashTimer();
+    }
+    void runCollector(const QString& program) override
+    {
+        steps << "collector";
+        StartupHost::runCollector(program);
+    }
+    void setBusy(bool busy) override { steps << (busy ? "busy" : "idle"); }
+
+    QStringList steps;
+    QString loadedPath;
+    bool stampAtLoad = false;
+    int netRowsAtLoad = -1;
+    bool importResult = true;
+    int boxesAtFirstClose = -1;
+
+private:
+    const ScriptedUi& m_ui;
+};
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui.clear();
+        paths.programDir = folder.path("prog");
+        paths.dataDir = folder.path("data");
+        folder.write("prog/INF/.keep", "");
+        InventorySchema::createDatabase(paths.templatePath());
+    }
+
+    void writeCollector()
+    {
+        folder.write("prog/VandPro", "#!/bin/sh\nsleep 0.3\ntouch \"$(dirname \"$0\")/collector.stamp\"\nexit 3\n");
+        QFile::setPermissions(paths.collectorPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    ScriptedUi& ui = ScriptedUi::instance();
+    TestFolder folder;
+    StartupPaths paths;
+    RecordingHost host{ui};
+};
+
+} // namespace
+
+TEST(StartupSwitches, OnlyTheExactWholeTextCounts)
+{
+    EXPECT_EQ(parseSwitch({"\\CLEAR"}), StartupSwitch::Clear);
+    EXPECT_EQ(parseSwitch({"\\PASSWORD"}), StartupSwitch::Password);
+    for (const QStringList& other : {QStringList{}, QStringList{"\\clear"}, QStringList{" \\CLEAR"},
+                                     QStringList{"\\CLEAR", "\\PASSWORD"}, QStringList{"CLEAR"}})
+        EXPECT_EQ(parseSwitch(other), StartupSwitch::None);
+}
+
+TEST_F(StartupTest, StubCollectorThenFreshDatabaseThenImport)
+{
+    writeCollector();
+    // A working database full of data is replaced by an empty copy.
+    {
+        Database db;
+        folder.write("data/.keep", "");
+        folder.createDatabase(db, "data/Demodb.mdb");
+        db.execute("INSERT INTO Net (COMPUTERNAME) VALUES ('OLD')");
+    }
+    folder.write("data/Demodb.mdb-journal", "stale");
+    Startup startup(host, paths, uniqueName());
+    EXPECT_EQ(startup.run({"\\PASSWORD"}), StartupResult::MainWindowShown);
+    EXPECT_EQ(host.steps, (QStringList{"switch 2", "splash", "collector", "timer", "busy", "load", "OpenQelDatabase",
+                                       "import INF", "idle", "OpenQelDatabase", "show"}));
+    EXPECT_TRUE(host.stampAtLoad);
+    EXPECT_EQ(host.loadedPath, paths.workingDatabase());
+    EXPECT_EQ(host.netRowsAtLoad, 0);
+    EXPECT_FALSE(QFileInfo::exists(paths.workingDatabase() + "-journal"));
+    EXPECT_EQ(int(QFileInfo(paths.workingDatabase()).permissions() & 0x0077), 0);
+    ASSERT_TRUE(host.splash());
+    EXPECT_TRUE(host.splash()->TMRTerminate->isActive());
+    EXPECT_EQ(host.splash()->findChild<QLabel*>("lblVersion")->text(), "1.20.8");
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(StartupTest, GoesOnWithoutCollector)
+{
+    Startup startup(host, paths, uniqueName());
+    EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
+    EXPECT_FALSE(host.steps.contains("collector"));
+    EXPECT_TRUE(host.steps.contains("show"));
+}
+
+TEST_F(StartupTest, MissingTemplateEndsAfterItsBoxAndKeepsTheOldDatabase)
+{
+    QFile::remove(paths.templatePath());
+    const QString old = folder.write("data/Demodb.mdb", "old contents");
+    Startup startup(host, paths, uniqueName());
+    EXPECT_EQ(startup.run({}), StartupResult::TemplateMissing);
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].title, "Template.kdb Not Found");
+    EXPECT_EQ(ui.boxes()[0].flags, 32);
+    EXPECT_EQ(ui.boxes()[0].text, "VAND Admin is not installed properly!\r\n'Template.kdb' file is missing from the '" +
+                                      paths.programDir + "' folder. Please re-install the VAND admin module.");
+    EXPECT_EQ(host.boxesAtFirstClose, 0); // the splash closed before the box
+    EXPECT_FALSE(host.steps.contains("load"));
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old contents");
+}
+
+TEST_F(StartupTest, FailedImportEndsWithoutMainWindow)
+{
+    host.importResult = false;
+    Startup startup(host, paths, uniqueName());
+    EXPECT_EQ(startup.run({}), StartupResult::ImportFailed);
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "Failed to Import INF Files");
+    EXPECT_EQ(ui.boxes()[0].title, "Import");
+    EXPECT_EQ(ui.boxes()[0].flags, 16);
+    EXPECT_EQ(host.boxesAtFirstClose, 0);
+    EXPECT_FALSE(host.steps.contains("show"));
+    EXPECT_EQ(host.steps.last(), "idle");
+}
+
+TEST_F(StartupTest, SecondInstanceActivatesTheFirstAndEnds)
+{
+    const QString name = uniqueName();
+    Startup first(host, paths, name);
+    ASSERT_EQ(first.run({}), StartupResult::MainWindowShown);
+
+    RecordingHost second(ui);
+    Startup again(second, paths, name);
+    EXPECT_EQ(again.run({"\\CLEAR"}), StartupResult::AlreadyRunning);
+    EXPECT_TRUE(second.steps.isEmpty());
+    EXPECT_TRUE(waitFor([&] { return host.steps.contains("activate"); }));
+}
+
+TEST(SplashWindow, BlueIsCutAwayAndTimerCloses)
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setPixel(0, 0, qRgb(0, 0, 255));
+    picture.setPixel(3, 2, qRgb(0, 0, 254));
+    const QRegion region = frmSplash::windowRegion(picture);
+    EXPECT_FALSE(region.contains(QPoint(0, 0)));
+    EXPECT_TRUE(region.contains(QPoint(1, 1)));
+    EXPECT_TRUE(region.contains(QPoint(3, 2)));
+
+    frmSplash splash;
+    EXPECT_EQ(splash.width(), frmSplash::twipsToPixels(6165, splash.logicalDpiX()));
+    EXPECT_FALSE(splash.mask().contains(QPoint(0, 0))); // a rounded corner
+    EXPECT_TRUE(splash.mask().contains(QPoint(splash.width() / 2, splash.height() / 2)));
+    splash.show();
+    splash.TMRTerminate->setInterval(10);
+    splash.TMRTerminate->start();
+    EXPECT_TRUE(waitFor([&] { return !splash.isVisible(); }));
+}

@@ -39,7 +39,7 @@ std::vector<TableRows> readAll(Database& db)
 {
     std::vector<TableRows> all;
     for (const char* table : kTables) {
-        TableRows t{QString::fromLatin1(table)};
+        TableRows t{QString::fromLatin1(table), 0, {}};
         Statement select(db, QStringLiteral("SELECT * FROM \"%1\"").arg(t.table));
         t.columns = select.columnCount();
         while (select.step()) {

@@ -1,13 +1,14 @@
 #include "KeyStore.h"
 
+#include "AppPaths.h"
 #include "Files.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 
 namespace {
 
@@ -89,18 +90,9 @@ KeyStore::Value fromJson(const QJsonObject& json)
 
 } // namespace
 
-KeyStore::KeyStore() : m_path(files::joinPath(configFolder(), QStringLiteral("keystore.json"))) {}
+KeyStore::KeyStore() : m_path(files::joinPath(paths::configFolder(), QStringLiteral("keystore.json"))) {}
 
 KeyStore::KeyStore(const QString& filePath) : m_path(filePath) {}
-
-QString KeyStore::configFolder()
-{
-    const QString own = qEnvironmentVariable("VANDADMIN_CONFIG_DIR");
-    if (!own.isEmpty())
-        return own;
-    return files::joinPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                           QStringLiteral("vandadmin"));
-}
 
 QJsonObject KeyStore::load() const
 {

@@ -19,12 +19,10 @@ public:
         QByteArray bytes;     // every other type, and type 4 as 4 bytes, low byte first
     };
 
-    // The store of the current user in configFolder().
+    // The store of the current user in the config folder.
     KeyStore();
     explicit KeyStore(const QString& filePath);
 
-    // $VANDADMIN_CONFIG_DIR, else $XDG_CONFIG_HOME/vandadmin, else ~/.config/vandadmin.
-    static QString configFolder();
     const QString& filePath() const { return m_path; }
 
     // Paths are key names joined by "\"; the empty path is the root.

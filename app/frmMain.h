@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageList.h"
+#include "MainFrame.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -17,7 +18,7 @@ class TreeView;
 // The console's main window: menus, context menus, toolbar, tree and list around a splitter,
 // progress and status bars. Handlers whose work lives in other folders are thin members that those
 // folders fill in.
-class frmMain : public QMainWindow
+class frmMain : public QMainWindow, public MainFrame
 {
     Q_OBJECT
 
@@ -38,11 +39,13 @@ public:
     double splitterLeft() const { return m_splitterLeft; }
 
     // Controls other folders work on.
-    void setStatusText(const QString& text);
-    QString statusText() const;
-    QProgressBar* pgbLoaded() const { return m_progress; }
-    TreeView* tvTreeView() const { return m_tree; }
-    ListView* lvListView() const { return m_list; }
+    QWidget* frameWindow() override { return this; }
+    void setStatusText(const QString& text) override;
+    QString statusText() const override;
+    QProgressBar* pgbLoaded() const override { return m_progress; }
+    TreeView* tvTreeView() const override { return m_tree; }
+    ListView* lvListView() const override { return m_list; }
+    int16_t showConf() const override { return ShowConf; }
     QToolBar* tbToolBar() const { return m_toolBar; }
     const ImageList& imlTree() const { return m_treeImages; }
     // The context menus `mnuPopup` and `mnuPopupR`, opened as pop-ups only.
@@ -52,13 +55,13 @@ public:
     // A disabled menu disables every item below it, shortcuts included; each item keeps its own state
     // for when its menu is enabled again.
     QAction* menuItem(const QString& name, int index = -1) const;
-    void setMenuEnabled(const QString& name, bool enabled, int index = -1);
+    void setMenuEnabled(const QString& name, bool enabled, int index = -1) override;
     bool isMenuEnabled(const QString& name, int index = -1) const;
     void setMenuVisible(const QString& name, bool visible, int index = -1);
     // Toolbar buttons by index (1 to 15, separators included) or by key.
     QAction* toolButton(int index) const;
     QAction* toolButton(const QString& key) const;
-    void setButtonEnabled(const QString& key, bool enabled);
+    void setButtonEnabled(const QString& key, bool enabled) override;
 
     // The configuration shown: 0 original, 1 current.
     int16_t ShowConf = 1;

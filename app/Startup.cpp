@@ -99,10 +99,47 @@ void StartupHost::setBusy(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
+// Every modal window closes the splash first, so nothing opens hidden behind it.
 int Startup::SplashClosingUi::msgBox(const QString& text, int flags, const QString& title)
 {
     m_host.closeSplash();
     return m_inner.msgBox(text, flags, title);
+}
+
+QString Startup::SplashClosingUi::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    m_host.closeSplash();
+    return m_inner.inputBox(prompt, title, defaultText);
+}
+
+QString Startup::SplashClosingUi::openFile(const FileRequest& request)
+{
+    m_host.closeSplash();
+    return m_inner.openFile(request);
+}
+
+QString Startup::SplashClosingUi::saveFile(const FileRequest& request)
+{
+    m_host.closeSplash();
+    return m_inner.saveFile(request);
+}
+
+QString Startup::SplashClosingUi::chooseFolder(const QString& title, QWidget* owner, const QString& startFolder)
+{
+    m_host.closeSplash();
+    return m_inner.chooseFolder(title, owner, startFolder);
+}
+
+bool Startup::SplashClosingUi::choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner)
+{
+    m_host.closeSplash();
+    return m_inner.choosePrinter(printer, choice, owner);
+}
+
+int Startup::SplashClosingUi::showModal(QDialog& window, QWidget* owner)
+{
+    m_host.closeSplash();
+    return m_inner.showModal(window, owner);
 }
 
 Startup::Startup(StartupHost& host, const StartupPaths& paths, const QString& instanceName)

@@ -85,6 +85,14 @@ private:
         SplashClosingUi(Ui& inner, StartupHost& host) : m_inner(inner), m_host(host) {}
         int msgBox(const QString& text, int flags, const QString& title) override;
         void beep() override { m_inner.beep(); }
+        QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+        QString openFile(const FileRequest& request) override;
+        QString saveFile(const FileRequest& request) override;
+        QString chooseFolder(const QString& title, QWidget* owner, const QString& startFolder) override;
+        bool choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner) override;
+        int showModal(QDialog& window, QWidget* owner) override;
+        bool openUrl(const QUrl& url) override { return m_inner.openUrl(url); }
+        void setBusy(bool busy) override { m_inner.setBusy(busy); }
 
     private:
         Ui& m_inner;

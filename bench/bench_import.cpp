@@ -2,7 +2,7 @@
 #include "Database.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
-#include "Ui.h"
+#include "QtUi.h"
 #include "cQelImport.h"
 
 #include <QCoreApplication>
@@ -12,7 +12,8 @@
 
 namespace {
 
-class SilentUi : public Ui
+// Message boxes go to the error stream: the benchmark runs without a display.
+class SilentUi : public QtUi
 {
 public:
     int msgBox(const QString& text, int, const QString& title) override
@@ -20,7 +21,6 @@ public:
         std::fprintf(stderr, "message: %s: %s\n", qPrintable(title), qPrintable(text));
         return Ok;
     }
-    void beep() override {}
 };
 
 const char* const kTables[] = {

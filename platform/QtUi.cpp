@@ -1,7 +1,13 @@
 #include "QtUi.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 int QtUi::msgBox(const QString& text, int flags, const QString& title)
@@ -61,4 +67,134 @@ int QtUi::msgBox(const QString& text, int flags, const QString& title)
 void QtUi::beep()
 {
     QApplication::beep();
+}
+
+QString QtUi::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(QApplication::activeWindow(), title.isEmpty() ? programTitle() : title,
+                                                 prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? answer : QString();
+}
+
+QStringList QtUi::nameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (pattern.trimmed() == QStringLiteral("*.*")) {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            QString either;
+            for (const QChar c : pattern.trimmed()) {
+                if (c.isLetter() && c.toLower() != c.toUpper())
+                    either += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+                else
+                    either += c;
+            }
+            patterns << either;
+        }
+        result << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}
+
+void QtUi::prepareFileDialog(QFileDialog& dialog, const FileRequest& request, bool save)
+{
+    dialog.setWindowTitle(request.title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilters(nameFilters(request.filter));
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.startFolder.isEmpty())
+        dialog.setDirectory(request.startFolder);
+}
+
+namespace {
+QString runFileDialog(const Ui::FileRequest& request, bool save)
+{
+    QFileDialog dialog(request.owner ? request.owner : QApplication::activeWindow());
+    QtUi::prepareFileDialog(dialog, request, save);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+} // namespace
+
+QString QtUi::openFile(const FileRequest& request)
+{
+    return runFileDialog(request, false);
+}
+
+QString QtUi::saveFile(const FileRequest& request)
+{
+    return runFileDialog(request, true);
+}
+
+QString QtUi::chooseFolder(const QString& title, QWidget* owner, const QString& startFolder)
+{
+    const QString folder = QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        return folder.chopped(1);
+    return folder;
+}
+
+bool QtUi::choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner)
+{
+    QPrintDialog dialog(&printer, owner);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
+                                                       QAbstractPrintDialog::PrintCollateCopies |
+                                                       QAbstractPrintDialog::PrintShowPageSize;
+    if (!choice.disablePageNumbers)
+        options |= QAbstractPrintDialog::PrintPageRange;
+    if (!choice.disableSelection)
+        options |= QAbstractPrintDialog::PrintSelection;
+    dialog.setOptions(options);
+    printer.setPrintRange(choice.printRange == 1   ? QPrinter::PageRange
+                          : choice.printRange == 2 ? QPrinter::Selection
+                                                   : QPrinter::AllPages);
+    dialog.setMinMax(1, 65535);
+    if (choice.fromPage > 0 && choice.toPage >= choice.fromPage)
+        printer.setFromTo(choice.fromPage, choice.toPage);
+    printer.setCollateCopies(choice.collate);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    choice.printRange = printer.printRange() == QPrinter::PageRange   ? 1
+                        : printer.printRange() == QPrinter::Selection ? 2
+                                                                      : 0;
+    choice.fromPage = printer.fromPage();
+    choice.toPage = printer.toPage();
+    choice.copies = printer.copyCount();
+    choice.collate = printer.collateCopies();
+    choice.printToFile = !printer.outputFileName().isEmpty();
+    return true;
+}
+
+int QtUi::showModal(QDialog& window, QWidget* owner)
+{
+    if (owner && window.parentWidget() != owner)
+        window.setParent(owner, window.windowFlags() | Qt::Dialog);
+    return window.exec();
+}
+
+bool QtUi::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+void QtUi::setBusy(bool busy)
+{
+    if (busy) {
+        if (!QApplication::overrideCursor())
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }

@@ -1,5 +1,6 @@
 #include "ScriptedUi.h"
 
+#include <QDialog>
 #include <stdexcept>
 
 int ScriptedUi::msgBox(const QString& text, int flags, const QString& title)
@@ -10,11 +11,53 @@ int ScriptedUi::msgBox(const QString& text, int flags, const QString& title)
     return (flags & 0x0F) == YesNo ? No : Ok;
 }
 
+QString ScriptedUi::inputBox(const QString& prompt, const QString& title, const QString&)
+{
+    m_calls << Call{QStringLiteral("input"), title, prompt};
+    return next(m_inputs, QString());
+}
+
+QString ScriptedUi::openFile(const FileRequest& request)
+{
+    m_calls << Call{QStringLiteral("open"), request.title, request.filter};
+    return next(m_files, QString());
+}
+
+QString ScriptedUi::saveFile(const FileRequest& request)
+{
+    m_calls << Call{QStringLiteral("save"), request.title, request.filter};
+    return next(m_files, QString());
+}
+
+QString ScriptedUi::chooseFolder(const QString& title, QWidget*, const QString& startFolder)
+{
+    m_calls << Call{QStringLiteral("folder"), title, startFolder};
+    return next(m_folders, QString());
+}
+
+bool ScriptedUi::choosePrinter(QPrinter&, PrintChoice&, QWidget*)
+{
+    m_calls << Call{QStringLiteral("printer"), QString(), QString()};
+    return next(m_printers, false);
+}
+
+int ScriptedUi::showModal(QDialog& window, QWidget*)
+{
+    m_calls << Call{QStringLiteral("modal"), window.objectName(), QString()};
+    if (m_modals.isEmpty())
+        return QDialog::Rejected;
+    return m_modals.takeFirst()(window);
+}
+
+bool ScriptedUi::openUrl(const QUrl& url)
+{
+    m_calls << Call{QStringLiteral("url"), url.toString(), QString()};
+    return true;
+}
+
 void ScriptedUi::clear()
 {
-    m_answers.clear();
-    m_boxes.clear();
-    m_beeps = 0;
+    *this = ScriptedUi();
 }
 
 ScriptedUi& ScriptedUi::instance()

@@ -1,0 +1,444 @@
+#include "frmMain.h"
+
+#include "AppError.h"
+#include "AppPaths.h"
+#include "Files.h"
+#include "ListView.h"
+#include "PaneLayout.h"
+#include "Settings.h"
+#include "TreeView.h"
+#include "Twips.h"
+#include "Ui.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+constexpr double ProgressHeight = 135;
+constexpr double PanelMinWidth = 1440;
+
+QString itemName(const QString& name, int index)
+{
+    return index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
+}
+
+// A 16 by 16 picture: a coloured tile with a letter, enough to tell the images apart.
+QIcon tile(const QColor& colour, const QString& letter)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colour);
+    painter.setPen(colour.darker(150));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
+    return QIcon(pixmap);
+}
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QMainWindow(parent), m_tree(new TreeView), m_list(new ListView), m_progress(new QProgressBar),
+      m_grip(new QWidget), m_dragBar(new QWidget)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("VAND Professional Administration Module"));
+    buildImages();
+    setWindowIcon(m_treeImages.icon(QStringLiteral("PC_MAIN")));
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    central->installEventFilter(this);
+    for (QWidget* child : {static_cast<QWidget*>(m_progress), m_grip, static_cast<QWidget*>(m_tree),
+                           static_cast<QWidget*>(m_list), m_dragBar})
+        child->setParent(central);
+    m_progress->setObjectName(QStringLiteral("pgbLoaded"));
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_tree->setObjectName(QStringLiteral("tvTreeView"));
+    m_tree->setImageList(&m_treeImages);
+    m_list->setObjectName(QStringLiteral("lvListView"));
+    m_list->setImageList(&m_treeImages);
+    m_grip->setObjectName(QStringLiteral("imgSplitter"));
+    m_grip->setCursor(Qt::SizeHorCursor);
+    m_grip->installEventFilter(this);
+    m_dragBar->setObjectName(QStringLiteral("picSplitter"));
+    m_dragBar->setAutoFillBackground(true);
+    QPalette grey = m_dragBar->palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    m_dragBar->setPalette(grey);
+    m_dragBar->hide();
+    m_list->raise(); // the grip lies beneath the list and shows only in the gap
+    m_dragBar->raise();
+
+    resize(twips::toPixels(9855), twips::toPixels(7455));
+    setMinimumWidth(twips::toPixels(PaneLayout::MinWindowWidth));
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildImages()
+{
+    struct Picture
+    {
+        const char* key;
+        QColor colour;
+        const char* letter;
+    };
+    const Picture trees[] = {
+        {"PC_1", QColor(0, 102, 204), "1"},        {"PC_2", QColor(0, 153, 102), "2"},
+        {"PC_3", QColor(204, 102, 0), "3"},        {"PC_4", QColor(153, 0, 153), "4"},
+        {"PC_CPU", QColor(178, 34, 34), "C"},      {"PC_DEVICE", QColor(85, 107, 47), "D"},
+        {"PC_DRIVE", QColor(105, 105, 105), "H"},  {"PC_IO", QColor(70, 130, 180), "K"},
+        {"PC_ODBC", QColor(139, 69, 19), "B"},     {"PC_OFFICE", QColor(218, 165, 32), "W"},
+        {"PC_OS", QColor(25, 25, 112), "W"},       {"PC_PRINTER", QColor(47, 79, 79), "P"},
+        {"PC_UNINSTALL", QColor(128, 0, 0), "S"},  {"PC_MAIN", QColor(0, 0, 128), "V"},
+    };
+    for (const Picture& picture : trees)
+        m_treeImages.add(QString::fromLatin1(picture.key), tile(picture.colour, QString::fromLatin1(picture.letter)));
+    const Picture tools[] = {
+        {"", QColor(0, 102, 204), "C"},  {"", QColor(178, 34, 34), "X"}, {"", QColor(0, 128, 128), "L"},
+        {"", QColor(0, 128, 128), "S"},  {"", QColor(0, 128, 128), "="}, {"", QColor(0, 128, 128), "D"},
+        {"", QColor(0, 153, 102), "I"},  {"", QColor(204, 102, 0), "O"}, {"", QColor(204, 102, 0), "U"},
+        {"", QColor(85, 85, 85), "P"},
+    };
+    for (const Picture& picture : tools)
+        m_toolIcons << tile(picture.colour, QString::fromLatin1(picture.letter));
+}
+
+void frmMain::buildStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("sbStatusBar"));
+    statusBar()->setSizeGripEnabled(false);
+    m_statusPanel = new QLabel(QStringLiteral("Status"));
+    m_statusPanel->setObjectName(QStringLiteral("Status"));
+    m_datePanel = new QLabel;
+    m_timePanel = new QLabel;
+    for (QLabel* panel : {m_statusPanel, m_datePanel, m_timePanel})
+        panel->setMinimumWidth(twips::toPixels(PanelMinWidth));
+    statusBar()->addWidget(m_statusPanel, 1);
+    statusBar()->addPermanentWidget(m_datePanel);
+    statusBar()->addPermanentWidget(m_timePanel);
+    updateClock();
+    auto* clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, &frmMain::updateClock);
+    clock->start(1000);
+}
+
+void frmMain::updateClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_datePanel->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+    m_timePanel->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+}
+
+void frmMain::setStatusText(const QString& text)
+{
+    m_statusPanel->setText(text);
+}
+
+QString frmMain::statusText() const
+{
+    return m_statusPanel->text();
+}
+
+QMenu* frmMain::popupMenu(const QString& name) const
+{
+    return m_popups.value(name);
+}
+
+void frmMain::registerItem(const QString& name, int index, QAction* action, QAction* parent)
+{
+    action->setObjectName(itemName(name, index));
+    m_items.insert(itemName(name, index), action);
+    m_states[action].parent = parent;
+    if (parent)
+        m_states[parent].children << action;
+}
+
+QAction* frmMain::menuItem(const QString& name, int index) const
+{
+    QAction* action = m_items.value(itemName(name, index));
+    if (!action)
+        throw AppError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(itemName(name, index)));
+    return action;
+}
+
+void frmMain::setMenuEnabled(const QString& name, bool enabled, int index)
+{
+    QAction* action = menuItem(name, index);
+    m_states[action].ownEnabled = enabled;
+    applyEnabled(action);
+}
+
+bool frmMain::isMenuEnabled(const QString& name, int index) const
+{
+    return m_states.value(menuItem(name, index)).ownEnabled;
+}
+
+void frmMain::setMenuVisible(const QString& name, bool visible, int index)
+{
+    menuItem(name, index)->setVisible(visible);
+}
+
+// Qt keeps an item's shortcut alive inside a disabled menu, so the menu's state is pushed down.
+void frmMain::applyEnabled(QAction* action)
+{
+    const ItemState& state = m_states[action];
+    bool enabled = state.ownEnabled;
+    for (QAction* parent = state.parent; enabled && parent; parent = m_states[parent].parent)
+        enabled = m_states[parent].ownEnabled;
+    action->setEnabled(enabled);
+    for (QAction* child : state.children)
+        applyEnabled(child);
+}
+
+QAction* frmMain::toolButton(int index) const
+{
+    if (index < 1 || index > m_buttons.size())
+        throw AppError(35600, QStringLiteral("Index out of bounds"));
+    return m_buttons[index - 1];
+}
+
+QAction* frmMain::toolButton(const QString& key) const
+{
+    for (QAction* button : m_buttons) {
+        if (!button->isSeparator() && button->objectName() == key)
+            return button;
+    }
+    throw AppError(35601, QStringLiteral("Element not found"));
+}
+
+void frmMain::setButtonEnabled(const QString& key, bool enabled)
+{
+    toolButton(key)->setEnabled(enabled);
+}
+
+void frmMain::Form_Load()
+{
+    try {
+        SaveSetting(QStringLiteral("APPPATH"), paths::programFolder());
+        move(twips::toPixels(settings::readSingle(QStringLiteral("MainLeft"), 1000, -1e6f, 1e6f)),
+             twips::toPixels(settings::readSingle(QStringLiteral("MainTop"), 1000, -1e6f, 1e6f)));
+        resize(twips::toPixels(settings::readSingle(QStringLiteral("MainWidth"), 6500, 1, 1e6f)),
+               twips::toPixels(settings::readSingle(QStringLiteral("MainHeight"), 6500, 1, 1e6f)));
+        DatabasePath = files::joinPath(paths::dataFolder(), QStringLiteral("Demodb.mdb"));
+        ImportDir = GetSetting(QStringLiteral("ImportDir"));
+        BackupDir = GetSetting(QStringLiteral("BackupDir"));
+        // The stored configuration is read but every start shows the current one.
+        settings::readInt16(QStringLiteral("ShowConf"), 0, 0, 1);
+        ShowConf = 1;
+        ImportTime = settings::readInt16(QStringLiteral("ImportTime"), 0, 0, 3);
+        ImportTimeNum = settings::readInt16(QStringLiteral("ImportTimeNum"), 0, 0, INT16_MAX);
+        // Each toggle starts opposite to its setting; running it applies the setting and saves it again.
+        const struct
+        {
+            const char* item;
+            const char* setting;
+            void (frmMain::*toggle)();
+        } toggles[] = {
+            {"mnuProgress", "ViewProg", &frmMain::mnuProgress_Click},
+            {"mnuViewStatusBar", "ViewStatus", &frmMain::mnuViewStatusBar_Click},
+            {"mnuViewToolbar", "ViewTool", &frmMain::mnuViewToolbar_Click},
+            {"mnuViewLineUpIcons", "ViewLineUp", &frmMain::mnuViewLineUpIcons_Click},
+        };
+        for (const auto& toggle : toggles) {
+            menuItem(QString::fromLatin1(toggle.item))
+                ->setChecked(!settings::readTruth(QString::fromLatin1(toggle.setting), true));
+            (this->*toggle.toggle)();
+        }
+        Form_Paint();
+        FirstActivate = true;
+        Form_Activate();
+    } catch (const AppError& error) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QStringLiteral("frmSplash"))
+                window->close();
+        }
+        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#%1").arg(error.number()));
+    }
+}
+
+void frmMain::Form_Paint()
+{
+    const int mode = settings::readViewMode();
+    m_list->setViewMode(mode);
+    toolButton(mode + 5)->setChecked(true);
+    menuItem(QStringLiteral("mnuListViewMode"), mode)->setChecked(true);
+}
+
+void frmMain::Form_Resize()
+{
+    if (width() < twips::toPixels(PaneLayout::MinWindowWidth))
+        resize(twips::toPixels(PaneLayout::MinWindowWidth), height());
+    SizeControls(m_splitterLeft);
+}
+
+void frmMain::SizeControls(double x)
+{
+    QWidget* area = centralWidget();
+    const double progress = m_progress->isVisibleTo(this) ? ProgressHeight : 0;
+    const double width = twips::fromPixels(area->width());
+    const PaneLayout layout = PaneLayout::compute(x, width, progress, twips::fromPixels(area->height()) - progress);
+    m_splitterLeft = layout.x;
+    auto place = [](QWidget* widget, const QRectF& rect) {
+        widget->setGeometry(twips::toPixels(rect.left()), twips::toPixels(rect.top()), twips::toPixels(rect.width()),
+                            twips::toPixels(rect.height()));
+    };
+    m_progress->setGeometry(0, 0, area->width(), twips::toPixels(ProgressHeight));
+    place(m_tree, layout.tree);
+    place(m_grip, layout.grip);
+    place(m_list, layout.list);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        SizeControls(m_splitterLeft);
+    } else if (watched == m_grip) {
+        const double width = twips::fromPixels(centralWidget()->width());
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_dragBar->setGeometry(m_grip->x(), m_grip->y(), twips::toPixels(PaneLayout::GripWidth / 2),
+                                   std::max(0, m_grip->height() - twips::toPixels(20)));
+            m_dragBar->show();
+            SplitterMoving = true;
+            return true;
+        case QEvent::MouseMove:
+            if (SplitterMoving) {
+                const double position = twips::fromPixels(m_grip->x() + static_cast<QMouseEvent*>(event)->pos().x());
+                m_dragBar->move(twips::toPixels(PaneLayout::dragBarLeft(position, width)), m_dragBar->y());
+            }
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (SplitterMoving) {
+                SizeControls(twips::fromPixels(m_dragBar->x()));
+                m_dragBar->hide();
+                SplitterMoving = false;
+            }
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    Form_Paint();
+}
+
+void frmMain::toggleBar(const QString& item, QWidget* bar, const QString& setting)
+{
+    QAction* action = menuItem(item);
+    const bool show = !action->isChecked();
+    bar->setVisible(show);
+    action->setChecked(show);
+    SizeControls(m_splitterLeft);
+    SaveSetting(setting, show ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmMain::mnuProgress_Click()
+{
+    toggleBar(QStringLiteral("mnuProgress"), m_progress, QStringLiteral("ViewProg"));
+}
+
+void frmMain::mnuViewStatusBar_Click()
+{
+    toggleBar(QStringLiteral("mnuViewStatusBar"), statusBar(), QStringLiteral("ViewStatus"));
+}
+
+void frmMain::mnuViewToolbar_Click()
+{
+    toggleBar(QStringLiteral("mnuViewToolbar"), m_toolBar, QStringLiteral("ViewTool"));
+}
+
+void frmMain::mnuViewLineUpIcons_Click()
+{
+    QAction* action = menuItem(QStringLiteral("mnuViewLineUpIcons"));
+    const bool on = !action->isChecked();
+    m_list->setAutoArrange(on);
+    action->setChecked(on);
+    SaveSetting(QStringLiteral("ViewLineUp"), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmMain::mnuListViewMode_Click(int Index)
+{
+    m_list->setViewMode(Index);
+    menuItem(QStringLiteral("mnuListViewMode"), Index)->setChecked(true);
+    toolButton(Index + 5)->setChecked(true);
+    SaveSetting(QStringLiteral("ViewMode"), QString::number(Index));
+}
+
+void frmMain::mnuFileClose_Click()
+{
+    close();
+    QCoreApplication::exit(0);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::unloadOtherWindows()
+{
+    // By identity, newest first: the splash window too, never this window.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->objectName().startsWith(QStringLiteral("frm")))
+            others.prepend(window);
+    }
+    for (const QPointer<QWidget>& window : others) {
+        if (window)
+            window->close();
+    }
+}
+
+void frmMain::Form_Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    setStatusText(QStringLiteral("Closing VAND Admin..."));
+    unloadOtherWindows();
+    if (!isMinimized()) {
+        const QRect placement = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+        SaveSetting(QStringLiteral("MainLeft"), QString::number(twips::fromPixels(placement.x())));
+        SaveSetting(QStringLiteral("MainTop"), QString::number(twips::fromPixels(placement.y())));
+        SaveSetting(QStringLiteral("MainWidth"), QString::number(twips::fromPixels(placement.width())));
+        SaveSetting(QStringLiteral("MainHeight"), QString::number(twips::fromPixels(placement.height())));
+        SaveSetting(QStringLiteral("ImportDir"), ImportDir);
+        SaveSetting(QStringLiteral("BackupDir"), BackupDir);
+        SaveSetting(QStringLiteral("ShowConf"), QString::number(ShowConf));
+    }
+    SaveSetting(QStringLiteral("ViewMode"), QString::number(m_list->viewMode()));
+    closeDatabase();
+}

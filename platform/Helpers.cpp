@@ -1,0 +1,129 @@
+#include "Helpers.h"
+
+#include "AppError.h"
+#include "Text.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+
+QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension, QWidget* owner,
+                 const QString& startFolder)
+{
+    return Ui::current().openFile({filter, title, defaultExtension, owner, startFolder});
+}
+
+QString ShowSave(const QString& filter, const QString& title, const QString& defaultExtension, QWidget* owner,
+                 const QString& startFolder)
+{
+    return Ui::current().saveFile({filter, title, defaultExtension, owner, startFolder});
+}
+
+QString BrowseForFolder(const QString& title, QWidget* owner, const QString& startFolder)
+{
+    return Ui::current().chooseFolder(title, owner, startFolder);
+}
+
+bool ShowPrinter(QPrinter& printer, Ui::PrintChoice& choice, QWidget* owner)
+{
+    return Ui::current().choosePrinter(printer, choice, owner);
+}
+
+bool CreateEmptyFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return false;
+    if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+    if (fd < 0)
+        return false;
+    return ::close(fd) == 0;
+}
+
+bool IsFormLoaded(const QString& name)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [&name](QWidget* w) { return w->objectName() == name; });
+}
+
+QString FormatMegabytes(const QVariant& value, int unit)
+{
+    if (value.isNull())
+        throw AppError(ErrorNumber::InvalidUse, QStringLiteral("Invalid use of Null"));
+    const double v = text::leadingNumber(value.toString());
+    if (v == 0)
+        return QString();
+    double megabytes = 0;
+    if (unit == 0)
+        megabytes = v / 1024 / 1024;
+    else if (unit == 1)
+        megabytes = v / 1024;
+    // Cut to two decimals first, then round halves to the even neighbour.
+    const double rounded = std::nearbyint(std::floor(megabytes * 100) / 100);
+    if (std::fabs(rounded) > 2147483647.0)
+        throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+    return QString::number(static_cast<qint64>(rounded)) + QStringLiteral("Mb");
+}
+
+int LastInStr(const QString& text, const QString& find)
+{
+    if (text.isEmpty())
+        return 0;
+    if (find.isEmpty())
+        return static_cast<int>(text.size());
+    return static_cast<int>(text.lastIndexOf(find)) + 1;
+}
+
+QString GetShortPath(const QString& path)
+{
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+QString GetTempFilePath(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return QString();
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("DIRXXXXXX.TMP")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return QString();
+    file.close();
+    return file.fileName();
+}
+
+void SelectAllText(QLineEdit* box)
+{
+    QTimer::singleShot(0, box, [box] { box->selectAll(); });
+}
+
+namespace {
+class SelectAllFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            SelectAllText(static_cast<QLineEdit*>(watched));
+        return false;
+    }
+};
+} // namespace
+
+void selectAllOnFocus(QLineEdit* box)
+{
+    box->installEventFilter(new SelectAllFilter(box));
+}

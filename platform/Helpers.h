@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Ui.h"
+
+#include <QString>
+#include <QVariant>
+
+class QLineEdit;
+class QPrinter;
+class QWidget;
+
+// Shared dialogs and small helpers of every subsystem.
+
+QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension, QWidget* owner,
+                 const QString& startFolder);
+QString ShowSave(const QString& filter, const QString& title, const QString& defaultExtension, QWidget* owner,
+                 const QString& startFolder);
+QString BrowseForFolder(const QString& title, QWidget* owner, const QString& startFolder);
+bool ShowPrinter(QPrinter& printer, Ui::PrintChoice& choice, QWidget* owner);
+
+// Leaves an empty regular file at `path`: an existing file or symbolic link of that name is removed
+// first and the new file is never created through a link. False when that failed.
+bool CreateEmptyFile(const QString& path);
+
+// Whether a window with exactly this object name exists (shown or hidden).
+bool IsFormLoaded(const QString& name);
+
+// A size as whole megabytes followed by "Mb": unit 0 bytes, 1 kilobytes, any other unit gives "0Mb".
+// A value that reads as 0 gives an empty text; a Null value is an error (94) for the caller.
+QString FormatMegabytes(const QVariant& value, int unit);
+
+// The 1-based position of the last occurrence of `find` in `text`, exact case; 0 when none.
+int LastInStr(const QString& text, const QString& find);
+
+// Paths have one form here: the path itself when it exists, else an empty text.
+QString GetShortPath(const QString& path);
+
+// Creates a new empty file "DIR....TMP" in `folder` and returns its path; empty text on failure.
+QString GetTempFilePath(const QString& folder);
+
+// Selects the whole text of `box` once the event that focused it is done, so the mouse click that
+// gave the focus does not undo the selection.
+void SelectAllText(QLineEdit* box);
+// Makes every focus of `box` select its whole text.
+void selectAllOnFocus(QLineEdit* box);

@@ -1,0 +1,8 @@
+#pragma once
+
+// Sizes and positions of the windows are given in twips (1440 per inch); these convert at the
+// screen's logical resolution.
+namespace twips {
+int toPixels(double twips);
+double fromPixels(int pixels);
+} // namespace twips

@@ -1,0 +1,265 @@
+#include "ListView.h"
+#include "ScriptedUi.h"
+#include "Settings.h"
+#include "TempConfig.h"
+#include "TreeView.h"
+#include "Twips.h"
+#include "frmMain.h"
+
+#include <QDialog>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the handlers that other folders fill in.
+class SpyMain : public frmMain
+{
+public:
+    QStringList calls;
+    void Form_Activate() override { calls << QStringLiteral("activate"); }
+    void mnuCopy_Click() override { calls << QStringLiteral("copy"); }
+    void mnuFileDelete_Click() override { calls << QStringLiteral("delete"); }
+    void mnuQuickImport_Click() override { calls << QStringLiteral("import"); }
+    void mnuProperties_Click() override { calls << QStringLiteral("props"); }
+    void mnuConfig_Click(int index) override { calls << QStringLiteral("config%1").arg(index); }
+    void mnuListViewMode_Click(int index) override
+    {
+        calls << QStringLiteral("mode%1").arg(index);
+        frmMain::mnuListViewMode_Click(index);
+    }
+};
+
+class MainWindow : public testing::Test
+{
+protected:
+    void SetUp() override { ScriptedUi::instance().clear(); }
+    static void store(std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        for (const auto& [key, value] : values)
+            SaveSetting(QString::fromLatin1(key), QString::fromLatin1(value));
+    }
+    static QString setting(const char* key) { return GetSetting(QString::fromLatin1(key), QStringLiteral("(none)")); }
+
+    TempConfig config;
+};
+
+TEST_F(MainWindow, AFreshLoadPlacesTheWindowShowsEveryBarAndReportMode)
+{
+    SpyMain window;
+    window.Form_Load();
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("VAND Professional Administration Module"));
+    EXPECT_EQ(window.pos(), QPoint(twips::toPixels(1000), twips::toPixels(1000)));
+    EXPECT_EQ(window.size(), QSize(twips::toPixels(6500), twips::toPixels(6500)));
+    for (QWidget* bar : {static_cast<QWidget*>(window.tbToolBar()), static_cast<QWidget*>(window.pgbLoaded()),
+                         static_cast<QWidget*>(window.statusBar())})
+        EXPECT_TRUE(bar->isVisibleTo(&window)) << bar->objectName().toStdString();
+    for (const char* item : {"mnuViewToolbar", "mnuViewStatusBar", "mnuProgress", "mnuViewLineUpIcons"})
+        EXPECT_TRUE(window.menuItem(QString::fromLatin1(item))->isChecked()) << item;
+    EXPECT_TRUE(window.lvListView()->autoArrange());
+    EXPECT_EQ(window.lvListView()->viewMode(), ListView::Report);
+    EXPECT_TRUE(window.toolButton(8)->isChecked());
+    EXPECT_TRUE(window.menuItem(QStringLiteral("mnuListViewMode"), 3)->isChecked());
+    EXPECT_EQ(window.ShowConf, 1);
+    EXPECT_EQ(window.calls, QStringList{QStringLiteral("activate")});
+    EXPECT_TRUE(FirstActivate);
+    for (const char* key : {"ViewProg", "ViewStatus", "ViewTool", "ViewLineUp"})
+        EXPECT_EQ(setting(key), QStringLiteral("1")) << key;
+    EXPECT_NE(setting("APPPATH"), QStringLiteral("(none)"));
+    EXPECT_EQ(ImportDir, QString());
+    EXPECT_EQ(ImportTimeNum, 0);
+
+    // The frame as other folders find it.
+    EXPECT_EQ(window.menuBar()->actions().size(), 5);
+    EXPECT_EQ(window.findChild<TreeView*>(QStringLiteral("tvTreeView")), window.tvTreeView());
+    EXPECT_EQ(window.findChild<ListView*>(QStringLiteral("lvListView")), window.lvListView());
+    EXPECT_EQ(window.findChild<QProgressBar*>(QStringLiteral("pgbLoaded"))->maximum(), 100);
+    EXPECT_EQ(window.statusText(), QStringLiteral("Status"));
+    EXPECT_EQ(window.imlTree().keys().size(), 14);
+    EXPECT_EQ(window.toolButton(QStringLiteral("ConfID0"))->toolTip(),
+              QStringLiteral("Show Original Configuration (Ctrl-O)"));
+    EXPECT_TRUE(window.toolButton(4)->isSeparator());
+    EXPECT_EQ(window.menuItem(QStringLiteral("mnuFileRemoveComp"))->shortcut(), QKeySequence(QStringLiteral("Shift+Del")));
+    EXPECT_EQ(window.popupMenu(QStringLiteral("mnuPopupR"))->actions().size(), 15);
+    EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
+}
+
+TEST_F(MainWindow, BadStoredValuesFallBackToTheirDefaultsAndTheLoadGoesOn)
+{
+    store({{"MainLeft", "xyz"}, {"MainWidth", "8000"}, {"ViewTool", "0"}, {"ViewProg", "2"}, {"ViewStatus", "maybe"},
+           {"ViewMode", "7"}, {"ImportTimeNum", "abc"}, {"ImportTime", "9"}, {"ShowConf", "0"},
+           {"ImportDir", "/inv/data"}});
+    SpyMain window;
+    window.Form_Load();
+
+    EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
+    EXPECT_EQ(window.calls, QStringList{QStringLiteral("activate")}); // the open sequence still runs
+    EXPECT_EQ(window.x(), twips::toPixels(1000));
+    EXPECT_EQ(window.width(), twips::toPixels(8000));
+    EXPECT_FALSE(window.tbToolBar()->isVisibleTo(&window));
+    EXPECT_FALSE(window.menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
+    EXPECT_EQ(setting("ViewTool"), QStringLiteral("0"));
+    EXPECT_EQ(setting("ViewProg"), QStringLiteral("1"));
+    EXPECT_EQ(setting("ViewStatus"), QStringLiteral("1"));
+    EXPECT_EQ(window.lvListView()->viewMode(), ListView::Report);
+    EXPECT_EQ(ImportTimeNum, 0);
+    EXPECT_EQ(ImportTime, 0);
+    EXPECT_EQ(ImportDir, QStringLiteral("/inv/data"));
+    EXPECT_EQ(window.ShowConf, 1);
+}
+
+TEST_F(MainWindow, UnloadSavesPlacementOnlyWhenNotMinimizedButAlwaysTheViewMode)
+{
+    for (const bool minimized : {true, false}) {
+        SCOPED_TRACE(minimized ? "minimized" : "normal");
+        store({{"MainLeft", "2000"}, {"MainTop", "2100"}, {"MainWidth", "7000"}, {"MainHeight", "7100"},
+               {"ShowConf", "0"}, {"ImportDir", "/old"}, {"ViewMode", "3"}});
+        {
+            SpyMain window;
+            window.Form_Load();
+            ImportDir = QStringLiteral("/new");
+            window.move(twips::toPixels(3000), twips::toPixels(3000));
+            window.lvListView()->setViewMode(ListView::List);
+            if (minimized)
+                window.setWindowState(Qt::WindowMinimized);
+            window.close();
+            EXPECT_EQ(window.statusText(), QStringLiteral("Closing VAND Admin..."));
+        }
+        EXPECT_EQ(setting("ViewMode"), QStringLiteral("2"));
+        EXPECT_EQ(setting("MainLeft"), minimized ? QStringLiteral("2000") : QStringLiteral("3000"));
+        EXPECT_NEAR(setting("MainHeight").toDouble(), 7100, 15); // whole pixels in between
+        EXPECT_EQ(setting("ImportDir"), minimized ? QStringLiteral("/old") : QStringLiteral("/new"));
+        EXPECT_EQ(setting("ShowConf"), minimized ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+}
+
+TEST_F(MainWindow, UnloadClosesEveryOtherWindowIncludingTheSplash)
+{
+    auto* window = new SpyMain;
+    window->Form_Load();
+    window->show();
+    QPointer<QDialog> splash = new QDialog;
+    splash->setObjectName(QStringLiteral("frmSplash"));
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    QPointer<QDialog> hidden = new QDialog(window);
+    hidden->setObjectName(QStringLiteral("frmPing"));
+    hidden->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget unrelated;
+    unrelated.setObjectName(QStringLiteral("helper"));
+    unrelated.show();
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+    EXPECT_TRUE(hidden.isNull());
+    EXPECT_TRUE(unrelated.isVisible());
+    EXPECT_FALSE(window->isVisible());
+    delete window;
+}
+
+TEST_F(MainWindow, ToolbarButtonsDispatchByKey)
+{
+    SpyMain window;
+    window.Form_Load();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Copy", "copy"},         {"Delete", "delete"},       {"ViewLarge", "mode0"}, {"ViewSmall", "mode1"},
+        {"ViewList", "mode2"},    {"ViewDetails", "mode3"},   {"Import", "import"},   {"ConfID0", "config0"},
+        {"ConfID1", "config1"},   {"Props", "props"},
+    };
+    for (const auto& [key, handler] : cases) {
+        window.calls.clear();
+        window.toolButton(QString::fromLatin1(key))->trigger();
+        EXPECT_EQ(window.calls, QStringList{QString::fromLatin1(handler)}) << key;
+    }
+    EXPECT_EQ(setting("ViewMode"), QStringLiteral("3"));
+    EXPECT_TRUE(window.menuItem(QStringLiteral("mnuListViewMode"), 3)->isChecked());
+    EXPECT_FALSE(window.toolButton(5)->isChecked());
+
+    window.calls.clear();
+    window.tbToolBar_ButtonClick(QStringLiteral("copy")); // keys compare exactly
+    window.tbToolBar_ButtonClick(QString());
+    EXPECT_TRUE(window.calls.isEmpty());
+}
+
+TEST_F(MainWindow, ShortcutsAreDeadWhileTheirMenuIsDisabled)
+{
+    SpyMain window;
+    window.Form_Load();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case
+    {
+        const char* menu;
+        QKeySequence keys;
+        const char* handler;
+    };
+    const Case cases[] = {
+        {"mnuEdit", QKeySequence(QStringLiteral("Ctrl+C")), "copy"},
+        {"mnuEdit", QKeySequence(Qt::Key_Delete), "delete"},
+        {"mnuEdit", QKeySequence(Qt::Key_F11), "props"},
+        {"mnuShow", QKeySequence(QStringLiteral("Ctrl+O")), "config0"},
+        {"mnuView", QKeySequence(QStringLiteral("Ctrl+U")), "config1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handler);
+        const QString menu = QString::fromLatin1(c.menu);
+        for (const bool enabled : {true, false, true}) {
+            window.setMenuEnabled(menu, enabled);
+            window.calls.clear();
+            QTest::keySequence(&window, c.keys);
+            EXPECT_EQ(window.calls, enabled ? QStringList{QString::fromLatin1(c.handler)} : QStringList()) << enabled;
+        }
+    }
+    // An item disabled on its own stays disabled when its menu comes back.
+    window.setMenuEnabled(QStringLiteral("mnuCopy"), false);
+    window.setMenuEnabled(QStringLiteral("mnuEdit"), false);
+    window.setMenuEnabled(QStringLiteral("mnuEdit"), true);
+    EXPECT_FALSE(window.menuItem(QStringLiteral("mnuCopy"))->isEnabled());
+    EXPECT_TRUE(window.menuItem(QStringLiteral("mnuFileDelete"))->isEnabled());
+}
+
+TEST_F(MainWindow, TheSplitterDragStopsAtTheBarLimitsAndLaysOutOnRelease)
+{
+    SpyMain window;
+    window.Form_Load();
+    window.resize(twips::toPixels(9000), twips::toPixels(6500));
+    window.show();
+    QWidget* grip = window.findChild<QWidget*>(QStringLiteral("imgSplitter"));
+    QWidget* bar = window.findChild<QWidget*>(QStringLiteral("picSplitter"));
+    auto send = [grip](QEvent::Type type, int x) {
+        QMouseEvent event(type, QPointF(x, 5), grip->mapToGlobal(QPointF(x, 5)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(grip, &event);
+    };
+    send(QEvent::MouseButtonPress, 1);
+    EXPECT_TRUE(window.SplitterMoving);
+    EXPECT_TRUE(bar->isVisible());
+    send(QEvent::MouseMove, twips::toPixels(200) - grip->x());
+    EXPECT_EQ(bar->x(), twips::toPixels(500));
+    send(QEvent::MouseButtonRelease, 0);
+    EXPECT_FALSE(window.SplitterMoving);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_DOUBLE_EQ(window.splitterLeft(), 1500);
+    EXPECT_EQ(window.tvTreeView()->width(), twips::toPixels(1500));
+
+    // Hiding the progress bar lifts the panes to the top of the area.
+    const int top = window.tvTreeView()->y();
+    window.mnuProgress_Click();
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(window.tvTreeView()->y(), 0);
+    EXPECT_EQ(setting("ViewProg"), QStringLiteral("0"));
+
+    window.resize(10, window.height());
+    EXPECT_GE(window.width(), twips::toPixels(3000));
+}
+
+} // namespace

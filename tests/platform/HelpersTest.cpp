@@ -1,0 +1,178 @@
+#include "AppError.h"
+#include "Helpers.h"
+#include "QtUi.h"
+#include "TestFolder.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Helpers, FormatMegabytesCutsToHundredthsThenRoundsHalfToEven)
+{
+    struct Case
+    {
+        QVariant value;
+        int unit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, 0, ""},
+        {QStringLiteral("abc"), 1, ""},
+        {134217728, 0, "128Mb"},
+        {1048576, 0, "1Mb"},
+        {1073741824.0, 0, "1024Mb"},
+        {524288, 0, "0Mb"},
+        {3670016, 0, "4Mb"},   // 3.5 rounds up to the even 4
+        {2621440, 0, "2Mb"},   // 2.5 rounds down to the even 2
+        {1536, 1, "2Mb"},
+        {2560, 1, "2Mb"},
+        {QStringLiteral("2569.216"), 1, "2Mb"}, // 2.509 is cut to 2.50 first
+        {QStringLiteral("2579.456"), 1, "3Mb"}, // 2.519 is cut to 2.51
+        {QStringLiteral("65536 KB"), 1, "64Mb"},
+        {5, 5, "0Mb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString() + " unit " + std::to_string(c.unit));
+        EXPECT_EQ(FormatMegabytes(c.value, c.unit), QString::fromLatin1(c.expected));
+    }
+    try {
+        FormatMegabytes(QVariant::fromValue(nullptr), 0);
+        FAIL() << "a Null value must reach the caller as an error";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.number(), 94);
+    }
+}
+
+TEST(Helpers, LastInStrFindsTheLastExactOccurrence)
+{
+    struct Case
+    {
+        QString text;
+        QString find;
+        int expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("C:\\A\\B"), QStringLiteral("\\"), 5},
+        {QStringLiteral("/inv/data"), QStringLiteral("/"), 5},
+        {QStringLiteral("ABC"), QString(), 3},
+        {QString(), QStringLiteral("x"), 0},
+        {QStringLiteral("AAA"), QStringLiteral("AA"), 2},
+        {QStringLiteral("ab"), QStringLiteral("abc"), 0},
+        {QStringLiteral("aB"), QStringLiteral("b"), 0},
+        {QString(40000, QLatin1Char('x')) + QStringLiteral("/y"), QStringLiteral("/"), 40001}, // past 16 bits
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LastInStr(c.text, c.find), c.expected) << c.text.left(20).toStdString();
+}
+
+TEST(Helpers, CreateEmptyFileLeavesAnEmptyRegularFileAndNeverWritesThroughALink)
+{
+    TestFolder folder;
+    const QString marker = folder.write(QStringLiteral("PC1.pnf"), "personal details");
+    const QString outside = folder.write(QStringLiteral("outside/secret"), "keep me");
+    const QString link = folder.path(QStringLiteral("PC2.pnf"));
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    EXPECT_TRUE(CreateEmptyFile(marker));
+    EXPECT_EQ(QFileInfo(marker).size(), 0);
+    EXPECT_TRUE(CreateEmptyFile(link));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).size(), 0);
+    EXPECT_EQ(QFileInfo(outside).size(), 7);
+    EXPECT_FALSE(CreateEmptyFile(folder.path(QStringLiteral("missing/PC3.pnf"))));
+    EXPECT_FALSE(CreateEmptyFile(folder.path(QStringLiteral("outside"))));
+}
+
+TEST(Helpers, TempFilesAreNewAndEmptyAndShortPathsExist)
+{
+    TestFolder folder;
+    const QString first = GetTempFilePath(folder.path());
+    const QString second = GetTempFilePath(folder.path());
+    EXPECT_NE(first, second);
+    for (const QString& path : {first, second}) {
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("DIR")));
+        EXPECT_TRUE(path.endsWith(QStringLiteral(".TMP")));
+    }
+    EXPECT_EQ(GetTempFilePath(folder.path(QStringLiteral("missing"))), QString());
+    EXPECT_EQ(GetShortPath(first), first);
+    EXPECT_EQ(GetShortPath(folder.path(QStringLiteral("missing"))), QString());
+}
+
+TEST(Helpers, IsFormLoadedComparesNamesExactlyWhileTheWindowExists)
+{
+    auto* window = new QDialog;
+    window->setObjectName(QStringLiteral("frmPing"));
+    EXPECT_TRUE(IsFormLoaded(QStringLiteral("frmPing"))); // hidden counts as loaded
+    EXPECT_FALSE(IsFormLoaded(QStringLiteral("frmping")));
+    delete window;
+    EXPECT_FALSE(IsFormLoaded(QStringLiteral("frmPing")));
+}
+
+TEST(Helpers, FileFiltersMatchWithoutRegardToCaseAndStarDotStarIsEveryFile)
+{
+    const QStringList filters = QtUi::nameFilters(QStringLiteral("VAND Database (*.mdb)|*.MDB|Agreement File (*.*)|*.*"));
+    ASSERT_EQ(filters.size(), 2);
+    auto matches = [](const QString& filter, const QString& name) {
+        const QString patterns = filter.section(QLatin1Char('('), -1).chopped(1);
+        for (const QString& pattern : patterns.split(QLatin1Char(' '))) {
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)).match(name).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("VAND Database (*.mdb) (")));
+    EXPECT_TRUE(matches(filters[0], QStringLiteral("x.mdb")));
+    EXPECT_TRUE(matches(filters[0], QStringLiteral("X.MDB")));
+    EXPECT_FALSE(matches(filters[0], QStringLiteral("x.kdb")));
+    EXPECT_TRUE(matches(filters[1], QStringLiteral("README")));
+
+    QFileDialog open;
+    QtUi::prepareFileDialog(open, {QStringLiteral("VAND Database (*.mdb)|*.MDB"), QStringLiteral("Select"),
+                                   QStringLiteral("mdb"), nullptr, QString()}, false);
+    EXPECT_EQ(open.fileMode(), QFileDialog::AnyFile); // a new database is named here
+    EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(open.defaultSuffix(), QStringLiteral("mdb"));
+    QFileDialog save;
+    QtUi::prepareFileDialog(save, {QStringLiteral("Export File (*.csv)|*.csv"), QString(), QStringLiteral("csv"),
+                                   nullptr, QString()}, true);
+    EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite)); // the callers ask themselves
+}
+
+TEST(Helpers, SelectAllOnFocusSurvivesTheClickThatGaveTheFocus)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit(QStringLiteral("first"));
+    auto* box = new QLineEdit(QStringLiteral("C:/inventory/data"));
+    layout->addWidget(first);
+    layout->addWidget(box);
+    selectAllOnFocus(box);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
+    QTest::qWait(20);
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->selectedText(), box->text());
+
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    QTest::qWait(20);
+    EXPECT_EQ(box->selectedText(), box->text());
+}
+
+} // namespace

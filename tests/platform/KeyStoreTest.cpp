@@ -1,0 +1,104 @@
+#include "CReadWriteEasyReg.h"
+#include "KeyStore.h"
+#include "ScriptedUi.h"
+#include "TempConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+KeyStore::Value textValue(const QString& text)
+{
+    KeyStore::Value value;
+    value.text = text;
+    return value;
+}
+
+TEST(KeyStore, PersistsAcrossInstancesWithNamesInAnyCaseAndOwnerOnlyMode)
+{
+    TempConfig config;
+    KeyStore().setValue(QStringLiteral("Software\\App\\Settings"), QStringLiteral("ImportDir"), textValue("/inv"));
+    KeyStore().setValue(QStringLiteral("software\\APP\\settings"), QStringLiteral("importdir"), textValue("/new"));
+
+    const KeyStore store;
+    const auto value = store.value(QStringLiteral("SOFTWARE\\app\\Settings"), QStringLiteral("IMPORTDIR"));
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->text, QStringLiteral("/new"));
+    // One value, spelled as first written.
+    EXPECT_EQ(store.valueNames(QStringLiteral("Software\\App\\Settings")), QStringList{QStringLiteral("ImportDir")});
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(store.filePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(KeyStore, MovesACorruptFileAsideAndStartsAfresh)
+{
+    TempConfig config;
+    const KeyStore store;
+    QDir().mkpath(config.path());
+    QFile file(store.filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ not json");
+    file.close();
+
+    EXPECT_FALSE(store.value(QStringLiteral("Software"), QStringLiteral("x")).has_value());
+    KeyStore().setValue(QStringLiteral("Software"), QStringLiteral("x"), textValue("1"));
+
+    const QStringList aside = QDir(config.path()).entryList({QStringLiteral("keystore.json.corrupt-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(config.path(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{ not json"));
+    EXPECT_EQ(KeyStore().value(QStringLiteral("Software"), QStringLiteral("x"))->text, QStringLiteral("1"));
+}
+
+TEST(CReadWriteEasyReg, OpensOnlyExistingKeysOfTheUserRoot)
+{
+    TempConfig config;
+    KeyStore().createKey(QStringLiteral("Software\\App"));
+    CReadWriteEasyReg registry;
+
+    EXPECT_FALSE(registry.DeleteValue(QStringLiteral("x"))); // nothing open
+    EXPECT_FALSE(registry.OpenRegistry(0, QStringLiteral("Software")));
+    EXPECT_FALSE(registry.OpenRegistry(0x80000002u, QStringLiteral("Software")));
+    EXPECT_FALSE(registry.OpenRegistry(CReadWriteEasyReg::HKEY_CURRENT_USER, QStringLiteral("Software\\Missing")));
+    EXPECT_TRUE(registry.OpenRegistry(CReadWriteEasyReg::HKEY_CURRENT_USER, QStringLiteral("Software\\App")));
+    EXPECT_EQ(registry.SubDirectory(), QStringLiteral("Software\\App"));
+    EXPECT_TRUE(registry.OneBackOnKey());
+    EXPECT_EQ(registry.SubDirectory(), QStringLiteral("Software"));
+    EXPECT_FALSE(registry.OneBackOnKey()); // no level above
+    EXPECT_TRUE(registry.CloseRegistry());
+    EXPECT_FALSE(registry.CloseRegistry());
+}
+
+TEST(CReadWriteEasyReg, WritesAndReadsEachValueType)
+{
+    TempConfig config;
+    ScriptedUi::instance().clear();
+    KeyStore().createKey(QStringLiteral("Software\\App"));
+    CReadWriteEasyReg registry;
+    ASSERT_TRUE(registry.OpenRegistry(CReadWriteEasyReg::HKEY_CURRENT_USER, QStringLiteral("Software\\App")));
+
+    ASSERT_TRUE(registry.CreateValue(QStringLiteral("Text"), QStringLiteral("abc"), CReadWriteEasyReg::REG_SZ));
+    ASSERT_TRUE(registry.CreateValue(QStringLiteral("Number"), 10, CReadWriteEasyReg::REG_DWORD));
+    ASSERT_TRUE(registry.CreateValue(QStringLiteral("List"), QStringLiteral("a"), CReadWriteEasyReg::REG_MULTI_SZ,
+                                     {QStringLiteral("b"), QString()}));
+    ASSERT_TRUE(registry.CreateDirectory(QStringLiteral("Child")));
+
+    EXPECT_EQ(registry.GetValue(QStringLiteral("text")).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(registry.GetValue(QStringLiteral("Number")).toString(), QStringLiteral("0A 00 00 00 "));
+    EXPECT_EQ(registry.GetValue(QStringLiteral("List")).toStringList(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QString()}));
+    EXPECT_FALSE(registry.GetValue(QStringLiteral("Missing")).isValid());
+    EXPECT_EQ(registry.GetAllSubDirectories().toStringList(), QStringList{QStringLiteral("Child")});
+    EXPECT_EQ(registry.GetAllValues().toStringList().size(), 3);
+
+    EXPECT_FALSE(registry.CreateValue(QStringLiteral("Odd"), 1, 11));
+    ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
+    EXPECT_EQ(ScriptedUi::instance().boxes().last().text, QStringLiteral("Unable to process that Type of data."));
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "AppPaths.h"
+
 #include "AppError.h"
 #include "DatabaseFiles.h"
 #include "Files.h"
@@ -9,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTimer>
 
 StartupSwitch parseSwitch(const QStringList& arguments)
@@ -24,15 +25,7 @@ StartupSwitch parseSwitch(const QStringList& arguments)
 
 StartupPaths StartupPaths::fromEnvironment()
 {
-    StartupPaths paths;
-    paths.programDir = qEnvironmentVariable("VANDADMIN_PROGRAM_DIR");
-    if (paths.programDir.isEmpty())
-        paths.programDir = QCoreApplication::applicationDirPath();
-    paths.dataDir = qEnvironmentVariable("VANDADMIN_DATA_DIR");
-    if (paths.dataDir.isEmpty())
-        paths.dataDir =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vandadmin");
-    return paths;
+    return StartupPaths{paths::programFolder(), paths::dataFolder()};
 }
 
 QString StartupPaths::templatePath() const
@@ -56,6 +49,11 @@ QString StartupPaths::collectorPath() const
 }
 
 StartupHost::~StartupHost() = default;
+
+frmSplash* StartupHost::splash() const
+{
+    return m_splash;
+}
 
 void StartupHost::activate()
 {

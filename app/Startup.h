@@ -51,7 +51,7 @@ public:
     virtual void runCollector(const QString& program);
     virtual void setBusy(bool busy);
 
-    frmSplash* splash() const { return m_splash; }
+    frmSplash* splash() const;
 
 private:
     QPointer<frmSplash> m_splash;

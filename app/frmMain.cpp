@@ -2,16 +2,20 @@
 
 #include "AppError.h"
 #include "AppPaths.h"
+#include "DbSession.h"
 #include "Files.h"
+#include "Helpers.h"
 #include "ListView.h"
 #include "PaneLayout.h"
 #include "Settings.h"
+#include "TreeNavigation.h"
 #include "TreeView.h"
 #include "Twips.h"
 #include "Ui.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
@@ -19,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -91,9 +96,170 @@ frmMain::frmMain(QWidget* parent)
 
     resize(twips::toPixels(9855), twips::toPixels(7455));
     setMinimumWidth(twips::toPixels(PaneLayout::MinWindowWidth));
+
+    m_session = std::make_unique<DbSession>(*this, *this, paths::programFolder());
+    m_navigation = std::make_unique<TreeNavigation>(*m_session, *this);
+    connect(m_tree, &TreeView::nodeClicked, this, [this](const QString& key) {
+        if (const TreeNode* node = nodeAt(key))
+            m_navigation->tvTreeView_NodeClick(*node);
+    });
+    connect(m_tree, &TreeView::contextMenuRequested, this, [this] { m_navigation->tvTreeView_MouseUp(2); });
 }
 
 frmMain::~frmMain() = default;
+
+int16_t frmMain::showConf() const
+{
+    return int16_t(m_navigation->ShowConf);
+}
+
+const TreeNode* frmMain::nodeAt(const QString& controlKey) const
+{
+    bool ok = false;
+    const int index = controlKey.toInt(&ok);
+    return ok && index >= 0 && index < int(m_nodes.size()) ? &m_nodes[index] : nullptr;
+}
+
+const TreeNode* frmMain::selectedNode() const
+{
+    return nodeAt(m_tree->selectedKey());
+}
+
+void frmMain::setCommandEnabled(const QString& item, bool enabled)
+{
+    const QString button = toolbarItem(QString());
+    if (item.startsWith(button)) {
+        setButtonEnabled(item.mid(button.size()), enabled);
+        return;
+    }
+    setMenuEnabled(item, enabled); // indexed items are registered as "name(index)"
+}
+
+void frmMain::setCommandChecked(const QString& item, bool checked)
+{
+    const QString button = toolbarItem(QString());
+    if (item.startsWith(button)) {
+        toolButton(item.mid(button.size()))->setChecked(checked);
+        return;
+    }
+    menuItem(item)->setChecked(checked);
+}
+
+void frmMain::setProgressMaximum(int maximum)
+{
+    m_progress->setMaximum(maximum);
+}
+
+void frmMain::setProgressValue(int value)
+{
+    m_progress->setValue(value);
+    m_progress->repaint(); // long work shows progress without letting input in
+}
+
+void frmMain::setTreeNodes(const std::vector<TreeNode>& nodes)
+{
+    const QSignalBlocker blocker(m_tree);
+    m_tree->clear();
+    m_nodes = nodes;
+    // Node keys can repeat (a computer named "ALL" has the key "ALL?CPU" too), so the control keys
+    // each node by its position and the node itself says what it stands for.
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        const TreeNode& node = m_nodes[i];
+        const QString key = QString::number(i);
+        m_tree->addNode(node.parent < 0 ? QString() : QString::number(node.parent), key, node.text, node.imageKey);
+        if (node.expanded)
+            m_tree->setExpanded(key, true);
+    }
+}
+
+void frmMain::clearListItems()
+{
+    m_list->clearItems();
+}
+
+void frmMain::clearList()
+{
+    m_list->clearItems();
+    m_list->clearColumns();
+}
+
+void frmMain::clearTreeAndList()
+{
+    setTreeNodes({});
+    m_list->clearItems();
+}
+
+void frmMain::showTreePopupMenu()
+{
+    popupMenu(QStringLiteral("mnuPopup"))->popup(QCursor::pos());
+}
+
+void frmMain::OpenQelDatabase()
+{
+    m_navigation->OpenQelDatabase();
+}
+
+QString frmMain::ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension,
+                          const QString& initialDir)
+{
+    return ::ShowOpen(filter, title, defaultExtension, this, initialDir);
+}
+
+void frmMain::Form_Activate()
+{
+    m_session->Form_Activate();
+}
+
+void frmMain::mnuSelectDatabase_Click()
+{
+    m_session->mnuSelectDatabase_Click();
+}
+
+void frmMain::mnuNewDatabase_Click()
+{
+    m_session->mnuNewDatabase_Click();
+}
+
+void frmMain::mnuCloseDatabase_Click()
+{
+    m_session->mnuCloseDatabase_Click();
+}
+
+void frmMain::mnuViewRefresh_Click()
+{
+    m_navigation->mnuViewRefresh_Click();
+}
+
+void frmMain::mnuPopRefresh_Click()
+{
+    mnuViewRefresh_Click();
+}
+
+void frmMain::mnuPopRRefresh_Click()
+{
+    mnuViewRefresh_Click();
+}
+
+void frmMain::mnuConfig_Click(int Index)
+{
+    m_navigation->mnuConfig_Click(Index);
+}
+
+void frmMain::mnuPopConfig_Click(int Index)
+{
+    m_navigation->mnuPopConfig_Click(Index);
+}
+
+void frmMain::mnuPopRConfig_Click(int Index)
+{
+    m_navigation->mnuPopRConfig_Click(Index);
+}
+
+void frmMain::closeDatabase()
+{
+    m_session->DbRecordset.close();
+    m_session->DbConnection.close();
+}
 
 void frmMain::buildImages()
 {
@@ -240,12 +406,12 @@ void frmMain::Form_Load()
              twips::toPixels(settings::readSingle(QStringLiteral("MainTop"), 1000, -1e6f, 1e6f)));
         resize(twips::toPixels(settings::readSingle(QStringLiteral("MainWidth"), 6500, 1, 1e6f)),
                twips::toPixels(settings::readSingle(QStringLiteral("MainHeight"), 6500, 1, 1e6f)));
-        DatabasePath = files::joinPath(paths::dataFolder(), QStringLiteral("Demodb.mdb"));
+        m_session->DatabasePath = files::joinPath(paths::dataFolder(), QStringLiteral("Demodb.mdb"));
         ImportDir = GetSetting(QStringLiteral("ImportDir"));
         BackupDir = GetSetting(QStringLiteral("BackupDir"));
         // The stored configuration is read but every start shows the current one.
         settings::readInt16(QStringLiteral("ShowConf"), 0, 0, 1);
-        ShowConf = 1;
+        m_navigation->ShowConf = 1;
         ImportTime = settings::readInt16(QStringLiteral("ImportTime"), 0, 0, 3);
         ImportTimeNum = settings::readInt16(QStringLiteral("ImportTimeNum"), 0, 0, INT16_MAX);
         // Each toggle starts opposite to its setting; running it applies the setting and saves it again.
@@ -266,7 +432,7 @@ void frmMain::Form_Load()
             (this->*toggle.toggle)();
         }
         Form_Paint();
-        FirstActivate = true;
+        m_session->FirstActivate = true;
         Form_Activate();
     } catch (const AppError& error) {
         for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -437,7 +603,7 @@ void frmMain::Form_Unload()
         SaveSetting(QStringLiteral("MainHeight"), QString::number(twips::fromPixels(placement.height())));
         SaveSetting(QStringLiteral("ImportDir"), ImportDir);
         SaveSetting(QStringLiteral("BackupDir"), BackupDir);
-        SaveSetting(QStringLiteral("ShowConf"), QString::number(ShowConf));
+        SaveSetting(QStringLiteral("ShowConf"), QString::number(m_navigation->ShowConf));
     }
     SaveSetting(QStringLiteral("ViewMode"), QString::number(m_list->viewMode()));
     closeDatabase();

@@ -1,24 +1,36 @@
 #pragma once
 
+#include "BrowserView.h"
+#include "DatabaseFileChooser.h"
+#include "DbSessionView.h"
 #include "ImageList.h"
 #include "MainFrame.h"
+#include "TreeNode.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class DbSession;
 class ListView;
 class QActionGroup;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QToolBar;
+class TreeNavigation;
 class TreeView;
 
 // The console's main window: menus, context menus, toolbar, tree and list around a splitter,
 // progress and status bars. Handlers whose work lives in other folders are thin members that those
 // folders fill in.
-class frmMain : public QMainWindow, public MainFrame
+class frmMain : public QMainWindow,
+                public MainFrame,
+                public BrowserView,
+                public DbSessionView,
+                public DatabaseFileChooser
 {
     Q_OBJECT
 
@@ -32,8 +44,8 @@ public:
     void Form_Paint();
     void Form_Resize();
     void Form_Unload();
-    // Runs the open sequence while FirstActivate is set.
-    virtual void Form_Activate() {}
+    // Runs the open sequence while the session's FirstActivate is set.
+    virtual void Form_Activate();
 
     void SizeControls(double x);
     double splitterLeft() const { return m_splitterLeft; }
@@ -45,7 +57,7 @@ public:
     QProgressBar* pgbLoaded() const override { return m_progress; }
     TreeView* tvTreeView() const override { return m_tree; }
     ListView* lvListView() const override { return m_list; }
-    int16_t showConf() const override { return ShowConf; }
+    int16_t showConf() const override;
     QToolBar* tbToolBar() const { return m_toolBar; }
     const ImageList& imlTree() const { return m_treeImages; }
     // The context menus `mnuPopup` and `mnuPopupR`, opened as pop-ups only.
@@ -63,9 +75,36 @@ public:
     QAction* toolButton(const QString& key) const;
     void setButtonEnabled(const QString& key, bool enabled) override;
 
-    // The configuration shown: 0 original, 1 current.
-    int16_t ShowConf = 1;
     bool SplitterMoving = false;
+
+    // The open database and the navigation in its tree.
+    DbSession& session() const { return *m_session; }
+    TreeNavigation& navigation() const { return *m_navigation; }
+    // The node the tree's selection stands for; nullptr when no node is selected.
+    const TreeNode* selectedNode() const;
+
+    // Menu items and toolbar buttons named as the command tables name them: "mnuExport",
+    // "mnuPopPersonal(0)", "tbToolBar:Import".
+    void setCommandEnabled(const QString& item, bool enabled) override;
+    void setCommandChecked(const QString& item, bool checked) override;
+
+    // What the tree and the database session need of the window.
+    void setProgressMaximum(int maximum) override;
+    void setProgressValue(int value) override;
+    void setTreeNodes(const std::vector<TreeNode>& nodes) override;
+    void clearListItems() override;
+    void clearList() override;
+    void clearTreeAndList() override;
+    void showTreePopupMenu() override;
+    void OpenQelDatabase() override;
+    QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension,
+                     const QString& initialDir) override;
+
+    // The category views; they fill lvListView once their views exist.
+    void DisplayUsers() override {}
+    void Get_Main(const QString& /*sComputerName*/, int /*iConfID*/) override {}
+    void Get_All(const QString& /*code*/, int /*iConfID*/) override {}
+    void Get_One(const QString& /*code*/, const QString& /*sComputerName*/, int /*iConfID*/) override {}
 
     // Toolbar dispatch by the button's key.
     void tbToolBar_ButtonClick(const QString& key);
@@ -82,9 +121,9 @@ public:
     virtual void mnuViewOptions_Click() {}
 
     // Database and import commands.
-    virtual void mnuSelectDatabase_Click() {}
-    virtual void mnuNewDatabase_Click() {}
-    virtual void mnuCloseDatabase_Click() {}
+    virtual void mnuSelectDatabase_Click();
+    virtual void mnuNewDatabase_Click();
+    virtual void mnuCloseDatabase_Click();
     virtual void mnuImport_Click() {}
     virtual void mnuQuickImport_Click() {}
     virtual void mnuPopRImport_Click() {}
@@ -104,12 +143,12 @@ public:
     virtual void mnuPopTxtlExport_Click() {}
 
     // Browser: tree, configurations, list context menu, properties.
-    virtual void mnuViewRefresh_Click() {}
-    virtual void mnuConfig_Click(int /*Index*/) {}
-    virtual void mnuPopConfig_Click(int /*Index*/) {}
-    virtual void mnuPopRConfig_Click(int /*Index*/) {}
+    virtual void mnuViewRefresh_Click();
+    void mnuConfig_Click(int Index) override;
+    virtual void mnuPopConfig_Click(int Index);
+    virtual void mnuPopRConfig_Click(int Index);
     virtual void mnuProperties_Click() {}
-    virtual void mnuPopRefresh_Click() {}
+    virtual void mnuPopRefresh_Click();
     virtual void mnuPopCopy_Click() {}
     virtual void mnuPopDelete_Click() {}
     virtual void mnuRemove_Click() {}
@@ -117,7 +156,7 @@ public:
     virtual void mnuPopRPersonal_Click() {}
     virtual void mnuPopRUnPersonal_Click() {}
     virtual void mnuPopRExport_Click() {}
-    virtual void mnuPopRRefresh_Click() {}
+    virtual void mnuPopRRefresh_Click();
     virtual void mnuPopRCopy_Click() {}
     virtual void mnuPopRDelete_Click() {}
     virtual void mnuPopRRemove_Click() {}
@@ -151,7 +190,7 @@ public:
 
 protected:
     // Closes the shared recordset and the connection at unload.
-    virtual void closeDatabase() {}
+    void closeDatabase();
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -169,6 +208,7 @@ private:
     void toggleBar(const QString& item, QWidget* bar, const QString& setting);
     void unloadOtherWindows();
     void updateClock();
+    const TreeNode* nodeAt(const QString& controlKey) const;
 
     struct ItemState
     {
@@ -192,6 +232,10 @@ private:
     QHash<QAction*, ItemState> m_states;
     QHash<QString, QMenu*> m_popups;
     QList<QAction*> m_buttons;
+    std::unique_ptr<DbSession> m_session;
+    std::unique_ptr<TreeNavigation> m_navigation;
+    // The nodes of tvTreeView; the control keys each node by its position here.
+    std::vector<TreeNode> m_nodes;
     double m_splitterLeft = 2500;
     bool m_unloaded = false;
 };

@@ -1,13 +1,24 @@
-#include "frmMain.h"
+#include "ConsoleHost.h"
+#include "frmSplash.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    auto* window = new frmMain;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->Form_Load();
-    window->show();
-    return app.exec();
+    ConsoleHost host;
+    Startup startup(host, StartupPaths::fromEnvironment());
+    switch (startup.run(app.arguments().mid(1))) {
+    case StartupResult::MainWindowShown:
+        return app.exec();
+    case StartupResult::TemplateMissing:
+        // The program ends when the splash window has closed.
+        return host.splash() ? app.exec() : 0;
+    case StartupResult::AlreadyRunning:
+        return 0;
+    case StartupResult::ImportFailed:
+    case StartupResult::Failed:
+        break;
+    }
+    return 1;
 }

@@ -156,7 +156,7 @@ void DbSession::Form_Activate()
     if (!FirstActivate)
         return;
     try {
-        m_view.mnuConfig_Click(m_view.ShowConf());
+        m_view.mnuConfig_Click(m_view.showConf());
         FirstActivate = false;
         if (!DatabasePath.isEmpty()) {
             openAndReport();

@@ -3,6 +3,7 @@
 #include "CommandStates.h"
 
 #include <QString>
+#include <cstdint>
 
 // What the database session needs of the main window.
 class DbSessionView : public CommandStateTarget
@@ -16,5 +17,6 @@ public:
     virtual void clearTreeAndList() = 0;
     // Marks and presses the shown configuration.
     virtual void mnuConfig_Click(int index) = 0;
-    virtual int ShowConf() const = 0;
+    // The configuration shown: 0 original, 1 current.
+    virtual int16_t showConf() const = 0;
 };

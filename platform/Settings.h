@@ -33,11 +33,6 @@ void clearSettingsSection();
 void deleteAdminList();
 } // namespace settings
 
-// Shared state of the open database: its path, and whether the next activation of the main window
-// runs the open sequence.
-inline QString DatabasePath;
-inline bool FirstActivate = false;
-
 // Settings-backed globals, loaded by the main window.
 inline QString ImportDir;
 inline QString BackupDir;

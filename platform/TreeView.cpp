@@ -3,7 +3,9 @@
 #include "ControlErrors.h"
 #include "ImageList.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -24,8 +26,32 @@ TreeView::TreeView(QWidget* parent) : QWidget(parent), m_tree(new QTreeWidget(th
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { emit nodeClicked(item->data(0, KeyRole).toString()); });
+    // A node reached with the keyboard counts as clicked; a mouse click reports through itemClicked.
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (current && m_tree->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
+            emit nodeClicked(current->data(0, KeyRole).toString());
+    });
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit contextMenuRequested(m_tree->viewport()->mapToGlobal(pos)); });
+    m_tree->viewport()->installEventFilter(this);
+}
+
+bool TreeView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The context menu acts on the selected node, so a right click must not select another.
+    if (watched == m_tree->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QTreeWidgetItem* TreeView::node(const QString& key) const

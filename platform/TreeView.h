@@ -46,6 +46,9 @@ signals:
     void nodeClicked(const QString& key);
     void contextMenuRequested(const QPoint& globalPos);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QTreeWidgetItem* node(const QString& key) const;
 

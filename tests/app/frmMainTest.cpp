@@ -1,3 +1,4 @@
+#include "DbSession.h"
 #include "ListView.h"
 #include "ScriptedUi.h"
 #include "Settings.h"
@@ -67,9 +68,9 @@ TEST_F(MainWindow, AFreshLoadPlacesTheWindowShowsEveryBarAndReportMode)
     EXPECT_EQ(window.lvListView()->viewMode(), ListView::Report);
     EXPECT_TRUE(window.toolButton(8)->isChecked());
     EXPECT_TRUE(window.menuItem(QStringLiteral("mnuListViewMode"), 3)->isChecked());
-    EXPECT_EQ(window.ShowConf, 1);
+    EXPECT_EQ(window.showConf(), 1);
     EXPECT_EQ(window.calls, QStringList{QStringLiteral("activate")});
-    EXPECT_TRUE(FirstActivate);
+    EXPECT_TRUE(window.session().FirstActivate);
     for (const char* key : {"ViewProg", "ViewStatus", "ViewTool", "ViewLineUp"})
         EXPECT_EQ(setting(key), QStringLiteral("1")) << key;
     EXPECT_NE(setting("APPPATH"), QStringLiteral("(none)"));
@@ -112,7 +113,7 @@ TEST_F(MainWindow, BadStoredValuesFallBackToTheirDefaultsAndTheLoadGoesOn)
     EXPECT_EQ(ImportTimeNum, 0);
     EXPECT_EQ(ImportTime, 0);
     EXPECT_EQ(ImportDir, QStringLiteral("/inv/data"));
-    EXPECT_EQ(window.ShowConf, 1);
+    EXPECT_EQ(window.showConf(), 1);
 }
 
 TEST_F(MainWindow, UnloadSavesPlacementOnlyWhenNotMinimizedButAlwaysTheViewMode)

@@ -61,7 +61,7 @@ public:
     void OpenQelDatabase() override {}
     void clearTreeAndList() override {}
     void mnuConfig_Click(int) override {}
-    int ShowConf() const override { return 1; }
+    int16_t showConf() const override { return 1; }
     // DatabaseFileChooser
     QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return {}; }
 

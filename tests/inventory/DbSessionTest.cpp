@@ -23,7 +23,7 @@ public:
     void OpenQelDatabase() override { ++treeBuilds; }
     void clearTreeAndList() override { ++clears; }
     void mnuConfig_Click(int index) override { configClicks << index; }
-    int ShowConf() const override { return 1; }
+    int16_t showConf() const override { return 1; }
 
     QString status() const { return statuses.isEmpty() ? QString() : statuses.last(); }
     bool databaseMenus() const { return states.value("mnuCloseDatabase") && !states.value("mnuSelectDatabase"); }

@@ -1,0 +1,55 @@
+#include "ConsoleHost.h"
+
+#include "DbSession.h"
+#include "Settings.h"
+#include "cQelImport.h"
+#include "frmMain.h"
+
+void ConsoleHost::applySwitch(StartupSwitch which)
+{
+    if (which == StartupSwitch::Clear)
+        settings::clearSettingsSection();
+    else if (which == StartupSwitch::Password)
+        settings::deleteAdminList();
+}
+
+void ConsoleHost::loadMainWindow(const QString& /*databasePath*/)
+{
+    // The load opens the working database in the data folder, the one start-up has just made.
+    m_window = new frmMain;
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->Form_Load();
+}
+
+void ConsoleHost::OpenQelDatabase()
+{
+    if (m_window)
+        m_window->OpenQelDatabase();
+}
+
+bool ConsoleHost::ImportInfData(const QString& dir)
+{
+    if (!m_window)
+        return false;
+    cQelImport engine(m_window->session().DbConnection, ImportTimeFrame{ImportTime, ImportTimeNum});
+    bool cancelMoreMsg = false;
+    return engine.ImportInfData(dir, QString(), cancelMoreMsg);
+}
+
+void ConsoleHost::showMainWindow()
+{
+    if (m_window)
+        m_window->show();
+}
+
+void ConsoleHost::activate()
+{
+    if (!m_window || !m_window->isVisible()) {
+        StartupHost::activate();
+        return;
+    }
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
+}

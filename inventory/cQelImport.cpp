@@ -395,8 +395,9 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
 
     try {
         m_reader = std::make_unique<cINIReader>();
-        // One transaction for the run, a savepoint for each file: a file is imported whole or not at all.
-        Transaction run(m_db, "import_run");
+        // Transactions of a batch of files, a savepoint for each file: a file is imported whole or not at all.
+        m_batch.emplace(m_db, "import_batch");
+        m_filesInBatch = 0;
         try {
             m_statements = std::make_unique<Statements>(m_db);
             ImportInfFiles(originals, 0);
@@ -407,13 +408,15 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         } catch (const AppError&) {
             // Files imported before the error keep their rows.
             m_statements.reset();
-            run.commit();
+            m_batch->commit();
             throw;
         }
         m_statements.reset();
-        run.commit();
+        m_batch->commit();
+        m_batch.reset();
     } catch (const AppError& error) {
         m_statements.reset();
+        m_batch.reset();
         m_reader.reset();
         Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error# %1").arg(error.number()));
         cancelMoreMsg = true;
@@ -432,10 +435,24 @@ void cQelImport::ImportInfFiles(const std::vector<PendingFile>& files, int confI
         emit DoneSoFarUsers(file.name, share(i + 1, count));
         emit DoneSoFarUser(QStringLiteral("Global Values"), 0);
         Transaction transaction(m_db, "import_file");
-        if (importConfigurationFile(file, confId))
+        if (importConfigurationFile(file, confId)) {
             transaction.commit();
+            fileWritten();
+        }
         m_reader->CloseINI();
     }
+}
+
+void cQelImport::fileWritten()
+{
+    // A batch that grew past the page cache would spill to the file mid-transaction, which costs far
+    // more than one more commit.
+    constexpr int filesPerBatch = 1000;
+    if (++m_filesInBatch < filesPerBatch)
+        return;
+    m_batch->commit();
+    m_batch.emplace(m_db, "import_batch");
+    m_filesInBatch = 0;
 }
 
 bool cQelImport::importConfigurationFile(const PendingFile& file, int confId)
@@ -640,6 +657,7 @@ void cQelImport::ImportPnfFiles(const std::vector<PendingFile>& files)
                     emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
                     ImportPersonalValues(computer);
                     transaction.commit();
+                    fileWritten();
                 }
             }
             select.reset();

@@ -72,9 +72,12 @@ private:
     void ImportDevices(const QString& computerName, int confId, int count);
     void ImportPersonalValues(const QString& computerName);
     void UpdateLastImportDate(const QString& date);
+    void fileWritten();
 
     Database& m_db;
     ImportTimeFrame m_timeFrame;
     std::unique_ptr<cINIReader> m_reader;
     std::unique_ptr<Statements> m_statements;
+    std::optional<Transaction> m_batch;
+    int m_filesInBatch = 0;
 };

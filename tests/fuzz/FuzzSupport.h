@@ -23,10 +23,10 @@ public:
 };
 
 // Stops the run with a message when a property of the code under test does not hold.
-#define FUZZ_CHECK(condition)                                                                                         \
+#define FUZZ_CHECK(condition)                                                                                          \
     do {                                                                                                               \
         if (!(condition)) {                                                                                            \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);                       \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__);                        \
             std::abort();                                                                                              \
         }                                                                                                              \
     } while (false)

@@ -198,8 +198,7 @@ cQelImport::Statements::Statements(Database& db)
         rowTable->written = positionsWritten(rowTable->columns, 0);
         const QStringList names = namesOf(rowTable->columns, rowTable->written);
         rowTable->select = Statement(
-            db,
-            QStringLiteral("SELECT rowid FROM %1 WHERE COMPUTERNAME = ? AND ConfID = ? LIMIT 1").arg(quoted(table)));
+            db, QStringLiteral("SELECT rowid FROM %1 WHERE COMPUTERNAME = ? AND ConfID = ? LIMIT 1").arg(quoted(table)));
         rowTable->insert = Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                              .arg(quoted(table), names.join(u','), placeholders(names.size())));
         rowTable->update = Statement(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
@@ -217,9 +216,9 @@ cQelImport::Statements::Statements(Database& db)
         for (int position : positionsWritten(listTable->columns, 2))
             listTable->written.push_back(position);
         const QStringList names = namesOf(listTable->columns, listTable->written);
-        listTable->remove = Statement(
-            db, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                    .arg(quoted(table), quoted(listTable->columns[0].name), quoted(listTable->columns[1].name)));
+        listTable->remove = Statement(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                                              .arg(quoted(table), quoted(listTable->columns[0].name),
+                                                   quoted(listTable->columns[1].name)));
         listTable->insert = Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                               .arg(quoted(table), names.join(u','), placeholders(names.size())));
         listTables.insert(table, listTable);
@@ -234,8 +233,8 @@ cQelImport::Statements::Statements(Database& db)
     for (int confId = 0; confId < 3; ++confId) {
         const QString date = QString::fromLatin1(kStampColumns[confId][0]);
         const QString time = QString::fromLatin1(kStampColumns[confId][1]);
-        netSelect[confId] = Statement(
-            db, QStringLiteral("SELECT rowid, %1, %2 FROM Net WHERE COMPUTERNAME = ? LIMIT 1").arg(date, time));
+        netSelect[confId] =
+            Statement(db, QStringLiteral("SELECT rowid, %1, %2 FROM Net WHERE COMPUTERNAME = ? LIMIT 1").arg(date, time));
         if (confId == 2)
             continue;
         netUpdate[confId] = Statement(db, QStringLiteral("UPDATE Net SET %1 = ?, %2 = ?, %3 = ? WHERE rowid = ?")
@@ -546,8 +545,7 @@ void cQelImport::ImportDevices(const QString& computerName, int confId, int coun
     const QChar bar = u'|';
     const QChar semicolon = u';';
     for (int k = 0; k < count; ++k) {
-        const QString entry =
-            m_reader->GetValue(QStringLiteral("DEVICEDATA"), QStringLiteral("INFO%1").arg(k), QString());
+        const QString entry = m_reader->GetValue(QStringLiteral("DEVICEDATA"), QStringLiteral("INFO%1").arg(k), QString());
         if (entry.isEmpty())
             continue;
         const QString key = guid::CreateGUID(1).leftJustified(36, u' ', true);
@@ -561,10 +559,9 @@ void cQelImport::ImportDevices(const QString& computerName, int confId, int coun
             extraInfo = GetKeyValue(entry, QStringLiteral("Description"), bar).left(50);
         s.deviceInsert.run({key, computerName, confId, category, GetKeyValue(entry, QStringLiteral("Prob"), bar), name,
                             DeviceDate(GetKeyValue(entry, QStringLiteral("DvrDate"), bar)),
-                            GetKeyValue(entry, QStringLiteral("IO"), bar),
-                            GetKeyValue(entry, QStringLiteral("IRQ"), bar),
-                            GetKeyValue(entry, QStringLiteral("DMA"), bar),
-                            GetKeyValue(entry, QStringLiteral("MEM"), bar), extraInfo});
+                            GetKeyValue(entry, QStringLiteral("IO"), bar), GetKeyValue(entry, QStringLiteral("IRQ"), bar),
+                            GetKeyValue(entry, QStringLiteral("DMA"), bar), GetKeyValue(entry, QStringLiteral("MEM"), bar),
+                            extraInfo});
 
         if (upperCategory == u"DISPLAY ADAPTERS") {
             s.displayInsert.run({key, GetKeyValue(entry, QStringLiteral("VidMem"), semicolon),
@@ -635,8 +632,7 @@ void cQelImport::ImportPersonalValues(const QString& computerName)
     m_statements->personalRemove.run({computerName});
     QVariantList values{computerName};
     for (int k = 0; k <= 10; ++k)
-        values << m_reader->GetValue(QStringLiteral("DETAIL"), QStringLiteral("TXTINPUT%1").arg(k),
-                                     QStringLiteral("N/A"));
+        values << m_reader->GetValue(QStringLiteral("DETAIL"), QStringLiteral("TXTINPUT%1").arg(k), QStringLiteral("N/A"));
     m_statements->personalInsert.run(values);
 }
 

@@ -21,6 +21,7 @@ install_missing() {
 }
 
 jobs=$(nproc)
+((jobs > 4)) && jobs=4 # the machine is shared
 configure_and_build() { # folder, extra cmake arguments...
     local dir=$1
     shift
@@ -35,8 +36,17 @@ run)
     exec ./build/vandadmin
     ;;
 test)
-    install_missing "${packages[@]}"
+    install_missing "${packages[@]}" clang-14 libclang-rt-14-dev
     configure_and_build build -DVAND_TESTS=ON
+    # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
+    # Test discovery runs the programs during the build, so the options apply there too.
+    export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
+    configure_and_build build-asan -DVAND_TESTS=ON -DVAND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    (cd build-asan && ctest --output-on-failure -j "$jobs")
+    # The fuzz targets keep building and a regression on their corpus shows.
+    bench/fuzz.sh 60
     (cd build && ctest --output-on-failure -j "$jobs")
     ;;
 *)

@@ -36,7 +36,11 @@ double share(qsizetype done, qsizetype total)
 // A date from the numbers at characters 1-4, 5-6 and 7-8, months and days carrying over.
 QDate dateWithCarry(QStringView text)
 {
-    const int year = int(text::leadingNumber(text.mid(0, 4)));
+    // Four characters can hold "1e99": such a year is no date, and casting it would be undefined.
+    const double yearNumber = text::leadingNumber(text.mid(0, 4));
+    if (!(std::fabs(yearNumber) <= 9999))
+        return {};
+    const int year = int(yearNumber);
     const int month = int(text::leadingNumber(text.mid(4, 2)));
     const int day = int(text::leadingNumber(text.mid(6, 2)));
     return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);

@@ -1,0 +1,109 @@
+// The information-file reader and the record functions on text from outside. Section and key
+// names come from the input itself so lookups hit, and a plain model of the format checks the
+// values the reader finds.
+#include "FuzzSupport.h"
+#include "Text.h"
+#include "cINIReader.h"
+#include "cQelImport.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr qsizetype kMaxNames = 24; // keeps one input well under a millisecond
+
+struct Model
+{
+    QMap<QByteArray, QMap<QByteArray, QByteArray>> sections;
+    QList<QByteArray> sectionNames;
+    QList<QByteArray> keyNames;
+};
+
+// Lines end at LF with one CR before it dropped; "[name]" opens a section, a repeated one is
+// skipped with its lines; "key=value" with a key of at least one byte, the first one wins.
+Model readModel(const QByteArray& text)
+{
+    Model model;
+    QMap<QByteArray, QByteArray>* current = nullptr;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
+            const QByteArray name = line.mid(1, line.size() - 2);
+            if (model.sections.contains(name)) {
+                current = nullptr;
+            } else {
+                current = &model.sections[name];
+                if (model.sectionNames.size() < kMaxNames)
+                    model.sectionNames << name;
+            }
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QByteArray key = line.left(equals);
+        if (model.keyNames.size() < kMaxNames && !model.keyNames.contains(key))
+            model.keyNames << key;
+        if (current && !current->contains(key))
+            current->insert(key, line.mid(equals + 1));
+    }
+    return model;
+}
+
+void exerciseRecord(const QString& record)
+{
+    const QStringList fields = cQelImport::Fields(record);
+    for (int n = 0; n <= int(fields.size()) + 1; ++n) {
+        const QString field = cQelImport::GetField(record, n);
+        FUZZ_CHECK(field == (n >= 1 && n <= fields.size() ? fields[n - 1] : QString()));
+    }
+
+    // Keys as a device entry names them: the text before "=" in each piece.
+    const QStringList pieces = record.split(QRegularExpression(QStringLiteral("[|;]")));
+    for (qsizetype i = 0; i < pieces.size() && i < kMaxNames; ++i) {
+        const QString key = pieces[i].section(u'=', 0, 0);
+        for (const QChar terminator : {QChar(u'|'), QChar(u';')}) {
+            const QString value = cQelImport::GetKeyValue(record, key, terminator);
+            FUZZ_CHECK(value.isEmpty() || record.contains(value));
+        }
+    }
+
+    const QString date = cQelImport::DeviceDate(record);
+    FUZZ_CHECK(date.isEmpty() || (date.size() == 8 && QDate::fromString(date, QStringLiteral("yyyyMMdd")).isValid()));
+
+    text::leadingInt16Capped(record);
+    // A stored stamp is text from a database file; it may hold anything.
+    const QDateTime fileTime(QDate(2026, 12, 14), QTime(10, 30));
+    cQelImport::IsFileChanged(record, record, fileTime, ImportTimeFrame{1, 5});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static FuzzUi ui;
+    Ui::install(&ui);
+
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    cINIReader reader;
+    reader.loadText(bytes);
+    const Model model = readModel(bytes);
+
+    const QString missing = QStringLiteral("\x01missing");
+    for (const QByteArray& section : model.sectionNames) {
+        const auto found = model.sections.constFind(section);
+        for (const QByteArray& key : model.keyNames) {
+            const QString value = reader.GetValue(text::fromCp1252(section), text::fromCp1252(key), missing);
+            const auto expected = found->constFind(key);
+            FUZZ_CHECK(value == (expected == found->constEnd() ? missing : text::fromCp1252(*expected)));
+            if (value != missing)
+                exerciseRecord(value);
+        }
+    }
+    return 0;
+}

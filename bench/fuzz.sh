@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets into build-fuzz and runs each for SECONDS, side by side:
-#   bench/fuzz.sh SECONDS
+#   bench/fuzz.sh SECONDS        (FUZZ_SEED=N for a repeatable run)
 # New inputs go to build-fuzz/corpus/<target>, seeded from tests/fuzz/corpus/<target>; a finding is
 # written to build-fuzz/findings/ and fails the script.
 set -euo pipefail
@@ -18,7 +18,7 @@ mkdir -p build-fuzz/findings
 pids=()
 for target in "${targets[@]}"; do
     mkdir -p "build-fuzz/corpus/$target"
-    build-fuzz/fuzz_$target -max_total_time="$seconds" -max_len=8192 -timeout=30 -rss_limit_mb=4096 \
+    build-fuzz/fuzz_$target -max_total_time="$seconds" -seed="${FUZZ_SEED:-0}" -max_len=8192 -timeout=30 -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \
         "build-fuzz/corpus/$target" "tests/fuzz/corpus/$target" >"build-fuzz/fuzz_$target.log" 2>&1 &
     pids+=($!)

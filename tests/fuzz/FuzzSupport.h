@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Ui.h"
+#include "QtUi.h"
 
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
 
-// A door that never waits for a person. An error box means the run stopped on input it should
-// have survived, so it counts as a finding.
-class FuzzUi : public Ui
+// A door whose message boxes never wait for a person (the code under test opens no other dialog).
+// An error box means the run stopped on input it should have survived, so it counts as a finding.
+class FuzzUi : public QtUi
 {
 public:
     int msgBox(const QString& text, int flags, const QString& title) override
@@ -19,7 +19,6 @@ public:
         }
         return (flags & 0x0F) == YesNo ? No : Ok;
     }
-    void beep() override {}
 };
 
 // Stops the run with a message when a property of the code under test does not hold.

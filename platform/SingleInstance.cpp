@@ -1,11 +1,12 @@
 #include "SingleInstance.h"
 
+#include "AppPaths.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
 
@@ -13,10 +14,9 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultName()
 {
-    QString config = qEnvironmentVariable("VANDADMIN_CONFIG_DIR");
-    if (config.isEmpty())
-        config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vandadmin");
-    const QByteArray hash = QCryptographicHash::hash(config.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    // One console per settings store: the name follows the configuration folder.
+    const QByteArray hash =
+        QCryptographicHash::hash(paths::configFolder().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     return QStringLiteral("vandadmin-") + QString::fromLatin1(hash);
 }
 

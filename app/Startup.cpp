@@ -194,9 +194,12 @@ StartupResult Startup::runSteps(const QStringList& arguments)
         m_host.setBusy(false);
         return StartupResult::TemplateMissing;
     }
-    if (!QDir().mkpath(m_paths.dataDir))
-        throw AppError(ErrorNumber::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(m_paths.dataDir));
-    QFile::setPermissions(m_paths.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A data folder made here is private; one that already exists (it may be shared) keeps its rights.
+    if (!QFileInfo::exists(m_paths.dataDir)) {
+        if (!QDir().mkpath(m_paths.dataDir))
+            throw AppError(ErrorNumber::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(m_paths.dataDir));
+        QFile::setPermissions(m_paths.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     const QString working = m_paths.workingDatabase();
     DatabaseFiles::copyTemplate(m_paths.templatePath(), working);
 

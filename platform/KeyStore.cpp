@@ -113,9 +113,10 @@ QJsonObject KeyStore::load() const
 
 bool KeyStore::save(const QJsonObject& root) const
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QFile::setPermissions(QFileInfo(m_path).absolutePath(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A folder made here is private; one that already exists (it may be shared) keeps its rights.
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return files::writeAtomically(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), nullptr, 0600);
 }
 

@@ -34,6 +34,23 @@ TEST(KeyStore, PersistsAcrossInstancesWithNamesInAnyCaseAndOwnerOnlyMode)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST(KeyStore, MakesItsOwnFolderPrivateAndLeavesAnExistingOneAlone)
+{
+    TempConfig config;
+    const QString made = config.path(QStringLiteral("made/vandadmin"));
+    KeyStore(made + QStringLiteral("/keystore.json")).setValue(QStringLiteral("A"), QStringLiteral("B"), textValue("1"));
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    const QString shared = config.path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+    KeyStore(shared + QStringLiteral("/keystore.json")).setValue(QStringLiteral("A"), QStringLiteral("B"), textValue("1"));
+    ASSERT_EQ(::stat(QFile::encodeName(shared).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+}
+
 TEST(KeyStore, MovesACorruptFileAsideAndStartsAfresh)
 {
     TempConfig config;

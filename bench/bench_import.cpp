@@ -7,10 +7,44 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// Wall time and this thread's CPU time; the CPU time leaves out waiting for the disk, which makes
+// single runs noisy on shared machines.
+class Stopwatch
+{
+public:
+    Stopwatch() { m_wall.start(); m_cpu = cpuNow(); }
+    double wall() const { return m_wall.nsecsElapsed() / 1e9; }
+    double cpu() const { return cpuNow() - m_cpu; }
+
+private:
+    static double cpuNow()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + now.tv_nsec / 1e9;
+    }
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+struct Seconds
+{
+    double wall = 1e9;
+    double cpu = 1e9;
+    void keepBest(const Stopwatch& watch)
+    {
+        wall = std::min(wall, watch.wall());
+        cpu = std::min(cpu, watch.cpu());
+    }
+};
 
 // Message boxes go to the error stream: the benchmark runs without a display.
 class SilentUi : public QtUi
@@ -54,13 +88,12 @@ std::vector<TableRows> readAll(Database& db)
 }
 
 // The same rows written with one prepared insert per table in one transaction.
-double bareInsertSeconds(const QString& path, const std::vector<TableRows>& all)
+void bareInsert(const QString& path, const std::vector<TableRows>& all, Seconds& best)
 {
     InventorySchema::createDatabase(path);
     Database db;
     db.open(path);
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch watch;
     db.execute(QStringLiteral("BEGIN"));
     for (const TableRows& t : all) {
         QStringList marks;
@@ -71,8 +104,26 @@ double bareInsertSeconds(const QString& path, const std::vector<TableRows>& all)
             insert.run(row);
     }
     db.execute(QStringLiteral("COMMIT"));
-    return timer.nsecsElapsed() / 1e9;
+    best.keepBest(watch);
 }
+
+// A first import of `inf` into a new database at `path` (left open in `db`).
+bool firstImport(const QString& inf, const QString& path, Database& db, Seconds& best)
+{
+    db.close();
+    QFile::remove(path);
+    InventorySchema::createDatabase(path);
+    db.open(path);
+    bool cancel = false;
+    const Stopwatch watch;
+    if (!cQelImport(db, ImportTimeFrame{0, 0}).ImportInfData(inf, QString(), cancel))
+        return false;
+    best.keepBest(watch);
+    return true;
+}
+
+// Each figure is the best of a few runs: disk flushes make single runs noisy.
+constexpr int kRuns = 3;
 
 bool measure(int computers)
 {
@@ -81,33 +132,38 @@ bool measure(int computers)
     if (!InfoFileGenerator(42).writeFolder(inf, computers))
         return false;
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
-    InventorySchema::createDatabase(path);
     Database db;
-    db.open(path);
+    Seconds import;
+    for (int run = 0; run < kRuns; ++run) {
+        if (!firstImport(inf, path, db, import))
+            return false;
+    }
 
-    bool cancel = false;
-    QElapsedTimer timer;
-    timer.start();
-    if (!cQelImport(db, ImportTimeFrame{0, 0}).ImportInfData(inf, QString(), cancel))
-        return false;
-    const double importSeconds = timer.nsecsElapsed() / 1e9;
-
-    timer.restart();
-    if (!cQelImport(db, ImportTimeFrame{1, 30}).ImportInfData(inf, QString(), cancel))
-        return false;
-    const double unchangedSeconds = timer.nsecsElapsed() / 1e9;
+    Seconds unchanged;
+    for (int run = 0; run < kRuns; ++run) {
+        bool cancel = false;
+        const Stopwatch watch;
+        if (!cQelImport(db, ImportTimeFrame{1, 30}).ImportInfData(inf, QString(), cancel))
+            return false;
+        unchanged.keepBest(watch);
+    }
 
     const std::vector<TableRows> all = readAll(db);
     qint64 rows = 0;
     for (const TableRows& t : all)
         rows += qint64(t.rows.size());
-    const double bareSeconds = bareInsertSeconds(dir.filePath(QStringLiteral("bare.mdb")), all);
+    Seconds bare;
+    for (int run = 0; run < kRuns; ++run) {
+        const QString barePath = dir.filePath(QStringLiteral("bare%1.mdb").arg(run));
+        bareInsert(barePath, all, bare);
+        QFile::remove(barePath);
+    }
     const int files = computers * 2;
-    std::printf("N=%d: %d files, %lld rows; import %.3f s (%.0f files/s, %.0f rows/s); bare insert %.3f s; "
-                "ratio %.2f; unchanged run %.3f s (%.1f us/file)\n",
-                computers, files, static_cast<long long>(rows), importSeconds, files / importSeconds,
-                rows / importSeconds, bareSeconds, importSeconds / bareSeconds, unchangedSeconds,
-                unchangedSeconds / files * 1e6);
+    std::printf("N=%d: %d files, %lld rows; import %.3f s (%.0f files/s, %.0f rows/s, CPU %.3f s); "
+                "bare insert %.3f s (CPU %.3f s); ratio %.2f (CPU %.2f); unchanged run %.3f s (%.1f us/file)\n",
+                computers, files, static_cast<long long>(rows), import.wall, files / import.wall, rows / import.wall,
+                import.cpu, bare.wall, bare.cpu, import.wall / bare.wall, import.cpu / bare.cpu, unchanged.wall,
+                unchanged.wall / files * 1e6);
     std::fflush(stdout);
     return true;
 }

@@ -54,7 +54,7 @@ void cINIReader::indexSections()
             return;
         if (current)
             current->end = start;
-        const QByteArray name = line.sliced(1, line.size() - 2).toByteArray();
+        const QString name = text::fromCp1252(line.sliced(1, line.size() - 2));
         // A section that appears twice is read from its first occurrence.
         if (m_sections.contains(name)) {
             current = nullptr;
@@ -78,7 +78,7 @@ void cINIReader::indexKeys(Section& section) const
         const qsizetype equals = line.indexOf('=');
         if (equals <= 0)
             return;
-        const QByteArray key = line.first(equals).toByteArray();
+        const QString key = text::fromCp1252(line.first(equals));
         if (!section.keys.contains(key))
             section.keys.insert(key, line.sliced(equals + 1));
     });
@@ -87,12 +87,12 @@ void cINIReader::indexKeys(Section& section) const
 
 QString cINIReader::GetValue(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const auto found = m_sections.find(text::toCp1252(section));
+    const auto found = m_sections.find(section);
     if (found == m_sections.end())
         return defaultValue;
     if (!found->indexed)
         indexKeys(*found);
-    const auto value = found->keys.constFind(text::toCp1252(key));
+    const auto value = found->keys.constFind(key);
     if (value == found->keys.constEnd())
         return defaultValue;
     return text::fromCp1252(*value);

@@ -26,7 +26,7 @@ private:
         qsizetype begin = 0; // first byte after the header line
         qsizetype end = 0;   // first byte of the next header line
         bool indexed = false;
-        QHash<QByteArray, QByteArrayView> keys;
+        QHash<QString, QByteArrayView> keys; // names are ASCII in practice; held decoded for lookups
     };
 
     void indexSections();
@@ -34,5 +34,5 @@ private:
 
     QString m_filename;
     QByteArray m_text;
-    mutable QHash<QByteArray, Section> m_sections;
+    mutable QHash<QString, Section> m_sections;
 };

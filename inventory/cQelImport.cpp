@@ -291,9 +291,15 @@ QString cQelImport::GetField(const QString& record, int n)
 
 QString cQelImport::GetKeyValue(const QString& entry, const QString& key, QChar terminator)
 {
-    const qsizetype found = entry.indexOf(key + u'=');
-    if (found < 0)
-        return {};
+    // The first occurrence of the key followed by "=", wherever it stands in the entry.
+    qsizetype found = -1;
+    for (qsizetype from = 0;; from = found + 1) {
+        found = entry.indexOf(key, from);
+        if (found < 0)
+            return {};
+        if (found + key.size() < entry.size() && entry.at(found + key.size()) == u'=')
+            break;
+    }
     const qsizetype valueStart = found + key.size() + 1;
     const qsizetype end = entry.indexOf(terminator, found);
     if (end < valueStart)

@@ -36,7 +36,7 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db), m_stmt(other.m_stmt), m_kinds(std::move(other.m_kinds))
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_kinds(std::move(other.m_kinds)), m_texts(std::move(other.m_texts))
 {
     other.m_stmt = nullptr;
 }
@@ -48,6 +48,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
         m_db = other.m_db;
         m_stmt = other.m_stmt;
         m_kinds = std::move(other.m_kinds);
+        m_texts = std::move(other.m_texts);
         other.m_stmt = nullptr;
     }
     return *this;
@@ -57,12 +58,13 @@ Statement& Statement::bindAll(const QVariantList& values)
 {
     reset();
     sqlite3_clear_bindings(m_stmt);
+    m_texts.clear();
     for (int i = 0; i < values.size(); ++i)
         bind(i + 1, values[i]);
     return *this;
 }
 
-Statement& Statement::bind(int index, const QVariant& value)
+void Statement::bind(int index, const QVariant& value)
 {
     int rc = SQLITE_OK;
     switch (value.typeId()) {
@@ -94,14 +96,14 @@ Statement& Statement::bind(int index, const QVariant& value)
             rc = sqlite3_bind_null(m_stmt, index);
             break;
         }
-        const QByteArray text = utf8(value.toString());
-        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        m_texts.push_back(utf8(value.toString()));
+        const QByteArray& text = m_texts.back();
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_STATIC);
         break;
     }
     }
     if (rc != SQLITE_OK)
         m_db->throwLastError(rc);
-    return *this;
 }
 
 bool Statement::step()

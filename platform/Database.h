@@ -27,7 +27,6 @@ public:
     bool isValid() const { return m_stmt != nullptr; }
     // Binds parameters 1..n, resetting the statement first.
     Statement& bindAll(const QVariantList& values);
-    Statement& bind(int index, const QVariant& value); // index from 1
     // Steps once: true while a row is available. Throws AppError on failure.
     bool step();
     // Runs to completion (for statements that return no rows).
@@ -41,9 +40,12 @@ public:
     QVariant value(int index, int kind) const;
 
 private:
+    void bind(int index, const QVariant& value); // index from 1
+
     Database* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     mutable std::vector<int> m_kinds; // column kinds, read from the declared types once
+    std::vector<QByteArray> m_texts;  // bound texts, kept until the next binding so SQLite need not copy them
 };
 
 // The connection to one inventory database file.

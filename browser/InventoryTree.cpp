@@ -3,7 +3,6 @@
 #include "RecordSet.h"
 #include "Text.h"
 
-#include <exception>
 
 namespace {
 
@@ -32,7 +31,6 @@ void appendCategories(std::vector<TreeNode>& nodes, int owner)
         node.text = QString::fromLatin1(category.text);
         node.imageKey = QString::fromLatin1(category.imageKey);
         node.parent = parent;
-        node.parentKey = nodes[size_t(parent)].key;
         nodes.push_back(node);
         if (node.code == QLatin1String("DEV"))
             dev = int(nodes.size()) - 1;
@@ -79,7 +77,6 @@ void InventoryTree::appendAllComputers(std::vector<TreeNode>& nodes)
     all.text = QStringLiteral("ALL");
     all.imageKey = QStringLiteral("PC_MAIN");
     all.parent = 0;
-    all.parentKey = nodes[0].key;
     nodes.push_back(all);
     appendCategories(nodes, int(nodes.size()) - 1);
 }
@@ -94,16 +91,11 @@ void InventoryTree::appendComputer(std::vector<TreeNode>& nodes, const QString& 
     computer.text = computerName;
     computer.imageKey = QStringLiteral("PC_") + QString::number(ageClass);
     computer.parent = 0;
-    computer.parentKey = nodes[0].key;
     nodes.push_back(computer);
     appendCategories(nodes, int(nodes.size()) - 1);
 }
 
 long InventoryTree::GetRecordCount(const RecordSet& rs)
 {
-    try {
-        return rs.isOpen() ? long(rs.recordCount()) : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return rs.isOpen() ? long(rs.recordCount()) : 0;
 }

@@ -16,8 +16,7 @@ struct TreeNode
     QString key; // the node key: "MAIN", "ALL", "ALL?CPU", name + "?MAIN", name + "?CPU" ...
     QString text;
     QString imageKey;  // key of the tree's image list
-    int parent = -1;   // index of the parent node in the build order; -1 for the root
-    QString parentKey; // key of the parent node; empty for the root
+    int parent = -1; // index of the parent node in the build order; -1 for the root
     bool expanded = false;
 
     NodeKind kind = NodeKind::Root;

@@ -101,6 +101,7 @@ protected:
                 return n;
         throw std::runtime_error("no node " + key.toStdString());
     }
+    QString parentOf(const QString& key) const { return window.nodes.at(size_t(node(key).parent)).key; }
 
     ScriptedUi& ui = ScriptedUi::instance();
     TestFolder folder;

@@ -35,8 +35,8 @@ TEST_F(BrowserTest, FiveComputersWithEveryAgeClass)
                               "ALL?ODB",    "ALL?OS",  "ALL?PRN",       "ALL?UNI"};
     for (int i = 0; i < allKeys.size(); ++i)
         EXPECT_EQ(window.nodes[size_t(i) + 1].key, allKeys[i]);
-    EXPECT_EQ(node("ALL?DEVMB").parentKey, "ALL?DEV");
-    EXPECT_EQ(node("ALL?DRVDETAIL").parentKey, "ALL?DRV");
+    EXPECT_EQ(parentOf("ALL?DEVMB"), "ALL?DEV");
+    EXPECT_EQ(parentOf("ALL?DRVDETAIL"), "ALL?DRV");
     EXPECT_EQ(node("ALL?UNI").text, "Installed Software");
     EXPECT_EQ(node("ALL?UNI").imageKey, "PC_UNINSTALL");
 
@@ -51,7 +51,7 @@ TEST_F(BrowserTest, FiveComputersWithEveryAgeClass)
         EXPECT_FALSE(computer.expanded);
         EXPECT_EQ(window.nodes[size_t(15 + 14 * c + 13)].key, names[c] + "?UNI");
     }
-    EXPECT_EQ(node("WS4 ?DEVNET").parentKey, "WS4 ?DEV");
+    EXPECT_EQ(parentOf("WS4 ?DEVNET"), "WS4 ?DEV");
     EXPECT_EQ(node("WS4 ?DEVNET").computerName, "WS4 ");
 }
 

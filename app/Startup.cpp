@@ -8,7 +8,6 @@
 #include "LocalProcess.h"
 #include "frmSplash.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -30,22 +29,22 @@ StartupPaths StartupPaths::fromEnvironment()
 
 QString StartupPaths::templatePath() const
 {
-    return files::joinPath(programDir, QStringLiteral("Template.kdb"));
+    return paths::templateDatabase(programDir);
 }
 
 QString StartupPaths::workingDatabase() const
 {
-    return files::joinPath(dataDir, QStringLiteral("Demodb.mdb"));
+    return paths::workingDatabase(dataDir);
 }
 
 QString StartupPaths::infDir() const
 {
-    return files::joinPath(programDir, QStringLiteral("INF"));
+    return paths::infFolder(programDir);
 }
 
 QString StartupPaths::collectorPath() const
 {
-    return files::joinPath(programDir, QStringLiteral("VandPro"));
+    return paths::collector(programDir);
 }
 
 StartupHost::~StartupHost() = default;
@@ -91,53 +90,7 @@ void StartupHost::runCollector(const QString& program)
 
 void StartupHost::setBusy(bool busy)
 {
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
-}
-
-// Every modal window closes the splash first, so nothing opens hidden behind it.
-int Startup::SplashClosingUi::msgBox(const QString& text, int flags, const QString& title)
-{
-    m_host.closeSplash();
-    return m_inner.msgBox(text, flags, title);
-}
-
-QString Startup::SplashClosingUi::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
-{
-    m_host.closeSplash();
-    return m_inner.inputBox(prompt, title, defaultText);
-}
-
-QString Startup::SplashClosingUi::openFile(const FileRequest& request)
-{
-    m_host.closeSplash();
-    return m_inner.openFile(request);
-}
-
-QString Startup::SplashClosingUi::saveFile(const FileRequest& request)
-{
-    m_host.closeSplash();
-    return m_inner.saveFile(request);
-}
-
-QString Startup::SplashClosingUi::chooseFolder(const QString& title, QWidget* owner, const QString& startFolder)
-{
-    m_host.closeSplash();
-    return m_inner.chooseFolder(title, owner, startFolder);
-}
-
-bool Startup::SplashClosingUi::choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner)
-{
-    m_host.closeSplash();
-    return m_inner.choosePrinter(printer, choice, owner);
-}
-
-int Startup::SplashClosingUi::showModal(QDialog& window, QWidget* owner)
-{
-    m_host.closeSplash();
-    return m_inner.showModal(window, owner);
+    Ui::current().setBusy(busy);
 }
 
 Startup::Startup(StartupHost& host, const StartupPaths& paths, const QString& instanceName)
@@ -148,8 +101,8 @@ Startup::Startup(StartupHost& host, const StartupPaths& paths, const QString& in
 
 Startup::~Startup()
 {
-    if (m_ui && &Ui::current() == m_ui.get())
-        Ui::install(m_previousUi);
+    if (m_closesSplash)
+        Ui::setBeforeModal(nullptr);
 }
 
 StartupResult Startup::run(const QStringList& arguments)
@@ -158,9 +111,9 @@ StartupResult Startup::run(const QStringList& arguments)
         m_instance.notifyRunning();
         return StartupResult::AlreadyRunning;
     }
-    m_previousUi = &Ui::current();
-    m_ui = std::make_unique<SplashClosingUi>(*m_previousUi, m_host);
-    Ui::install(m_ui.get());
+    // Every modal window closes the splash first, so nothing opens hidden behind it.
+    Ui::setBeforeModal([this] { m_host.closeSplash(); });
+    m_closesSplash = true;
     try {
         return runSteps(arguments);
     } catch (const AppError& error) {

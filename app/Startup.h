@@ -49,6 +49,7 @@ public:
     virtual void closeSplash();
     virtual void startSplashTimer(); // the splash closes 5 s later
     virtual void runCollector(const QString& program);
+    // The busy cursor, through the Ui door.
     virtual void setBusy(bool busy);
 
     frmSplash* splash() const;
@@ -78,30 +79,8 @@ public:
 private:
     StartupResult runSteps(const QStringList& arguments);
 
-    // Closes the splash before every message box while start-up's splash may still show.
-    class SplashClosingUi : public Ui
-    {
-    public:
-        SplashClosingUi(Ui& inner, StartupHost& host) : m_inner(inner), m_host(host) {}
-        int msgBox(const QString& text, int flags, const QString& title) override;
-        void beep() override { m_inner.beep(); }
-        QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-        QString openFile(const FileRequest& request) override;
-        QString saveFile(const FileRequest& request) override;
-        QString chooseFolder(const QString& title, QWidget* owner, const QString& startFolder) override;
-        bool choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner) override;
-        int showModal(QDialog& window, QWidget* owner) override;
-        bool openUrl(const QUrl& url) override { return m_inner.openUrl(url); }
-        void setBusy(bool busy) override { m_inner.setBusy(busy); }
-
-    private:
-        Ui& m_inner;
-        StartupHost& m_host;
-    };
-
     StartupHost& m_host;
     StartupPaths m_paths;
     SingleInstance m_instance;
-    Ui* m_previousUi = nullptr;
-    std::unique_ptr<SplashClosingUi> m_ui;
+    bool m_closesSplash = false;
 };

@@ -1,13 +1,21 @@
 #include "frmMain.h"
 
+#include "AdminCommands.h"
 #include "AppError.h"
 #include "AppPaths.h"
+#include "ControlErrors.h"
 #include "DbSession.h"
 #include "Files.h"
+#include "FlagPopup.h"
 #include "Helpers.h"
+#include "ImportCommands.h"
+#include "KeyStore.h"
+#include "ListCommands.h"
 #include "ListView.h"
 #include "PaneLayout.h"
+#include "ReportCommands.h"
 #include "Settings.h"
+#include "ToolCommands.h"
 #include "TreeNavigation.h"
 #include "TreeView.h"
 #include "Twips.h"
@@ -59,7 +67,15 @@ QIcon tile(const QColor& colour, const QString& letter)
 
 frmMain::frmMain(QWidget* parent)
     : QMainWindow(parent), m_tree(new TreeView), m_list(new ListView), m_progress(new QProgressBar),
-      m_grip(new QWidget), m_dragBar(new QWidget)
+      m_grip(new QWidget), m_dragBar(new QWidget),
+      m_session(std::make_unique<DbSession>(*this, *this, *this, *this, paths::programFolder())),
+      m_navigation(std::make_unique<TreeNavigation>(*m_session, *this, *this, *this)),
+      m_workspace{*m_session, *m_navigation, *this, *this, *this, this},
+      m_listCommands(std::make_unique<ListCommands>(m_workspace)),
+      m_importCommands(std::make_unique<ImportCommands>(*m_session)),
+      m_toolCommands(std::make_unique<ToolCommands>(m_workspace)),
+      m_reportCommands(std::make_unique<ReportCommands>(m_workspace)),
+      m_adminCommands(std::make_unique<AdminCommands>(m_workspace))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("VAND Professional Administration Module"));
@@ -97,8 +113,6 @@ frmMain::frmMain(QWidget* parent)
     resize(twips::toPixels(9855), twips::toPixels(7455));
     setMinimumWidth(twips::toPixels(PaneLayout::MinWindowWidth));
 
-    m_session = std::make_unique<DbSession>(*this, *this, paths::programFolder());
-    m_navigation = std::make_unique<TreeNavigation>(*m_session, *this);
     connect(m_tree, &TreeView::nodeClicked, this, [this](const QString& key) {
         if (const TreeNode* node = nodeAt(key))
             m_navigation->tvTreeView_NodeClick(*node);
@@ -129,7 +143,7 @@ void frmMain::setCommandEnabled(const QString& item, bool enabled)
 {
     const QString button = toolbarItem(QString());
     if (item.startsWith(button)) {
-        setButtonEnabled(item.mid(button.size()), enabled);
+        toolButton(item.mid(button.size()))->setEnabled(enabled);
         return;
     }
     setMenuEnabled(item, enabled); // indexed items are registered as "name(index)"
@@ -210,49 +224,14 @@ void frmMain::Form_Activate()
     m_session->Form_Activate();
 }
 
-void frmMain::mnuSelectDatabase_Click()
-{
-    m_session->mnuSelectDatabase_Click();
-}
-
-void frmMain::mnuNewDatabase_Click()
-{
-    m_session->mnuNewDatabase_Click();
-}
-
-void frmMain::mnuCloseDatabase_Click()
-{
-    m_session->mnuCloseDatabase_Click();
-}
-
-void frmMain::mnuViewRefresh_Click()
-{
-    m_navigation->mnuViewRefresh_Click();
-}
-
-void frmMain::mnuPopRefresh_Click()
-{
-    mnuViewRefresh_Click();
-}
-
-void frmMain::mnuPopRRefresh_Click()
-{
-    mnuViewRefresh_Click();
-}
-
 void frmMain::mnuConfig_Click(int Index)
 {
     m_navigation->mnuConfig_Click(Index);
 }
 
-void frmMain::mnuPopConfig_Click(int Index)
+void frmMain::FlagPopup(bool Setting, bool rMenu)
 {
-    m_navigation->mnuPopConfig_Click(Index);
-}
-
-void frmMain::mnuPopRConfig_Click(int Index)
-{
-    m_navigation->mnuPopRConfig_Click(Index);
+    applyFlagPopup(*this, Setting, rMenu);
 }
 
 void frmMain::closeDatabase()
@@ -270,20 +249,20 @@ void frmMain::buildImages()
         const char* letter;
     };
     const Picture trees[] = {
-        {"PC_1", QColor(0, 102, 204), "1"},        {"PC_2", QColor(0, 153, 102), "2"},
-        {"PC_3", QColor(204, 102, 0), "3"},        {"PC_4", QColor(153, 0, 153), "4"},
-        {"PC_CPU", QColor(178, 34, 34), "C"},      {"PC_DEVICE", QColor(85, 107, 47), "D"},
-        {"PC_DRIVE", QColor(105, 105, 105), "H"},  {"PC_IO", QColor(70, 130, 180), "K"},
-        {"PC_ODBC", QColor(139, 69, 19), "B"},     {"PC_OFFICE", QColor(218, 165, 32), "W"},
-        {"PC_OS", QColor(25, 25, 112), "W"},       {"PC_PRINTER", QColor(47, 79, 79), "P"},
-        {"PC_UNINSTALL", QColor(128, 0, 0), "S"},  {"PC_MAIN", QColor(0, 0, 128), "V"},
+        {"PC_1", QColor(0, 102, 204), "1"},       {"PC_2", QColor(0, 153, 102), "2"},
+        {"PC_3", QColor(204, 102, 0), "3"},       {"PC_4", QColor(153, 0, 153), "4"},
+        {"PC_CPU", QColor(178, 34, 34), "C"},     {"PC_DEVICE", QColor(85, 107, 47), "D"},
+        {"PC_DRIVE", QColor(105, 105, 105), "H"}, {"PC_IO", QColor(70, 130, 180), "K"},
+        {"PC_ODBC", QColor(139, 69, 19), "B"},    {"PC_OFFICE", QColor(218, 165, 32), "W"},
+        {"PC_OS", QColor(25, 25, 112), "W"},      {"PC_PRINTER", QColor(47, 79, 79), "P"},
+        {"PC_UNINSTALL", QColor(128, 0, 0), "S"}, {"PC_MAIN", QColor(0, 0, 128), "V"},
     };
     for (const Picture& picture : trees)
         m_treeImages.add(QString::fromLatin1(picture.key), tile(picture.colour, QString::fromLatin1(picture.letter)));
     const Picture tools[] = {
-        {"", QColor(0, 102, 204), "C"},  {"", QColor(178, 34, 34), "X"}, {"", QColor(0, 128, 128), "L"},
-        {"", QColor(0, 128, 128), "S"},  {"", QColor(0, 128, 128), "="}, {"", QColor(0, 128, 128), "D"},
-        {"", QColor(0, 153, 102), "I"},  {"", QColor(204, 102, 0), "O"}, {"", QColor(204, 102, 0), "U"},
+        {"", QColor(0, 102, 204), "C"}, {"", QColor(178, 34, 34), "X"}, {"", QColor(0, 128, 128), "L"},
+        {"", QColor(0, 128, 128), "S"}, {"", QColor(0, 128, 128), "="}, {"", QColor(0, 128, 128), "D"},
+        {"", QColor(0, 153, 102), "I"}, {"", QColor(204, 102, 0), "O"}, {"", QColor(204, 102, 0), "U"},
         {"", QColor(85, 85, 85), "P"},
     };
     for (const Picture& picture : tools)
@@ -344,7 +323,7 @@ QAction* frmMain::menuItem(const QString& name, int index) const
 {
     QAction* action = m_items.value(itemName(name, index));
     if (!action)
-        throw AppError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(itemName(name, index)));
+        throw controls::missingArrayElement(itemName(name, index));
     return action;
 }
 
@@ -377,10 +356,20 @@ void frmMain::applyEnabled(QAction* action)
         applyEnabled(child);
 }
 
+QStringList frmMain::commandNames() const
+{
+    QStringList names = m_items.keys();
+    for (QAction* button : m_buttons) {
+        if (!button->isSeparator())
+            names << toolbarItem(button->objectName());
+    }
+    return names;
+}
+
 QAction* frmMain::toolButton(int index) const
 {
     if (index < 1 || index > m_buttons.size())
-        throw AppError(35600, QStringLiteral("Index out of bounds"));
+        throw controls::indexOutOfBounds();
     return m_buttons[index - 1];
 }
 
@@ -390,23 +379,21 @@ QAction* frmMain::toolButton(const QString& key) const
         if (!button->isSeparator() && button->objectName() == key)
             return button;
     }
-    throw AppError(35601, QStringLiteral("Element not found"));
-}
-
-void frmMain::setButtonEnabled(const QString& key, bool enabled)
-{
-    toolButton(key)->setEnabled(enabled);
+    throw controls::elementNotFound();
 }
 
 void frmMain::Form_Load()
 {
     try {
-        SaveSetting(QStringLiteral("APPPATH"), paths::programFolder());
+        // A store that cannot be read or written is told once; the console then runs on defaults.
+        if (!SaveSetting(QStringLiteral("APPPATH"), paths::programFolder()))
+            Ui::current().msgBox(settings::saveFailure(), Ui::Exclamation, QStringLiteral("Settings"));
+        const KeyStore::Batch saves; // the toggles below save again; one write for them
         move(twips::toPixels(settings::readSingle(QStringLiteral("MainLeft"), 1000, -1e6f, 1e6f)),
              twips::toPixels(settings::readSingle(QStringLiteral("MainTop"), 1000, -1e6f, 1e6f)));
         resize(twips::toPixels(settings::readSingle(QStringLiteral("MainWidth"), 6500, 1, 1e6f)),
                twips::toPixels(settings::readSingle(QStringLiteral("MainHeight"), 6500, 1, 1e6f)));
-        m_session->DatabasePath = files::joinPath(paths::dataFolder(), QStringLiteral("Demodb.mdb"));
+        m_session->DatabasePath = paths::workingDatabase();
         ImportDir = GetSetting(QStringLiteral("ImportDir"));
         BackupDir = GetSetting(QStringLiteral("BackupDir"));
         // The stored configuration is read but every start shows the current one.
@@ -435,10 +422,6 @@ void frmMain::Form_Load()
         m_session->FirstActivate = true;
         Form_Activate();
     } catch (const AppError& error) {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == QStringLiteral("frmSplash"))
-                window->close();
-        }
         Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#%1").arg(error.number()));
     }
 }
@@ -576,11 +559,11 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 void frmMain::unloadOtherWindows()
 {
-    // By identity, newest first: the splash window too, never this window.
+    // The windows this one owns, newest first.
     QList<QPointer<QWidget>> others;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != this && window->objectName().startsWith(QStringLiteral("frm")))
-            others.prepend(window);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->isWindow())
+            others.prepend(child);
     }
     for (const QPointer<QWidget>& window : others) {
         if (window)
@@ -595,6 +578,7 @@ void frmMain::Form_Unload()
     m_unloaded = true;
     setStatusText(QStringLiteral("Closing VAND Admin..."));
     unloadOtherWindows();
+    const KeyStore::Batch saves; // one write for all the settings below
     if (!isMinimized()) {
         const QRect placement = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
         SaveSetting(QStringLiteral("MainLeft"), QString::number(twips::fromPixels(placement.x())));

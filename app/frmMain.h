@@ -1,35 +1,43 @@
 #pragma once
 
 #include "BrowserView.h"
+#include "CommandStates.h"
 #include "DatabaseFileChooser.h"
 #include "DbSessionView.h"
 #include "ImageList.h"
-#include "MainFrame.h"
+#include "ProgressDisplay.h"
 #include "TreeNode.h"
+#include "Workspace.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class AdminCommands;
 class DbSession;
+class ImportCommands;
+class ListCommands;
 class ListView;
-class QActionGroup;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QToolBar;
+class ReportCommands;
+class ToolCommands;
 class TreeNavigation;
 class TreeView;
 
 // The console's main window: menus, context menus, toolbar, tree and list around a splitter,
-// progress and status bars. Handlers whose work lives in other folders are thin members that those
-// folders fill in.
+// progress and status bars. It keeps only its own handlers; every other command lives in the
+// command object of its subsystem, to which the menu table binds the item.
 class frmMain : public QMainWindow,
-                public MainFrame,
-                public BrowserView,
+                public ProgressDisplay,
+                public CommandStateTarget,
                 public DbSessionView,
+                public BrowserView,
                 public DatabaseFileChooser
 {
     Q_OBJECT
@@ -50,14 +58,7 @@ public:
     void SizeControls(double x);
     double splitterLeft() const { return m_splitterLeft; }
 
-    // Controls other folders work on.
-    QWidget* frameWindow() override { return this; }
-    void setStatusText(const QString& text) override;
-    QString statusText() const override;
-    QProgressBar* pgbLoaded() const override { return m_progress; }
-    TreeView* tvTreeView() const override { return m_tree; }
-    ListView* lvListView() const override { return m_list; }
-    int16_t showConf() const override;
+    QProgressBar* pgbLoaded() const { return m_progress; }
     QToolBar* tbToolBar() const { return m_toolBar; }
     const ImageList& imlTree() const { return m_treeImages; }
     // The context menus `mnuPopup` and `mnuPopupR`, opened as pop-ups only.
@@ -67,126 +68,76 @@ public:
     // A disabled menu disables every item below it, shortcuts included; each item keeps its own state
     // for when its menu is enabled again.
     QAction* menuItem(const QString& name, int index = -1) const;
-    void setMenuEnabled(const QString& name, bool enabled, int index = -1) override;
+    void setMenuEnabled(const QString& name, bool enabled, int index = -1);
     bool isMenuEnabled(const QString& name, int index = -1) const;
     void setMenuVisible(const QString& name, bool visible, int index = -1);
     // Toolbar buttons by index (1 to 15, separators included) or by key.
     QAction* toolButton(int index) const;
     QAction* toolButton(const QString& key) const;
-    void setButtonEnabled(const QString& key, bool enabled) override;
+    // Every item name the command tables may use: menu items as "name" or "name(index)", toolbar
+    // buttons as "tbToolBar:key".
+    QStringList commandNames() const;
 
     bool SplitterMoving = false;
 
-    // The open database and the navigation in its tree.
+    // The objects that own the commands, as the menu table binds them.
+    frmMain& window() { return *this; }
     DbSession& session() const { return *m_session; }
     TreeNavigation& navigation() const { return *m_navigation; }
-    // The node the tree's selection stands for; nullptr when no node is selected.
-    const TreeNode* selectedNode() const;
+    ListCommands& listCommands() const { return *m_listCommands; }
+    ImportCommands& importCommands() const { return *m_importCommands; }
+    ToolCommands& toolCommands() const { return *m_toolCommands; }
+    ReportCommands& reportCommands() const { return *m_reportCommands; }
+    AdminCommands& adminCommands() const { return *m_adminCommands; }
+    Workspace& workspace() { return m_workspace; }
 
-    // Menu items and toolbar buttons named as the command tables name them: "mnuExport",
-    // "mnuPopPersonal(0)", "tbToolBar:Import".
+    // ProgressDisplay
+    void setStatusText(const QString& text) override;
+    QString statusText() const override;
+    void setProgressMaximum(int maximum) override;
+    void setProgressValue(int value) override;
+
+    // CommandStateTarget: "mnuExport", "mnuPopPersonal(0)", "tbToolBar:Import".
     void setCommandEnabled(const QString& item, bool enabled) override;
     void setCommandChecked(const QString& item, bool checked) override;
 
-    // What the tree and the database session need of the window.
-    void setProgressMaximum(int maximum) override;
-    void setProgressValue(int value) override;
+    // DbSessionView
+    void OpenQelDatabase() override;
+    void clearTreeAndList() override;
+    void mnuConfig_Click(int Index) override;
+    int16_t showConf() const override;
+
+    // BrowserView
+    TreeView* tvTreeView() const override { return m_tree; }
+    ListView* lvListView() const override { return m_list; }
+    const TreeNode* selectedNode() const override;
     void setTreeNodes(const std::vector<TreeNode>& nodes) override;
     void clearListItems() override;
     void clearList() override;
-    void clearTreeAndList() override;
     void showTreePopupMenu() override;
-    void OpenQelDatabase() override;
-    QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension,
-                     const QString& initialDir) override;
-
+    void FlagPopup(bool Setting, bool rMenu) override;
     // The category views; they fill lvListView once their views exist.
     void DisplayUsers() override {}
     void Get_Main(const QString& /*sComputerName*/, int /*iConfID*/) override {}
     void Get_All(const QString& /*code*/, int /*iConfID*/) override {}
     void Get_One(const QString& /*code*/, const QString& /*sComputerName*/, int /*iConfID*/) override {}
 
-    // Toolbar dispatch by the button's key.
+    // DatabaseFileChooser
+    QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension,
+                     const QString& initialDir) override;
+
+    // Toolbar dispatch by the button's key, to the handler of a menu item.
     void tbToolBar_ButtonClick(const QString& key);
+    // Runs the handler the menu table binds to `item` ("mnuCopy", "mnuConfig(1)").
+    void runCommand(const QString& item);
 
     // This window's own commands.
-    virtual void mnuProgress_Click();
-    virtual void mnuViewStatusBar_Click();
-    virtual void mnuViewToolbar_Click();
-    virtual void mnuViewLineUpIcons_Click();
-    virtual void mnuListViewMode_Click(int Index);
-    virtual void mnuFileClose_Click();
-    virtual void mnuHelpAbout_Click() {}
-    virtual void mnuUsers_Click() {}
-    virtual void mnuViewOptions_Click() {}
-
-    // Database and import commands.
-    virtual void mnuSelectDatabase_Click();
-    virtual void mnuNewDatabase_Click();
-    virtual void mnuCloseDatabase_Click();
-    virtual void mnuImport_Click() {}
-    virtual void mnuQuickImport_Click() {}
-    virtual void mnuPopRImport_Click() {}
-
-    // Tools: copy, export, delete, backup, markers, ping.
-    virtual void mnuCopy_Click() {}
-    virtual void mnuExport_Click() {}
-    virtual void mnuFileDelete_Click() {}
-    virtual void mnuFileRemoveComp_Click() {}
-    virtual void mnuPopPersonal_Click(int /*Index*/) {}
-    virtual void mnuCommit_Click() {}
-    virtual void mnuBackup_Click() {}
-    virtual void mnuRestore_Click() {}
-    virtual void mnuPing_Click() {}
-    virtual void mnuPingPrivate_Click() {}
-    virtual void mnuPopFullExport_Click() {}
-    virtual void mnuPopTxtlExport_Click() {}
-
-    // Browser: tree, configurations, list context menu, properties.
-    virtual void mnuViewRefresh_Click();
-    void mnuConfig_Click(int Index) override;
-    virtual void mnuPopConfig_Click(int Index);
-    virtual void mnuPopRConfig_Click(int Index);
-    virtual void mnuProperties_Click() {}
-    virtual void mnuPopRefresh_Click();
-    virtual void mnuPopCopy_Click() {}
-    virtual void mnuPopDelete_Click() {}
-    virtual void mnuRemove_Click() {}
-    virtual void mnuPopProperties_Click() {}
-    virtual void mnuPopRPersonal_Click() {}
-    virtual void mnuPopRUnPersonal_Click() {}
-    virtual void mnuPopRExport_Click() {}
-    virtual void mnuPopRRefresh_Click();
-    virtual void mnuPopRCopy_Click() {}
-    virtual void mnuPopRDelete_Click() {}
-    virtual void mnuPopRRemove_Click() {}
-
-    // Reports.
-    virtual void mnuRepBasicUser_Click() {}
-    virtual void mnuRepUserDetailed_Click() {}
-    virtual void mnuRepUserLogon_Click() {}
-    virtual void mnuRepUserPCConfig_Click() {}
-    virtual void mnuRepRAM_Click() {}
-    virtual void mnuRepFixedDrive_Click() {}
-    virtual void mnuRepCPU_Click() {}
-    virtual void mnuRepOffice_Click() {}
-    virtual void mnuRepOS_Click() {}
-    virtual void mnuRepUninstall_Click() {}
-    virtual void mnuRepODBC_Click() {}
-    virtual void mnuRepDeviceConf_Click() {}
-    virtual void mnuCompare_Click() {}
-    virtual void mnuCompareMis_Click() {}
-    virtual void mnuRepUserAgainsOS_Click() {}
-    virtual void mnuRepNetPrinters_Click() {}
-    virtual void mnuRepNetDrives_Click() {}
-    virtual void mnuRepNetProtocol_Click() {}
-    virtual void mnuCustomReport_Click() {}
-
-    // Help and the maker's links.
-    virtual void mnuHelpContents_Click() {}
-    virtual void mnuHelpSearch_Click() {}
-    virtual void mnuOzuWeb_Click(int /*Index*/) {}
-    virtual void mnuOzuEmail_Click(int /*Index*/) {}
+    void mnuProgress_Click();
+    void mnuViewStatusBar_Click();
+    void mnuViewToolbar_Click();
+    void mnuViewLineUpIcons_Click();
+    void mnuListViewMode_Click(int Index);
+    void mnuFileClose_Click();
 
 protected:
     // Closes the shared recordset and the connection at unload.
@@ -197,6 +148,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QMenu* createPopupMenu() override { return nullptr; }
+    // Called with the item's name before each command runs.
+    virtual void commandRun(const QString& /*item*/) {}
 
 private:
     void buildMenus();
@@ -231,9 +184,16 @@ private:
     QHash<QString, QAction*> m_items;
     QHash<QAction*, ItemState> m_states;
     QHash<QString, QMenu*> m_popups;
+    QHash<QString, std::function<void(frmMain&)>> m_commands;
     QList<QAction*> m_buttons;
     std::unique_ptr<DbSession> m_session;
     std::unique_ptr<TreeNavigation> m_navigation;
+    Workspace m_workspace;
+    std::unique_ptr<ListCommands> m_listCommands;
+    std::unique_ptr<ImportCommands> m_importCommands;
+    std::unique_ptr<ToolCommands> m_toolCommands;
+    std::unique_ptr<ReportCommands> m_reportCommands;
+    std::unique_ptr<AdminCommands> m_adminCommands;
     // The nodes of tvTreeView; the control keys each node by its position here.
     std::vector<TreeNode> m_nodes;
     double m_splitterLeft = 2500;

@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "ProgramVersion.h"
+#include "Twips.h"
 
 #include <QBitmap>
 #include <QLabel>
@@ -56,7 +57,7 @@ frmSplash::frmSplash(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
     const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-    auto px = [dpi](int twips) { return twipsToPixels(twips, dpi); };
+    auto px = [dpi](int size) { return twips::toPixels(size, dpi); };
     setFixedSize(px(6165), px(4020));
 
     auto* status = label(this, QStringLiteral("Please Wait"), true, 8.25);
@@ -83,11 +84,6 @@ frmSplash::frmSplash(QWidget* parent)
         close();
     });
     TMRTerminate->start();
-}
-
-int frmSplash::twipsToPixels(int twips, int dpi)
-{
-    return (twips * dpi + 720) / 1440;
 }
 
 QRegion frmSplash::windowRegion(const QImage& picture)

@@ -18,7 +18,6 @@ public:
     QTimer* TMRTerminate = nullptr;
     QLabel* lblVersion = nullptr;
 
-    static int twipsToPixels(int twips, int dpi);
     // The window's shape: every pixel of `picture` except those of the transparent colour.
     static QRegion windowRegion(const QImage& picture);
 

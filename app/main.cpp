@@ -1,4 +1,5 @@
 #include "ConsoleHost.h"
+#include "QtUi.h"
 #include "frmSplash.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QtUi ui;
+    Ui::install(&ui);
     ConsoleHost host;
     Startup startup(host, StartupPaths::fromEnvironment());
     switch (startup.run(app.arguments().mid(1))) {

@@ -2,7 +2,6 @@
 #include "Database.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
-#include "QtUi.h"
 #include "cQelImport.h"
 
 #include <QCoreApplication>
@@ -20,7 +19,11 @@ namespace {
 class Stopwatch
 {
 public:
-    Stopwatch() { m_wall.start(); m_cpu = cpuNow(); }
+    Stopwatch()
+    {
+        m_wall.start();
+        m_cpu = cpuNow();
+    }
     double wall() const { return m_wall.nsecsElapsed() / 1e9; }
     double cpu() const { return cpuNow() - m_cpu; }
 
@@ -47,15 +50,6 @@ struct Seconds
 };
 
 // Message boxes go to the error stream: the benchmark runs without a display.
-class SilentUi : public QtUi
-{
-public:
-    int msgBox(const QString& text, int, const QString& title) override
-    {
-        std::fprintf(stderr, "message: %s: %s\n", qPrintable(title), qPrintable(text));
-        return Ok;
-    }
-};
 
 const char* const kTables[] = {
     "Net",          "Personal",      "PC",       "OS",          "MSOffice",   "Input",         "Drives",
@@ -173,8 +167,6 @@ bool measure(int computers)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    SilentUi ui;
-    Ui::install(&ui);
     QList<int> sizes{500, 2000};
     const QStringList args = app.arguments().mid(1);
     if (args.contains(QStringLiteral("--smoke")))

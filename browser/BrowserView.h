@@ -1,20 +1,24 @@
 #pragma once
 
-#include "CommandStates.h"
-#include "FlagPopup.h"
 #include "TreeNode.h"
 
 #include <QString>
 #include <vector>
 
-// What the tree and its navigation need of the main window. Category views that do not exist yet
-// may do nothing.
-class BrowserView : public CommandStateTarget
+class ListView;
+class TreeView;
+
+// What the tree, its navigation and the commands acting on the shown list need of the main window's
+// two panes.
+class BrowserView
 {
 public:
-    virtual void setStatusText(const QString& text) = 0;
-    virtual void setProgressMaximum(int maximum) = 0;
-    virtual void setProgressValue(int value) = 0;
+    virtual ~BrowserView() = default;
+
+    virtual TreeView* tvTreeView() const = 0;
+    virtual ListView* lvListView() const = 0;
+    // The node the tree's selection stands for; nullptr when no node is selected.
+    virtual const TreeNode* selectedNode() const = 0;
 
     // Replaces every node of tvTreeView by `nodes` (in order; parents come before children). Keys
     // need not be unique: a node is identified by its position and its own fields.
@@ -26,12 +30,8 @@ public:
     // Opens the tree's context menu mnuPopup at the mouse.
     virtual void showTreePopupMenu() = 0;
 
-    // Check mark of a menu item ("mnuConfig(0)") or pressed state of a toolbar button
-    // ("tbToolBar:ConfID1"; the configuration buttons form one exclusive group).
-    virtual void setCommandChecked(const QString& item, bool checked) = 0;
-
-    // Machine actions for the node shown.
-    virtual void FlagPopup(bool Setting, bool rMenu) { applyFlagPopup(*this, Setting, rMenu); }
+    // Machine actions for the node shown (see applyFlagPopup).
+    virtual void FlagPopup(bool Setting, bool rMenu) = 0;
 
     // The views that fill lvListView; they throw AppError on failure.
     virtual void DisplayUsers() = 0;

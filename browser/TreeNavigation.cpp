@@ -3,8 +3,10 @@
 #include "AppError.h"
 #include "BrowserView.h"
 #include "Clock.h"
+#include "CommandStates.h"
 #include "DbSession.h"
 #include "InventoryTree.h"
+#include "ProgressDisplay.h"
 #include "Ui.h"
 
 QString viewProcedureName(const QString& code, bool allComputers)
@@ -13,7 +15,11 @@ QString viewProcedureName(const QString& code, bool allComputers)
     return QStringLiteral("Get_") + name + (allComputers ? QStringLiteral("_All") : QString());
 }
 
-TreeNavigation::TreeNavigation(DbSession& session, BrowserView& view) : m_session(session), m_view(view) {}
+TreeNavigation::TreeNavigation(DbSession& session, BrowserView& view, ProgressDisplay& progress,
+                               CommandStateTarget& commands)
+    : m_session(session), m_view(view), m_progress(progress), m_commands(commands)
+{
+}
 
 void TreeNavigation::OpenQelDatabase()
 {
@@ -32,27 +38,27 @@ void TreeNavigation::OpenQelDatabase()
             m_view.setTreeNodes(nodes);
             return;
         }
-        m_view.setProgressMaximum(int(ComputerCount));
+        m_progress.setProgressMaximum(int(ComputerCount));
         InventoryTree::appendAllComputers(nodes);
         nodes.reserve(nodes.size() + size_t(ComputerCount) * (1 + categories().size()));
         int row = 0;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            m_view.setProgressValue(++row);
+            m_progress.setProgressValue(++row);
             const QVariant logonDate = rs.field(QStringLiteral("Logon Date")).value;
             if (logonDate.isNull())
                 m_session.LastImportText = QStringLiteral("n/a");
             InventoryTree::appendComputer(nodes, rs.field(QStringLiteral("COMPUTERNAME")).text(),
                                           InventoryTree::ageClass(logonDate, today));
         }
-        m_view.setProgressValue(0);
+        m_progress.setProgressValue(0);
         rs.close();
         m_view.setTreeNodes(nodes);
-        m_view.setStatusText(QStringLiteral("Database Open."));
+        m_progress.setStatusText(QStringLiteral("Database Open."));
     } catch (const AppError& error) {
         // The nodes added so far stay.
         if (cleared)
             m_view.setTreeNodes(nodes);
-        m_view.setStatusText(QStringLiteral("Error opening database..."));
+        m_progress.setStatusText(QStringLiteral("Error opening database..."));
         Ui::current().msgBox(error.description(), Ui::Critical,
                              QStringLiteral("Error# ") + QString::number(error.number()));
     }
@@ -131,10 +137,11 @@ void TreeNavigation::mnuConfig_Click(int index)
         }
         for (const char* menu : {"mnuConfig", "mnuPopConfig", "mnuPopRConfig"}) {
             for (int i = 0; i < 2; ++i)
-                m_view.setCommandChecked(QStringLiteral("%1(%2)").arg(QLatin1String(menu)).arg(i), m_configChecked[i]);
+                m_commands.setCommandChecked(QStringLiteral("%1(%2)").arg(QLatin1String(menu)).arg(i),
+                                             m_configChecked[i]);
         }
         if (index == 0 || index == 1)
-            m_view.setCommandChecked(toolbarItem(QStringLiteral("ConfID%1").arg(index)), true);
+            m_commands.setCommandChecked(toolbarItem(QStringLiteral("ConfID%1").arg(index)), true);
         if (index != ShowConf)
             mnuViewRefresh_Click();
         ShowConf = index;

@@ -6,7 +6,9 @@
 #include <optional>
 
 class BrowserView;
+class CommandStateTarget;
 class DbSession;
+class ProgressDisplay;
 
 // The inventory tree and the navigation in it: rebuilding the tree from table Net, dispatching a
 // node click to its view with its command states, and the switch between the original (0) and the
@@ -14,7 +16,7 @@ class DbSession;
 class TreeNavigation
 {
 public:
-    TreeNavigation(DbSession& session, BrowserView& view);
+    TreeNavigation(DbSession& session, BrowserView& view, ProgressDisplay& progress, CommandStateTarget& commands);
 
     int ShowConf = 1;
     long ComputerCount = 0;
@@ -31,6 +33,8 @@ public:
     void mnuConfig_Click(int index);
     void mnuPopConfig_Click(int index) { mnuConfig_Click(index); }
     void mnuPopRConfig_Click(int index) { mnuPopConfig_Click(index); }
+    void mnuPopRefresh_Click() { mnuViewRefresh_Click(); }
+    void mnuPopRRefresh_Click() { mnuViewRefresh_Click(); }
 
 private:
     void dispatch(const TreeNode& node);
@@ -38,6 +42,8 @@ private:
 
     DbSession& m_session;
     BrowserView& m_view;
+    ProgressDisplay& m_progress;
+    CommandStateTarget& m_commands;
     std::optional<TreeNode> m_lastNode;
     bool m_configChecked[2] = {false, false};
 };

@@ -11,10 +11,10 @@ class TreeNavigation;
 // one to each. Every part is a narrow interface or the object that owns that state.
 struct Workspace
 {
-    DbSession& session;          // the open database, its path, connection and shared recordset
-    TreeNavigation& navigation;  // shown configuration (ShowConf), rebuilding the tree, the node shown
-    BrowserView& view;           // the tree and list controls and the selected node
-    ProgressDisplay& progress;   // status text and progress bar
+    DbSession& session;           // the open database, its path, connection and shared recordset
+    TreeNavigation& navigation;   // shown configuration (ShowConf), rebuilding the tree, the node shown
+    BrowserView& view;            // the tree and list controls and the selected node
+    ProgressDisplay& progress;    // status text and progress bar
     CommandStateTarget& commands; // menu items and toolbar buttons by name
-    QWidget* window;             // owner of dialogs
+    QWidget* window;              // owner of dialogs
 };

@@ -1,6 +1,8 @@
 #include "CommandStates.h"
 
-#include <exception>
+#include "AppError.h"
+
+#include <QtGlobal>
 
 QString toolbarItem(const QString& key)
 {
@@ -12,7 +14,8 @@ void applyCommandStates(CommandStateTarget& target, const std::vector<CommandSta
     try {
         for (const CommandState& state : states)
             target.setCommandEnabled(state.item, state.enabled);
-    } catch (const std::exception&) {
+    } catch (const AppError& error) {
         // As the menu procedures do: stop quietly, leaving the remaining items as they were.
+        Q_ASSERT_X(false, "applyCommandStates", qPrintable(error.description()));
     }
 }

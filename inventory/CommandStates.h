@@ -14,14 +14,18 @@ struct CommandState
 
 QString toolbarItem(const QString& key);
 
-// Whoever owns the menus and the toolbar (the main window) applies command states.
+// Whoever owns the menus and the toolbar (the main window) applies command states. An unknown item
+// is an error of the caller's tables: implementations throw AppError.
 class CommandStateTarget
 {
 public:
     virtual ~CommandStateTarget() = default;
-    // An unknown item is an error of the caller's tables; implementations may throw.
     virtual void setCommandEnabled(const QString& item, bool enabled) = 0;
+    // Check mark of a menu item ("mnuConfig(0)") or pressed state of a toolbar button
+    // ("tbToolBar:ConfID1"; the configuration buttons form one exclusive group).
+    virtual void setCommandChecked(const QString& item, bool checked) = 0;
 };
 
-// Applies `states` in order; the first failure ends it silently, the rest keep their state.
+// Applies `states` in order; the first failure ends it quietly, the rest keep their state. A failure
+// means a table names an item that does not exist, which debug builds stop at.
 void applyCommandStates(CommandStateTarget& target, const std::vector<CommandState>& states);

@@ -1,6 +1,7 @@
 #include "DbSession.h"
 
 #include "AppError.h"
+#include "AppPaths.h"
 #include "Clock.h"
 #include "DatabaseFileChooser.h"
 #include "DatabaseFiles.h"
@@ -8,6 +9,7 @@
 #include "Files.h"
 #include "MenuStates.h"
 #include "ProgramVersion.h"
+#include "ProgressDisplay.h"
 #include "Ui.h"
 
 #include <QFileInfo>
@@ -27,14 +29,15 @@ QString errorTitle(const char* prefix, const AppError& error)
 }
 } // namespace
 
-DbSession::DbSession(DbSessionView& view, DatabaseFileChooser& chooser, const QString& programDir)
-    : m_view(view), m_chooser(chooser), m_programDir(programDir)
+DbSession::DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands,
+                     DatabaseFileChooser& chooser, const QString& programDir)
+    : m_view(view), m_progress(progress), m_commands(commands), m_chooser(chooser), m_programDir(programDir)
 {
 }
 
 QString DbSession::templatePath() const
 {
-    return files::joinPath(m_programDir, QStringLiteral("Template.kdb"));
+    return paths::templateDatabase(m_programDir);
 }
 
 QString DbSession::lastImportText(const QVariant& lastImportDate)
@@ -97,10 +100,10 @@ void DbSession::CloseQelDatabase(bool trashVariable)
 
 void DbSession::openDatabase()
 {
-    m_view.setStatusText(QStringLiteral("Opening Database ... Please wait"));
+    m_progress.setStatusText(QStringLiteral("Opening Database ... Please wait"));
     m_view.OpenQelDatabase();
     EnableMenus();
-    m_view.setStatusText(QStringLiteral("Database Open"));
+    m_progress.setStatusText(QStringLiteral("Database Open"));
 }
 
 bool DbSession::openAndReport()
@@ -110,7 +113,7 @@ bool DbSession::openAndReport()
         reportDataAge();
         return true;
     }
-    m_view.setStatusText(QStringLiteral("Incompatible database"));
+    m_progress.setStatusText(QStringLiteral("Incompatible database"));
     DatabasePath.clear();
     DisableMenus();
     return false;
@@ -119,13 +122,13 @@ bool DbSession::openAndReport()
 bool DbSession::checkAndOpen()
 {
     DatabasePath = withoutNul(DatabasePath);
-    m_view.setStatusText(QStringLiteral("Checking VAND Database ..."));
+    m_progress.setStatusText(QStringLiteral("Checking VAND Database ..."));
     const bool wasOpen = DbConnection.isOpen();
     if (CheckDatabase(DatabasePath)) {
         openDatabase();
         return true;
     }
-    m_view.setStatusText(QStringLiteral("Not a VAND Database ..."));
+    m_progress.setStatusText(QStringLiteral("Not a VAND Database ..."));
     DatabasePath.clear();
     // The old database is gone with the new check: do not leave its tree and menus behind.
     if (wasOpen) {
@@ -146,8 +149,8 @@ void DbSession::reportDataAge()
     // Out-of-range months and days roll over, as a date built from its parts does.
     const QDate imported = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
     const qint64 days = imported.daysTo(today);
-    m_view.setStatusText(QStringLiteral("Your data is ") + (days >= 0 ? QStringLiteral(" ") : QString()) +
-                         QString::number(days) + QStringLiteral(" day(s) old."));
+    m_progress.setStatusText(QStringLiteral("Your data is ") + (days >= 0 ? QStringLiteral(" ") : QString()) +
+                             QString::number(days) + QStringLiteral(" day(s) old."));
     Ui::current().beep();
 }
 
@@ -162,7 +165,7 @@ void DbSession::Form_Activate()
             openAndReport();
             return;
         }
-        m_view.setStatusText(QStringLiteral("No database selected"));
+        m_progress.setStatusText(QStringLiteral("No database selected"));
         DisableMenus();
         if (Ui::current().msgBox(
                 QStringLiteral("You have no default database selected. Start the open database dialog ?"),
@@ -176,10 +179,10 @@ void DbSession::Form_Activate()
 void DbSession::mnuSelectDatabase_Click()
 {
     try {
-        m_view.setStatusText(QStringLiteral("Select VAND Database ..."));
+        m_progress.setStatusText(QStringLiteral("Select VAND Database ..."));
         DatabasePath = m_chooser.ShowOpen(databaseFilter, QStringLiteral("Please select a database..."),
                                           QStringLiteral("mdb"), QString());
-        m_view.setStatusText(QString());
+        m_progress.setStatusText(QString());
         if (!DatabasePath.isEmpty())
             checkAndOpen();
     } catch (const AppError& error) {
@@ -231,24 +234,24 @@ void DbSession::mnuNewDatabase_Click()
 
 void DbSession::mnuCloseDatabase_Click()
 {
-    m_view.setStatusText(QStringLiteral("Database closed..."));
+    m_progress.setStatusText(QStringLiteral("Database closed..."));
     CloseQelDatabase(true);
     DisableMenus();
 }
 
 void DbSession::Relink()
 {
-    m_view.setStatusText(QString());
+    m_progress.setStatusText(QString());
     if (!DatabasePath.isEmpty())
         checkAndOpen();
 }
 
 void DbSession::DisableMenus()
 {
-    applyCommandStates(m_view, MenuStates::noDatabase());
+    applyCommandStates(m_commands, MenuStates::noDatabase());
 }
 
 void DbSession::EnableMenus()
 {
-    applyCommandStates(m_view, MenuStates::databaseOpen());
+    applyCommandStates(m_commands, MenuStates::databaseOpen());
 }

@@ -5,8 +5,10 @@
 
 #include <QString>
 
-class DbSessionView;
+class CommandStateTarget;
 class DatabaseFileChooser;
+class DbSessionView;
+class ProgressDisplay;
 
 // The one open inventory database of the console: its connection, the shared recordset, its path
 // and last import date, and the commands that check, open, create, select, relink and close it.
@@ -14,7 +16,8 @@ class DatabaseFileChooser;
 class DbSession
 {
 public:
-    DbSession(DbSessionView& view, DatabaseFileChooser& chooser, const QString& programDir);
+    DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands,
+              DatabaseFileChooser& chooser, const QString& programDir);
 
     Database DbConnection;
     RecordSet DbRecordset;
@@ -54,6 +57,8 @@ private:
     void openDatabase();
 
     DbSessionView& m_view;
+    ProgressDisplay& m_progress;
+    CommandStateTarget& m_commands;
     DatabaseFileChooser& m_chooser;
     QString m_programDir;
 };

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "CommandStates.h"
-
 #include <QString>
 #include <cstdint>
 
-// What the database session needs of the main window.
-class DbSessionView : public CommandStateTarget
+// What the database session needs of the main window besides its status text and menu states.
+class DbSessionView
 {
 public:
-    // Text of the first status-bar panel.
-    virtual void setStatusText(const QString& text) = 0;
+    virtual ~DbSessionView() = default;
     // Rebuilds the tree from the open database.
     virtual void OpenQelDatabase() = 0;
     // Removes every node of the tree and every item of the list.

@@ -31,4 +31,24 @@ QString configFolder()
 {
     return fromEnvironment("VANDADMIN_CONFIG_DIR", QStandardPaths::GenericConfigLocation);
 }
+
+QString templateDatabase(const QString& programDir)
+{
+    return files::joinPath(programDir, QStringLiteral("Template.kdb"));
+}
+
+QString workingDatabase(const QString& dataDir)
+{
+    return files::joinPath(dataDir, QStringLiteral("Demodb.mdb"));
+}
+
+QString infFolder(const QString& programDir)
+{
+    return files::joinPath(programDir, QStringLiteral("INF"));
+}
+
+QString collector(const QString& programDir)
+{
+    return files::joinPath(programDir, QStringLiteral("VandPro"));
+}
 } // namespace paths

@@ -10,4 +10,10 @@ QString programFolder();
 QString dataFolder();
 // The key store: $VANDADMIN_CONFIG_DIR, else $XDG_CONFIG_HOME/vandadmin.
 QString configFolder();
+
+// What ships and what the console makes, by name, in one place.
+QString templateDatabase(const QString& programDir = programFolder()); // "Template.kdb"
+QString workingDatabase(const QString& dataDir = dataFolder());        // "Demodb.mdb"
+QString infFolder(const QString& programDir = programFolder());        // demo information files
+QString collector(const QString& programDir = programFolder());        // the local collector
 } // namespace paths

@@ -12,4 +12,12 @@ inline AppError elementNotFound()
 {
     return AppError(35601, QStringLiteral("Element not found"));
 }
+inline AppError indexOutOfBounds()
+{
+    return AppError(35600, QStringLiteral("Index out of bounds"));
+}
+inline AppError missingArrayElement(const QString& name)
+{
+    return AppError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(name));
+}
 } // namespace controls

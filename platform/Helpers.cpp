@@ -3,16 +3,10 @@
 #include "AppError.h"
 #include "Text.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPointer>
 #include <QTemporaryFile>
-#include <QTimer>
-#include <QWidget>
 #include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,17 +40,11 @@ bool CreateEmptyFile(const QString& path)
         return false;
     if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
         return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0666);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     return ::close(fd) == 0;
-}
-
-bool IsFormLoaded(const QString& name)
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [&name](QWidget* w) { return w->objectName() == name; });
 }
 
 QString FormatMegabytes(const QVariant& value, int unit)
@@ -102,28 +90,4 @@ QString GetTempFilePath(const QString& folder)
         return QString();
     file.close();
     return file.fileName();
-}
-
-void SelectAllText(QLineEdit* box)
-{
-    QTimer::singleShot(0, box, [box] { box->selectAll(); });
-}
-
-namespace {
-class SelectAllFilter : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            SelectAllText(static_cast<QLineEdit*>(watched));
-        return false;
-    }
-};
-} // namespace
-
-void selectAllOnFocus(QLineEdit* box)
-{
-    box->installEventFilter(new SelectAllFilter(box));
 }

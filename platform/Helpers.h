@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 
-class QLineEdit;
 class QPrinter;
 class QWidget;
 
@@ -22,9 +21,6 @@ bool ShowPrinter(QPrinter& printer, Ui::PrintChoice& choice, QWidget* owner);
 // first and the new file is never created through a link. False when that failed.
 bool CreateEmptyFile(const QString& path);
 
-// Whether a window with exactly this object name exists (shown or hidden).
-bool IsFormLoaded(const QString& name);
-
 // A size as whole megabytes followed by "Mb": unit 0 bytes, 1 kilobytes, any other unit gives "0Mb".
 // A value that reads as 0 gives an empty text; a Null value is an error (94) for the caller.
 QString FormatMegabytes(const QVariant& value, int unit);
@@ -37,9 +33,3 @@ QString GetShortPath(const QString& path);
 
 // Creates a new empty file "DIR....TMP" in `folder` and returns its path; empty text on failure.
 QString GetTempFilePath(const QString& folder);
-
-// Selects the whole text of `box` once the event that focused it is done, so the mouse click that
-// gave the focus does not undo the selection.
-void SelectAllText(QLineEdit* box);
-// Makes every focus of `box` select its whole text.
-void selectAllOnFocus(QLineEdit* box);

@@ -7,13 +7,144 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLockFile>
+#include <sys/stat.h>
+#include <vector>
+
+// The one tree in memory of a store file, with the changes not yet written.
+struct KeyStoreState
+{
+    struct Stamp
+    {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        bool operator==(const Stamp& o) const
+        {
+            return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+                   modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+        }
+    };
+
+    QString path;
+    QJsonObject root;
+    Stamp stamp;
+    bool loaded = false;
+    QString readError;
+    std::vector<std::function<bool(QJsonObject&)>> pending;
+    int batchDepth = 0;
+
+    Stamp currentStamp() const
+    {
+        Stamp now;
+        struct stat info
+        {
+        };
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+            now.exists = true;
+            now.device = info.st_dev;
+            now.inode = info.st_ino;
+            now.size = info.st_size;
+            now.modified = info.st_mtim;
+        }
+        return now;
+    }
+
+    // Reads the file again when it is new to us or another process changed it; changes not yet
+    // written are applied again on top of what was read.
+    void refresh()
+    {
+        const Stamp now = currentStamp();
+        if (loaded && now == stamp)
+            return;
+        load(now);
+        for (const auto& change : pending)
+            change(root);
+    }
+
+    void load(const Stamp& now)
+    {
+        loaded = true;
+        stamp = now;
+        root = QJsonObject();
+        readError.clear();
+        if (!now.exists)
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            readError = file.errorString();
+            return;
+        }
+        const QByteArray content = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            readError = file.errorString();
+            return;
+        }
+        file.close();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+        if (error.error == QJsonParseError::NoError && document.isObject()) {
+            root = document.object();
+            return;
+        }
+        // A damaged store is kept for inspection, never overwritten: the next write starts a fresh one.
+        const QString aside = path + QStringLiteral(".corrupt-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+        QFile::rename(path, aside);
+        stamp = currentStamp();
+    }
+
+    bool flush()
+    {
+        if (pending.empty())
+            return readError.isEmpty();
+        // A folder made here is private; one that already exists (it may be shared) keeps its rights.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QLockFile lock(path + QStringLiteral(".lock"));
+        lock.setStaleLockTime(10000);
+        lock.tryLock(5000); // without the lock the write still merges with what it read
+        refresh();
+        bool written = false;
+        if (readError.isEmpty())
+            written = files::writeAtomically(path, QJsonDocument(root).toJson(QJsonDocument::Indented), nullptr, 0600);
+        pending.clear();
+        if (written)
+            stamp = currentStamp();
+        else
+            loaded = false; // what is on disk holds; read it again
+        return written;
+    }
+
+    static std::shared_ptr<KeyStoreState> forPath(const QString& path)
+    {
+        static QHash<QString, std::weak_ptr<KeyStoreState>> states;
+        const QString key = QFileInfo(path).absoluteFilePath();
+        std::shared_ptr<KeyStoreState> state = states.value(key).lock();
+        if (!state) {
+            state = std::make_shared<KeyStoreState>();
+            state->path = path;
+            states.insert(key, state);
+        }
+        return state;
+    }
+};
 
 namespace {
 
 const QString subKeysField = QStringLiteral("keys");
 const QString valuesField = QStringLiteral("values");
+
+QString userStorePath()
+{
+    return files::joinPath(paths::configFolder(), QStringLiteral("keystore.json"));
+}
 
 QStringList splitPath(const QString& path)
 {
@@ -90,47 +221,68 @@ KeyStore::Value fromJson(const QJsonObject& json)
 
 } // namespace
 
-KeyStore::KeyStore() : m_path(files::joinPath(paths::configFolder(), QStringLiteral("keystore.json"))) {}
-
-KeyStore::KeyStore(const QString& filePath) : m_path(filePath) {}
-
-QJsonObject KeyStore::load() const
+KeyStore::Batch::Batch() : m_state(KeyStoreState::forPath(userStorePath()))
 {
-    QFile file(m_path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    if (error.error == QJsonParseError::NoError && document.isObject())
-        return document.object();
-    // A damaged store is kept for inspection, never overwritten: the next save starts a fresh one.
-    const QString aside = m_path + QStringLiteral(".corrupt-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
-    QFile::rename(m_path, aside);
-    return QJsonObject();
+    ++m_state->batchDepth;
 }
 
-bool KeyStore::save(const QJsonObject& root) const
+KeyStore::Batch::~Batch()
 {
-    // A folder made here is private; one that already exists (it may be shared) keeps its rights.
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return files::writeAtomically(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), nullptr, 0600);
+    commit();
+}
+
+bool KeyStore::Batch::commit()
+{
+    if (!m_open)
+        return m_state->readError.isEmpty();
+    m_open = false;
+    return --m_state->batchDepth > 0 || m_state->flush();
+}
+
+KeyStore::KeyStore() : KeyStore(userStorePath()) {}
+
+KeyStore::KeyStore(const QString& filePath) : m_state(KeyStoreState::forPath(filePath)) {}
+
+const QString& KeyStore::filePath() const
+{
+    return m_state->path;
+}
+
+QString KeyStore::readError() const
+{
+    m_state->refresh();
+    return m_state->readError;
+}
+
+const QJsonObject& KeyStore::root() const
+{
+    m_state->refresh();
+    return m_state->root;
+}
+
+bool KeyStore::change(const Change& change)
+{
+    KeyStoreState& state = *m_state;
+    state.refresh();
+    if (!state.readError.isEmpty() || !change(state.root))
+        return false;
+    state.pending.push_back(change);
+    return state.batchDepth > 0 || state.flush();
 }
 
 bool KeyStore::keyExists(const QString& path) const
 {
     QJsonObject key;
-    return findKey(load(), splitPath(path), key);
+    return findKey(root(), splitPath(path), key);
 }
 
 bool KeyStore::createKey(const QString& path)
 {
-    QJsonObject root = load();
-    changeKey(root, splitPath(path), 0, true, [](QJsonObject&) { return true; });
-    return save(root);
+    const QStringList names = splitPath(path);
+    return change([names](QJsonObject& root) {
+        changeKey(root, names, 0, true, [](QJsonObject&) { return true; });
+        return true;
+    });
 }
 
 bool KeyStore::deleteKey(const QString& path)
@@ -139,35 +291,35 @@ bool KeyStore::deleteKey(const QString& path)
     if (names.isEmpty())
         return false;
     const QString last = names.takeLast();
-    QJsonObject root = load();
-    const bool deleted = changeKey(root, names, 0, false, [&last](QJsonObject& parent) {
-        QJsonObject children = parent.value(subKeysField).toObject();
-        const QString stored = storedName(children, last);
-        if (stored.isEmpty() || !children.value(stored).toObject().value(subKeysField).toObject().isEmpty())
-            return false;
-        children.remove(stored);
-        parent.insert(subKeysField, children);
-        return true;
+    return change([names, last](QJsonObject& root) {
+        return changeKey(root, names, 0, false, [&last](QJsonObject& parent) {
+            QJsonObject children = parent.value(subKeysField).toObject();
+            const QString stored = storedName(children, last);
+            if (stored.isEmpty() || !children.value(stored).toObject().value(subKeysField).toObject().isEmpty())
+                return false;
+            children.remove(stored);
+            parent.insert(subKeysField, children);
+            return true;
+        });
     });
-    return deleted && save(root);
 }
 
 QStringList KeyStore::subKeys(const QString& path) const
 {
     QJsonObject key;
-    return findKey(load(), splitPath(path), key) ? key.value(subKeysField).toObject().keys() : QStringList();
+    return findKey(root(), splitPath(path), key) ? key.value(subKeysField).toObject().keys() : QStringList();
 }
 
 QStringList KeyStore::valueNames(const QString& path) const
 {
     QJsonObject key;
-    return findKey(load(), splitPath(path), key) ? key.value(valuesField).toObject().keys() : QStringList();
+    return findKey(root(), splitPath(path), key) ? key.value(valuesField).toObject().keys() : QStringList();
 }
 
 std::optional<KeyStore::Value> KeyStore::value(const QString& path, const QString& name) const
 {
     QJsonObject key;
-    if (!findKey(load(), splitPath(path), key))
+    if (!findKey(root(), splitPath(path), key))
         return std::nullopt;
     const QJsonObject values = key.value(valuesField).toObject();
     const QString stored = storedName(values, name);
@@ -178,28 +330,32 @@ std::optional<KeyStore::Value> KeyStore::value(const QString& path, const QStrin
 
 bool KeyStore::setValue(const QString& path, const QString& name, const Value& value)
 {
-    QJsonObject root = load();
-    changeKey(root, splitPath(path), 0, true, [&](QJsonObject& key) {
-        QJsonObject values = key.value(valuesField).toObject();
-        const QString stored = storedName(values, name);
-        values.insert(stored.isEmpty() ? name : stored, toJson(value));
-        key.insert(valuesField, values);
+    const QStringList names = splitPath(path);
+    const QJsonObject json = toJson(value);
+    return change([names, name, json](QJsonObject& root) {
+        changeKey(root, names, 0, true, [&](QJsonObject& key) {
+            QJsonObject values = key.value(valuesField).toObject();
+            const QString stored = storedName(values, name);
+            values.insert(stored.isEmpty() ? name : stored, json);
+            key.insert(valuesField, values);
+            return true;
+        });
         return true;
     });
-    return save(root);
 }
 
 bool KeyStore::deleteValue(const QString& path, const QString& name)
 {
-    QJsonObject root = load();
-    const bool deleted = changeKey(root, splitPath(path), 0, false, [&name](QJsonObject& key) {
-        QJsonObject values = key.value(valuesField).toObject();
-        const QString stored = storedName(values, name);
-        if (stored.isEmpty())
-            return false;
-        values.remove(stored);
-        key.insert(valuesField, values);
-        return true;
+    const QStringList names = splitPath(path);
+    return change([names, name](QJsonObject& root) {
+        return changeKey(root, names, 0, false, [&name](QJsonObject& key) {
+            QJsonObject values = key.value(valuesField).toObject();
+            const QString stored = storedName(values, name);
+            if (stored.isEmpty())
+                return false;
+            values.remove(stored);
+            key.insert(valuesField, values);
+            return true;
+        });
     });
-    return deleted && save(root);
 }

@@ -3,27 +3,52 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The per-user key store: a tree of keys holding named, typed values, kept in one file of the config
 // folder. Key and value names compare without regard to case and keep the case they were created with.
-// Nothing is cached: every call reads the file, every change rewrites it atomically with mode 0600.
+//
+// Every KeyStore of one file shares one tree in memory: the file is read once (and again only when
+// another process has changed it) and written atomically with mode 0600 after each change, or once
+// at the end of a Batch. A write merges with what another process wrote meanwhile, so two consoles
+// never lose each other's settings. A file that exists but cannot be read is never written over: the
+// store then runs on its defaults and every change fails.
 class KeyStore
 {
 public:
     struct Value
     {
-        int type = 1;         // 1 text, 2 expandable text, 3 binary, 4 32-bit number, 7 list of texts
-        QString text;         // types 1 and 2
-        QStringList list;     // type 7
-        QByteArray bytes;     // every other type, and type 4 as 4 bytes, low byte first
+        int type = 1;     // 1 text, 2 expandable text, 3 binary, 4 32-bit number, 7 list of texts
+        QString text;     // types 1 and 2
+        QStringList list; // type 7
+        QByteArray bytes; // every other type, and type 4 as 4 bytes, low byte first
+    };
+
+    // Holds back the writes of the user's store until the last Batch ends, then writes once.
+    class Batch
+    {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch early; false when the write failed.
+        bool commit();
+
+    private:
+        std::shared_ptr<struct KeyStoreState> m_state;
+        bool m_open = true;
     };
 
     // The store of the current user in the config folder.
     KeyStore();
     explicit KeyStore(const QString& filePath);
 
-    const QString& filePath() const { return m_path; }
+    const QString& filePath() const;
+    // Why the file could not be read, or an empty text while it can.
+    QString readError() const;
 
     // Paths are key names joined by "\"; the empty path is the root.
     bool keyExists(const QString& path) const;
@@ -38,8 +63,9 @@ public:
     bool deleteValue(const QString& path, const QString& name);
 
 private:
-    QJsonObject load() const;
-    bool save(const QJsonObject& root) const;
+    using Change = std::function<bool(QJsonObject& root)>;
+    bool change(const Change& change);
+    const QJsonObject& root() const;
 
-    QString m_path;
+    std::shared_ptr<KeyStoreState> m_state;
 };

@@ -10,7 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 
-int QtUi::msgBox(const QString& text, int flags, const QString& title)
+int QtUi::showMessage(const QString& text, int flags, const QString& title)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
@@ -69,7 +69,7 @@ void QtUi::beep()
     QApplication::beep();
 }
 
-QString QtUi::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+QString QtUi::askText(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
     const QString answer = QInputDialog::getText(QApplication::activeWindow(), title.isEmpty() ? programTitle() : title,
@@ -116,8 +116,7 @@ void QtUi::prepareFileDialog(QFileDialog& dialog, const FileRequest& request, bo
         dialog.setDirectory(request.startFolder);
 }
 
-namespace {
-QString runFileDialog(const Ui::FileRequest& request, bool save)
+QString QtUi::askFile(const FileRequest& request, bool save)
 {
     QFileDialog dialog(request.owner ? request.owner : QApplication::activeWindow());
     QtUi::prepareFileDialog(dialog, request, save);
@@ -125,19 +124,8 @@ QString runFileDialog(const Ui::FileRequest& request, bool save)
         return QString();
     return dialog.selectedFiles().constFirst();
 }
-} // namespace
 
-QString QtUi::openFile(const FileRequest& request)
-{
-    return runFileDialog(request, false);
-}
-
-QString QtUi::saveFile(const FileRequest& request)
-{
-    return runFileDialog(request, true);
-}
-
-QString QtUi::chooseFolder(const QString& title, QWidget* owner, const QString& startFolder)
+QString QtUi::askFolder(const QString& title, QWidget* owner, const QString& startFolder)
 {
     const QString folder = QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
@@ -145,8 +133,13 @@ QString QtUi::chooseFolder(const QString& title, QWidget* owner, const QString& 
     return folder;
 }
 
-bool QtUi::choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner)
+bool QtUi::askPrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner)
 {
+    // The dialog works on the printer itself, so a cancel puts back what it had before.
+    const QPrinter::PrintRange range = printer.printRange();
+    const int from = printer.fromPage();
+    const int to = printer.toPage();
+    const bool collate = printer.collateCopies();
     QPrintDialog dialog(&printer, owner);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
                                                        QAbstractPrintDialog::PrintCollateCopies |
@@ -163,8 +156,12 @@ bool QtUi::choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner)
     if (choice.fromPage > 0 && choice.toPage >= choice.fromPage)
         printer.setFromTo(choice.fromPage, choice.toPage);
     printer.setCollateCopies(choice.collate);
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
+        printer.setPrintRange(range);
+        printer.setFromTo(from, to);
+        printer.setCollateCopies(collate);
         return false;
+    }
     choice.printRange = printer.printRange() == QPrinter::PageRange   ? 1
                         : printer.printRange() == QPrinter::Selection ? 2
                                                                       : 0;
@@ -176,7 +173,7 @@ bool QtUi::choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner)
     return true;
 }
 
-int QtUi::showModal(QDialog& window, QWidget* owner)
+int QtUi::runModal(QDialog& window, QWidget* owner)
 {
     if (owner && window.parentWidget() != owner)
         window.setParent(owner, window.windowFlags() | Qt::Dialog);

@@ -28,11 +28,11 @@ QString GetSetting(const QString& key, int defaultValue)
     return GetSetting(key, QString::number(defaultValue));
 }
 
-void SaveSetting(const QString& key, const QString& text)
+bool SaveSetting(const QString& key, const QString& text)
 {
     KeyStore::Value value;
     value.text = text;
-    KeyStore().setValue(settingsSectionPath(), key, value);
+    return KeyStore().setValue(settingsSectionPath(), key, value);
 }
 
 namespace settings {
@@ -102,6 +102,17 @@ int readViewMode()
     if (!text::toInt16(text::leadingNumber(GetSetting(QStringLiteral("ViewMode"), QStringLiteral("3"))), mode))
         return 3;
     return mode >= 0 && mode <= 3 ? mode : 3;
+}
+
+QString saveFailure()
+{
+    const KeyStore store;
+    const QString unreadable = store.readError();
+    if (!unreadable.isEmpty())
+        return QStringLiteral("The settings file '%1' cannot be read (%2). It is left as it is: the console runs on "
+                              "its default settings and saves no setting until the file can be read.")
+            .arg(store.filePath(), unreadable);
+    return QStringLiteral("The settings could not be saved in '%1'.").arg(store.filePath());
 }
 
 void clearSettingsSection()

@@ -12,7 +12,8 @@ QString settingsSectionPath();
 // The text of setting `key`, or `defaultValue` when it is missing.
 QString GetSetting(const QString& key, const QString& defaultValue = QString());
 QString GetSetting(const QString& key, int defaultValue);
-void SaveSetting(const QString& key, const QString& text);
+// False when the store could not be written (it cannot be read, or the write failed).
+bool SaveSetting(const QString& key, const QString& text);
 
 // Typed reads: a stored text that does not convert, or lies outside the key's range, gives the key's
 // default, so one bad value never stops a load.
@@ -27,6 +28,9 @@ int readViewMode();
 bool toSingle(const QString& text, float& result);
 bool toInt16Strict(const QString& text, int16_t& result);
 bool toTruth(const QString& text, bool& result);
+
+// Why the last write of the settings failed, in a sentence for the user.
+QString saveFailure();
 
 // The start-up switches: "\CLEAR" removes the whole section, "\PASSWORD" the administrator list.
 void clearSettingsSection();

@@ -15,7 +15,12 @@ double dotsPerInch()
 namespace twips {
 int toPixels(double twips)
 {
-    return static_cast<int>(std::lround(twips * dotsPerInch() / 1440.0));
+    return toPixels(twips, dotsPerInch());
+}
+
+int toPixels(double twips, double dpi)
+{
+    return static_cast<int>(std::lround(twips * dpi / 1440.0));
 }
 
 double fromPixels(int pixels)

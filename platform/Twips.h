@@ -4,5 +4,7 @@
 // screen's logical resolution.
 namespace twips {
 int toPixels(double twips);
+// At a given resolution (dots per inch), as a window that knows its own uses it.
+int toPixels(double twips, double dpi);
 double fromPixels(int pixels);
 } // namespace twips

@@ -1,9 +1,16 @@
 #include "Ui.h"
 
-#include "QtUi.h"
+#include <cstdio>
 
 namespace {
 Ui* installed = nullptr;
+std::function<void()> beforeModal;
+
+void announceModal()
+{
+    if (beforeModal)
+        beforeModal();
+}
 } // namespace
 
 const QString& Ui::programTitle()
@@ -14,11 +21,64 @@ const QString& Ui::programTitle()
 
 Ui& Ui::current()
 {
-    static QtUi real;
-    return installed ? *installed : real;
+    static HeadlessUi headless;
+    return installed ? *installed : headless;
 }
 
 void Ui::install(Ui* ui)
 {
     installed = ui;
+}
+
+void Ui::setBeforeModal(std::function<void()> hook)
+{
+    beforeModal = std::move(hook);
+}
+
+int Ui::msgBox(const QString& text, int flags, const QString& title)
+{
+    announceModal();
+    return showMessage(text, flags, title);
+}
+
+QString Ui::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    announceModal();
+    return askText(prompt, title, defaultText);
+}
+
+QString Ui::openFile(const FileRequest& request)
+{
+    announceModal();
+    return askFile(request, false);
+}
+
+QString Ui::saveFile(const FileRequest& request)
+{
+    announceModal();
+    return askFile(request, true);
+}
+
+QString Ui::chooseFolder(const QString& title, QWidget* owner, const QString& startFolder)
+{
+    announceModal();
+    return askFolder(title, owner, startFolder);
+}
+
+bool Ui::choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner)
+{
+    announceModal();
+    return askPrinter(printer, choice, owner);
+}
+
+int Ui::showModal(QDialog& window, QWidget* owner)
+{
+    announceModal();
+    return runModal(window, owner);
+}
+
+int HeadlessUi::showMessage(const QString& text, int flags, const QString& title)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title.isEmpty() ? programTitle() : title), qPrintable(text));
+    return (flags & 0x0F) == YesNo ? No : (flags & 0x0F) == OkOnly ? Ok : Cancel;
 }

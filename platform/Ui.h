@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 class QDialog;
 class QPrinter;
@@ -54,30 +55,62 @@ public:
     virtual ~Ui() = default;
 
     // Shows a modal message box; an empty title shows the program's title.
-    virtual int msgBox(const QString& text, int flags = OkOnly, const QString& title = QString()) = 0;
-    virtual void beep() = 0;
+    int msgBox(const QString& text, int flags = OkOnly, const QString& title = QString());
     // The answer typed, or an empty text when cancelled.
-    virtual QString inputBox(const QString& prompt, const QString& title = QString(),
-                             const QString& defaultText = QString()) = 0;
+    QString inputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
     // The chosen path or an empty text. The open dialog accepts a name that does not exist yet
     // (a new database is named with it); the save dialog does not ask before overwriting.
-    virtual QString openFile(const FileRequest& request) = 0;
-    virtual QString saveFile(const FileRequest& request) = 0;
+    QString openFile(const FileRequest& request);
+    QString saveFile(const FileRequest& request);
     // The chosen folder, without a trailing "/" except for the root, or an empty text.
-    virtual QString chooseFolder(const QString& title, QWidget* owner, const QString& startFolder) = 0;
-    // True when confirmed; `printer` and `choice` then hold the choices.
-    virtual bool choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner) = 0;
+    QString chooseFolder(const QString& title, QWidget* owner, const QString& startFolder);
+    // True when confirmed; `printer` and `choice` then hold the choices. Cancel changes neither.
+    bool choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner);
     // Shows one of our own windows modally over `owner` (none: centred on the screen); returns its result.
-    virtual int showModal(QDialog& window, QWidget* owner = nullptr) = 0;
+    int showModal(QDialog& window, QWidget* owner = nullptr);
+
+    virtual void beep() = 0;
     // Opens a web or mail address with the user's default program; false when none could be started.
     virtual bool openUrl(const QUrl& url) = 0;
     // The hourglass: one state, not a stack.
     virtual void setBusy(bool busy) = 0;
 
+    // Runs before every modal box or dialog of any door (start-up closes its splash window with it);
+    // an empty function removes it.
+    static void setBeforeModal(std::function<void()> hook);
+
     static const QString& programTitle();
 
     // The installed door (the real one unless a test installed another).
     static Ui& current();
-    // Installs `ui` (not owned); nullptr brings the real one back.
+    // Installs `ui` (not owned); nullptr brings back the headless default, which the program
+    // replaces with the real one at start.
     static void install(Ui* ui);
+
+protected:
+    // What each door does for the modal calls above.
+    virtual int showMessage(const QString& text, int flags, const QString& title) = 0;
+    virtual QString askText(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    virtual QString askFile(const FileRequest& request, bool save) = 0;
+    virtual QString askFolder(const QString& title, QWidget* owner, const QString& startFolder) = 0;
+    virtual bool askPrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner) = 0;
+    virtual int runModal(QDialog& window, QWidget* owner) = 0;
+};
+
+// The door of programs without a person: boxes are written to standard error and answered No or
+// Cancel where they offer it, else OK; dialogs are cancelled.
+class HeadlessUi : public Ui
+{
+public:
+    void beep() override {}
+    bool openUrl(const QUrl&) override { return false; }
+    void setBusy(bool) override {}
+
+protected:
+    int showMessage(const QString& text, int flags, const QString& title) override;
+    QString askText(const QString&, const QString&, const QString&) override { return QString(); }
+    QString askFile(const FileRequest&, bool) override { return QString(); }
+    QString askFolder(const QString&, QWidget*, const QString&) override { return QString(); }
+    bool askPrinter(QPrinter&, PrintChoice&, QWidget*) override { return false; }
+    int runModal(QDialog&, QWidget*) override { return 0; }
 };

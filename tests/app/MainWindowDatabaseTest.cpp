@@ -24,7 +24,8 @@ protected:
         data.createDatabase(db, QStringLiteral("Demodb.mdb"));
         // Names that look like node keys must still be computers of their own.
         for (const char* name : {"ALL", "MAIN", "A?B", "PC01"})
-            db.execute("INSERT INTO Net (COMPUTERNAME, \"Logon Date\") VALUES (?, '20261201')", {QString::fromLatin1(name)});
+            db.execute("INSERT INTO Net (COMPUTERNAME, \"Logon Date\") VALUES (?, '20261201')",
+                       {QString::fromLatin1(name)});
         db.execute("UPDATE Version SET LastImportDate = '20261214'");
     }
     void TearDown() override { qunsetenv("VANDADMIN_DATA_DIR"); }
@@ -68,8 +69,8 @@ TEST_F(MainWindowDatabase, LoadOpensTheWorkingDatabaseAndBuildsTheTree)
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
 
     // Close, then the no-database state; closing twice does nothing.
-    window.mnuCloseDatabase_Click();
-    window.mnuCloseDatabase_Click();
+    window.session().mnuCloseDatabase_Click();
+    window.session().mnuCloseDatabase_Click();
     EXPECT_FALSE(window.session().DbConnection.isOpen());
     EXPECT_EQ(window.tvTreeView()->count(), 0);
     EXPECT_TRUE(window.isMenuEnabled("mnuSelectDatabase"));

@@ -4,6 +4,7 @@
 #include "ScriptedUi.h"
 #include "SingleInstance.h"
 #include "TestFolder.h"
+#include "Twips.h"
 #include "frmSplash.h"
 
 #include <QCoreApplication>
@@ -213,7 +214,7 @@ TEST(SplashWindow, BlueIsCutAwayAndTimerCloses)
     EXPECT_TRUE(region.contains(QPoint(3, 2)));
 
     frmSplash splash;
-    EXPECT_EQ(splash.width(), frmSplash::twipsToPixels(6165, splash.logicalDpiX()));
+    EXPECT_EQ(splash.width(), twips::toPixels(6165, splash.logicalDpiX()));
     EXPECT_FALSE(splash.mask().contains(QPoint(0, 0))); // a rounded corner
     EXPECT_TRUE(splash.mask().contains(QPoint(splash.width() / 2, splash.height() / 2)));
     splash.show();

@@ -1,13 +1,18 @@
+#include "frmMain.h"
 #include "DbSession.h"
+#include "FlagPopup.h"
 #include "ListView.h"
+#include "MenuStates.h"
 #include "ScriptedUi.h"
 #include "Settings.h"
 #include "TempConfig.h"
+#include "TreeNavigation.h"
 #include "TreeView.h"
 #include "Twips.h"
-#include "frmMain.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -19,22 +24,15 @@
 
 namespace {
 
-// Records the handlers that other folders fill in.
+// Records the open sequence and the commands run.
 class SpyMain : public frmMain
 {
 public:
     QStringList calls;
     void Form_Activate() override { calls << QStringLiteral("activate"); }
-    void mnuCopy_Click() override { calls << QStringLiteral("copy"); }
-    void mnuFileDelete_Click() override { calls << QStringLiteral("delete"); }
-    void mnuQuickImport_Click() override { calls << QStringLiteral("import"); }
-    void mnuProperties_Click() override { calls << QStringLiteral("props"); }
-    void mnuConfig_Click(int index) override { calls << QStringLiteral("config%1").arg(index); }
-    void mnuListViewMode_Click(int index) override
-    {
-        calls << QStringLiteral("mode%1").arg(index);
-        frmMain::mnuListViewMode_Click(index);
-    }
+
+protected:
+    void commandRun(const QString& item) override { calls << item; }
 };
 
 class MainWindow : public testing::Test
@@ -87,15 +85,23 @@ TEST_F(MainWindow, AFreshLoadPlacesTheWindowShowsEveryBarAndReportMode)
     EXPECT_EQ(window.toolButton(QStringLiteral("ConfID0"))->toolTip(),
               QStringLiteral("Show Original Configuration (Ctrl-O)"));
     EXPECT_TRUE(window.toolButton(4)->isSeparator());
-    EXPECT_EQ(window.menuItem(QStringLiteral("mnuFileRemoveComp"))->shortcut(), QKeySequence(QStringLiteral("Shift+Del")));
+    EXPECT_EQ(window.menuItem(QStringLiteral("mnuFileRemoveComp"))->shortcut(),
+              QKeySequence(QStringLiteral("Shift+Del")));
     EXPECT_EQ(window.popupMenu(QStringLiteral("mnuPopupR"))->actions().size(), 15);
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
 }
 
 TEST_F(MainWindow, BadStoredValuesFallBackToTheirDefaultsAndTheLoadGoesOn)
 {
-    store({{"MainLeft", "xyz"}, {"MainWidth", "8000"}, {"ViewTool", "0"}, {"ViewProg", "2"}, {"ViewStatus", "maybe"},
-           {"ViewMode", "7"}, {"ImportTimeNum", "abc"}, {"ImportTime", "9"}, {"ShowConf", "0"},
+    store({{"MainLeft", "xyz"},
+           {"MainWidth", "8000"},
+           {"ViewTool", "0"},
+           {"ViewProg", "2"},
+           {"ViewStatus", "maybe"},
+           {"ViewMode", "7"},
+           {"ImportTimeNum", "abc"},
+           {"ImportTime", "9"},
+           {"ShowConf", "0"},
            {"ImportDir", "/inv/data"}});
     SpyMain window;
     window.Form_Load();
@@ -120,8 +126,13 @@ TEST_F(MainWindow, UnloadSavesPlacementOnlyWhenNotMinimizedButAlwaysTheViewMode)
 {
     for (const bool minimized : {true, false}) {
         SCOPED_TRACE(minimized ? "minimized" : "normal");
-        store({{"MainLeft", "2000"}, {"MainTop", "2100"}, {"MainWidth", "7000"}, {"MainHeight", "7100"},
-               {"ShowConf", "0"}, {"ImportDir", "/old"}, {"ViewMode", "3"}});
+        store({{"MainLeft", "2000"},
+               {"MainTop", "2100"},
+               {"MainWidth", "7000"},
+               {"MainHeight", "7100"},
+               {"ShowConf", "0"},
+               {"ImportDir", "/old"},
+               {"ViewMode", "3"}});
         {
             SpyMain window;
             window.Form_Load();
@@ -141,25 +152,25 @@ TEST_F(MainWindow, UnloadSavesPlacementOnlyWhenNotMinimizedButAlwaysTheViewMode)
     }
 }
 
-TEST_F(MainWindow, UnloadClosesEveryOtherWindowIncludingTheSplash)
+TEST_F(MainWindow, UnloadClosesTheWindowsItOwnsAndNoOther)
 {
     auto* window = new SpyMain;
     window->Form_Load();
     window->show();
-    QPointer<QDialog> splash = new QDialog;
-    splash->setObjectName(QStringLiteral("frmSplash"));
-    splash->setAttribute(Qt::WA_DeleteOnClose);
-    splash->show();
+    QPointer<QDialog> shown = new QDialog(window);
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->show();
     QPointer<QDialog> hidden = new QDialog(window);
     hidden->setObjectName(QStringLiteral("frmPing"));
     hidden->setAttribute(Qt::WA_DeleteOnClose);
+    // Not the main window's, whatever its name says.
     QWidget unrelated;
-    unrelated.setObjectName(QStringLiteral("helper"));
+    unrelated.setObjectName(QStringLiteral("frmSplash"));
     unrelated.show();
 
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(splash.isNull());
+    EXPECT_TRUE(shown.isNull());
     EXPECT_TRUE(hidden.isNull());
     EXPECT_TRUE(unrelated.isVisible());
     EXPECT_FALSE(window->isVisible());
@@ -171,9 +182,16 @@ TEST_F(MainWindow, ToolbarButtonsDispatchByKey)
     SpyMain window;
     window.Form_Load();
     const std::pair<const char*, const char*> cases[] = {
-        {"Copy", "copy"},         {"Delete", "delete"},       {"ViewLarge", "mode0"}, {"ViewSmall", "mode1"},
-        {"ViewList", "mode2"},    {"ViewDetails", "mode3"},   {"Import", "import"},   {"ConfID0", "config0"},
-        {"ConfID1", "config1"},   {"Props", "props"},
+        {"Copy", "mnuCopy"},
+        {"Delete", "mnuFileDelete"},
+        {"ViewLarge", "mnuListViewMode(0)"},
+        {"ViewSmall", "mnuListViewMode(1)"},
+        {"ViewList", "mnuListViewMode(2)"},
+        {"ViewDetails", "mnuListViewMode(3)"},
+        {"Import", "mnuQuickImport"},
+        {"ConfID0", "mnuConfig(0)"},
+        {"ConfID1", "mnuConfig(1)"},
+        {"Props", "mnuProperties"},
     };
     for (const auto& [key, handler] : cases) {
         window.calls.clear();
@@ -204,11 +222,11 @@ TEST_F(MainWindow, ShortcutsAreDeadWhileTheirMenuIsDisabled)
         const char* handler;
     };
     const Case cases[] = {
-        {"mnuEdit", QKeySequence(QStringLiteral("Ctrl+C")), "copy"},
-        {"mnuEdit", QKeySequence(Qt::Key_Delete), "delete"},
-        {"mnuEdit", QKeySequence(Qt::Key_F11), "props"},
-        {"mnuShow", QKeySequence(QStringLiteral("Ctrl+O")), "config0"},
-        {"mnuView", QKeySequence(QStringLiteral("Ctrl+U")), "config1"},
+        {"mnuEdit", QKeySequence(QStringLiteral("Ctrl+C")), "mnuCopy"},
+        {"mnuEdit", QKeySequence(Qt::Key_Delete), "mnuFileDelete"},
+        {"mnuEdit", QKeySequence(Qt::Key_F11), "mnuProperties"},
+        {"mnuShow", QKeySequence(QStringLiteral("Ctrl+O")), "mnuConfig(0)"},
+        {"mnuView", QKeySequence(QStringLiteral("Ctrl+U")), "mnuConfig(1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handler);
@@ -261,6 +279,55 @@ TEST_F(MainWindow, TheSplitterDragStopsAtTheBarLimitsAndLaysOutOnRelease)
 
     window.resize(10, window.height());
     EXPECT_GE(window.width(), twips::toPixels(3000));
+}
+
+TEST_F(MainWindow, EveryNameOfTheCommandTablesIsARealItem)
+{
+    frmMain window;
+    const QStringList names = window.commandNames();
+    std::vector<CommandState> tables = MenuStates::noDatabase();
+    for (const auto& more : {MenuStates::databaseOpen(), flagPopupStates(true, true), flagPopupStates(false, false)})
+        tables.insert(tables.end(), more.begin(), more.end());
+    for (const CommandState& state : tables)
+        EXPECT_TRUE(names.contains(state.item)) << state.item.toStdString();
+    for (const char* menu : {"mnuConfig", "mnuPopConfig", "mnuPopRConfig"})
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(names.contains(QStringLiteral("%1(%2)").arg(QLatin1String(menu)).arg(i)));
+}
+
+TEST_F(MainWindow, TheShownConfigurationIsCheckedInAllThreeMenus)
+{
+    frmMain window;
+    window.Form_Load();
+    for (const QString& name : window.commandNames()) // no database is open
+        window.setCommandEnabled(name, true);
+    for (const int shown : {0, 1}) {
+        // As a person does it: through the real item of the tree's context menu.
+        window.menuItem(QStringLiteral("mnuPopConfig"), shown)->trigger();
+        for (const char* menu : {"mnuConfig", "mnuPopConfig", "mnuPopRConfig"}) {
+            for (int i = 0; i < 2; ++i) {
+                QAction* item = window.menuItem(QString::fromLatin1(menu), i);
+                EXPECT_TRUE(item->isCheckable()) << menu;
+                EXPECT_EQ(item->isChecked(), i == shown) << menu << i;
+            }
+        }
+        EXPECT_EQ(window.showConf(), shown);
+        EXPECT_TRUE(window.toolButton(QStringLiteral("ConfID%1").arg(shown))->isChecked());
+    }
+}
+
+TEST_F(MainWindow, ASettingsStoreThatCannotBeReadIsToldOnceAndKeptAsItIs)
+{
+    const QString storePath = config.path(QStringLiteral("keystore.json"));
+    ASSERT_TRUE(QDir().mkpath(storePath)); // root reads every file, so a folder stands in its place
+    {
+        SpyMain window;
+        window.Form_Load();
+        window.close();
+    }
+    ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
+    EXPECT_TRUE(ScriptedUi::instance().boxes()[0].text.contains(QStringLiteral("cannot be read")));
+    EXPECT_TRUE(QFileInfo(storePath).isDir());
 }
 
 } // namespace

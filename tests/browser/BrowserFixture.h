@@ -6,6 +6,8 @@
 #include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
+#include "FlagPopup.h"
+#include "ProgressDisplay.h"
 #include "ScriptedUi.h"
 #include "TestFolder.h"
 #include "TreeNavigation.h"
@@ -16,9 +18,17 @@
 #include <gtest/gtest.h>
 
 // The main window as the tree and its navigation see it: records every call.
-class RecordingMainWindow : public BrowserView, public DbSessionView, public DatabaseFileChooser
+class RecordingMainWindow : public BrowserView,
+                            public DbSessionView,
+                            public DatabaseFileChooser,
+                            public ProgressDisplay,
+                            public CommandStateTarget
 {
 public:
+    QString statusText() const override { return statuses.isEmpty() ? QString() : statuses.last(); }
+    TreeView* tvTreeView() const override { return nullptr; }
+    ListView* lvListView() const override { return nullptr; }
+    const TreeNode* selectedNode() const override { return nullptr; }
     void setCommandEnabled(const QString& item, bool enabled) override { states[item] = enabled; }
     void setStatusText(const QString& text) override { statuses << text; }
     void setProgressMaximum(int maximum) override { progress << QStringLiteral("max %1").arg(maximum); }
@@ -39,7 +49,7 @@ public:
     void FlagPopup(bool setting, bool rMenu) override
     {
         calls << QStringLiteral("FlagPopup(%1,%2)").arg(int(setting)).arg(int(rMenu));
-        BrowserView::FlagPopup(setting, rMenu);
+        applyFlagPopup(*this, setting, rMenu);
     }
     void DisplayUsers() override { calls << "DisplayUsers"; }
     void Get_Main(const QString& name, int conf) override
@@ -106,6 +116,6 @@ protected:
     ScriptedUi& ui = ScriptedUi::instance();
     TestFolder folder;
     RecordingMainWindow window;
-    DbSession session{window, window, folder.path()};
-    TreeNavigation navigation{session, window};
+    DbSession session{window, window, window, window, folder.path()};
+    TreeNavigation navigation{session, window, window, window};
 };

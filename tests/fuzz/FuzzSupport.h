@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QtUi.h"
+#include "Ui.h"
 
 #include <QString>
 #include <cstdio>
@@ -8,10 +8,10 @@
 
 // A door whose message boxes never wait for a person (the code under test opens no other dialog).
 // An error box means the run stopped on input it should have survived, so it counts as a finding.
-class FuzzUi : public QtUi
+class FuzzUi : public HeadlessUi
 {
-public:
-    int msgBox(const QString& text, int flags, const QString& title) override
+protected:
+    int showMessage(const QString& text, int flags, const QString& title) override
     {
         if ((flags & 0xF0) == Critical) {
             std::fprintf(stderr, "error box: %s: %s\n", qPrintable(title), qPrintable(text));

@@ -5,6 +5,7 @@
 #include "DbSessionView.h"
 #include "InventorySchema.h"
 #include "MenuStates.h"
+#include "ProgressDisplay.h"
 #include "ScriptedUi.h"
 #include "TestFolder.h"
 
@@ -15,11 +16,15 @@
 
 namespace {
 
-class FakeMainWindow : public DbSessionView
+class FakeMainWindow : public DbSessionView, public ProgressDisplay, public CommandStateTarget
 {
 public:
     void setCommandEnabled(const QString& item, bool enabled) override { states[item] = enabled; }
+    void setCommandChecked(const QString&, bool) override {}
     void setStatusText(const QString& text) override { statuses << text; }
+    QString statusText() const override { return status(); }
+    void setProgressMaximum(int) override {}
+    void setProgressValue(int) override {}
     void OpenQelDatabase() override { ++treeBuilds; }
     void clearTreeAndList() override { ++clears; }
     void mnuConfig_Click(int index) override { configClicks << index; }
@@ -74,7 +79,7 @@ protected:
     TestFolder folder;
     FakeMainWindow window;
     ScriptedChooser chooser;
-    DbSession session{window, chooser, folder.path("prog")};
+    DbSession session{window, window, window, chooser, folder.path("prog")};
 };
 
 } // namespace
@@ -198,6 +203,7 @@ TEST_F(DbSessionTest, MenuTablesSetExactlyTheirItemsInOrder)
         EXPECT_NE(state.item, "mnuRestore");
 }
 
+#ifdef QT_NO_DEBUG // debug builds stop at an unknown item instead
 TEST_F(DbSessionTest, MenuStatesStopQuietlyAtAFailingItem)
 {
     struct Failing : FakeMainWindow
@@ -212,6 +218,7 @@ TEST_F(DbSessionTest, MenuStatesStopQuietlyAtAFailingItem)
     applyCommandStates(failing, MenuStates::databaseOpen());
     EXPECT_EQ(failing.states.size(), 4);
 }
+#endif
 
 TEST_F(DbSessionTest, NewDatabaseOntoExistingFileAnsweredNoTouchesNothing)
 {

@@ -1,7 +1,8 @@
-#include "AppError.h"
 #include "Helpers.h"
+#include "AppError.h"
 #include "QtUi.h"
 #include "TestFolder.h"
+#include "WidgetHelpers.h"
 
 #include <QDialog>
 #include <QDir>
@@ -31,8 +32,8 @@ TEST(Helpers, FormatMegabytesCutsToHundredthsThenRoundsHalfToEven)
         {1048576, 0, "1Mb"},
         {1073741824.0, 0, "1024Mb"},
         {524288, 0, "0Mb"},
-        {3670016, 0, "4Mb"},   // 3.5 rounds up to the even 4
-        {2621440, 0, "2Mb"},   // 2.5 rounds down to the even 2
+        {3670016, 0, "4Mb"}, // 3.5 rounds up to the even 4
+        {2621440, 0, "2Mb"}, // 2.5 rounds down to the even 2
         {1536, 1, "2Mb"},
         {2560, 1, "2Mb"},
         {QStringLiteral("2569.216"), 1, "2Mb"}, // 2.509 is cut to 2.50 first
@@ -121,7 +122,8 @@ TEST(Helpers, IsFormLoadedComparesNamesExactlyWhileTheWindowExists)
 
 TEST(Helpers, FileFiltersMatchWithoutRegardToCaseAndStarDotStarIsEveryFile)
 {
-    const QStringList filters = QtUi::nameFilters(QStringLiteral("VAND Database (*.mdb)|*.MDB|Agreement File (*.*)|*.*"));
+    const QStringList filters =
+        QtUi::nameFilters(QStringLiteral("VAND Database (*.mdb)|*.MDB|Agreement File (*.*)|*.*"));
     ASSERT_EQ(filters.size(), 2);
     auto matches = [](const QString& filter, const QString& name) {
         const QString patterns = filter.section(QLatin1Char('('), -1).chopped(1);
@@ -138,14 +140,17 @@ TEST(Helpers, FileFiltersMatchWithoutRegardToCaseAndStarDotStarIsEveryFile)
     EXPECT_TRUE(matches(filters[1], QStringLiteral("README")));
 
     QFileDialog open;
-    QtUi::prepareFileDialog(open, {QStringLiteral("VAND Database (*.mdb)|*.MDB"), QStringLiteral("Select"),
-                                   QStringLiteral("mdb"), nullptr, QString()}, false);
+    QtUi::prepareFileDialog(open,
+                            {QStringLiteral("VAND Database (*.mdb)|*.MDB"), QStringLiteral("Select"),
+                             QStringLiteral("mdb"), nullptr, QString()},
+                            false);
     EXPECT_EQ(open.fileMode(), QFileDialog::AnyFile); // a new database is named here
     EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(open.defaultSuffix(), QStringLiteral("mdb"));
     QFileDialog save;
-    QtUi::prepareFileDialog(save, {QStringLiteral("Export File (*.csv)|*.csv"), QString(), QStringLiteral("csv"),
-                                   nullptr, QString()}, true);
+    QtUi::prepareFileDialog(
+        save, {QStringLiteral("Export File (*.csv)|*.csv"), QString(), QStringLiteral("csv"), nullptr, QString()},
+        true);
     EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_TRUE(save.testOption(QFileDialog::DontConfirmOverwrite)); // the callers ask themselves
 }

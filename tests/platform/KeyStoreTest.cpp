@@ -1,10 +1,12 @@
-#include "CReadWriteEasyReg.h"
 #include "KeyStore.h"
+#include "CReadWriteEasyReg.h"
 #include "ScriptedUi.h"
+#include "Settings.h"
 #include "TempConfig.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -29,7 +31,9 @@ TEST(KeyStore, PersistsAcrossInstancesWithNamesInAnyCaseAndOwnerOnlyMode)
     EXPECT_EQ(value->text, QStringLiteral("/new"));
     // One value, spelled as first written.
     EXPECT_EQ(store.valueNames(QStringLiteral("Software\\App\\Settings")), QStringList{QStringLiteral("ImportDir")});
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(store.filePath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -38,15 +42,19 @@ TEST(KeyStore, MakesItsOwnFolderPrivateAndLeavesAnExistingOneAlone)
 {
     TempConfig config;
     const QString made = config.path(QStringLiteral("made/vandadmin"));
-    KeyStore(made + QStringLiteral("/keystore.json")).setValue(QStringLiteral("A"), QStringLiteral("B"), textValue("1"));
-    struct stat info{};
+    KeyStore(made + QStringLiteral("/keystore.json"))
+        .setValue(QStringLiteral("A"), QStringLiteral("B"), textValue("1"));
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     const QString shared = config.path(QStringLiteral("shared"));
     ASSERT_TRUE(QDir().mkpath(shared));
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
-    KeyStore(shared + QStringLiteral("/keystore.json")).setValue(QStringLiteral("A"), QStringLiteral("B"), textValue("1"));
+    KeyStore(shared + QStringLiteral("/keystore.json"))
+        .setValue(QStringLiteral("A"), QStringLiteral("B"), textValue("1"));
     ASSERT_EQ(::stat(QFile::encodeName(shared).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
 }
@@ -116,6 +124,75 @@ TEST(CReadWriteEasyReg, WritesAndReadsEachValueType)
     EXPECT_FALSE(registry.CreateValue(QStringLiteral("Odd"), 1, 11));
     ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
     EXPECT_EQ(ScriptedUi::instance().boxes().last().text, QStringLiteral("Unable to process that Type of data."));
+}
+
+} // namespace
+
+namespace {
+
+// Replaces the store file as another console would: a new file renamed into place.
+void writeAsAnotherProcess(const QString& path, const QByteArray& json)
+{
+    QFile file(path + QStringLiteral(".other"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json);
+    file.close();
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".other"), path) ||
+                (QFile::remove(path) && QFile::rename(path + QStringLiteral(".other"), path)));
+}
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(KeyStore, AStoreThatCannotBeReadIsNeverWrittenOver)
+{
+    TempConfig config;
+    const KeyStore store;
+    // Root reads any file, so a folder stands where the store file must be.
+    ASSERT_TRUE(QDir().mkpath(store.filePath()));
+    EXPECT_FALSE(store.readError().isEmpty());
+    EXPECT_FALSE(store.value(QStringLiteral("Software"), QStringLiteral("x")).has_value());
+    EXPECT_FALSE(KeyStore().setValue(QStringLiteral("Software"), QStringLiteral("x"), textValue("1")));
+    EXPECT_FALSE(SaveSetting(QStringLiteral("APPPATH"), QStringLiteral("/prog")));
+    EXPECT_TRUE(settings::saveFailure().contains(QStringLiteral("cannot be read")));
+    EXPECT_TRUE(QFileInfo(store.filePath()).isDir());
+}
+
+TEST(KeyStore, AFailedWriteReachesTheCaller)
+{
+    TempConfig config;
+    // The config folder is a regular file, so nothing can be written below it.
+    const QString blocked = config.path(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    KeyStore store(blocked + QStringLiteral("/keystore.json"));
+    EXPECT_FALSE(store.setValue(QStringLiteral("A"), QStringLiteral("B"), textValue("1")));
+    EXPECT_FALSE(store.value(QStringLiteral("A"), QStringLiteral("B")).has_value()); // nothing claims it was kept
+}
+
+TEST(KeyStore, WritesMergeWithWhatAnotherConsoleWroteMeanwhile)
+{
+    TempConfig config;
+    const KeyStore store;
+    ASSERT_TRUE(KeyStore().setValue(QStringLiteral("S"), QStringLiteral("mine"), textValue("1")));
+    writeAsAnotherProcess(store.filePath(), R"({"keys":{"S":{"values":{"mine":{"type":1,"text":"1"},)"
+                                            R"("theirs":{"type":1,"text":"2"}}}}})");
+    {
+        const KeyStore::Batch batch;
+        ASSERT_TRUE(KeyStore().setValue(QStringLiteral("S"), QStringLiteral("later"), textValue("3")));
+        // A batch writes nothing until it ends, and then merges with what arrived in between.
+        EXPECT_FALSE(fileContent(store.filePath()).contains("later"));
+        writeAsAnotherProcess(store.filePath(), R"({"keys":{"S":{"values":{"mine":{"type":1,"text":"1"},)"
+                                                R"("theirs":{"type":1,"text":"2"},"new":{"type":1,"text":"4"}}}}})");
+    }
+    const QByteArray written = fileContent(store.filePath());
+    for (const char* name : {"mine", "theirs", "later", "new"})
+        EXPECT_TRUE(written.contains(name)) << name;
+    EXPECT_EQ(KeyStore().value(QStringLiteral("S"), QStringLiteral("new"))->text, QStringLiteral("4"));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <stdexcept>
 
-int ScriptedUi::msgBox(const QString& text, int flags, const QString& title)
+int ScriptedUi::showMessage(const QString& text, int flags, const QString& title)
 {
     m_boxes << Box{text, flags, title};
     if (!m_answers.isEmpty())
@@ -11,37 +11,31 @@ int ScriptedUi::msgBox(const QString& text, int flags, const QString& title)
     return (flags & 0x0F) == YesNo ? No : Ok;
 }
 
-QString ScriptedUi::inputBox(const QString& prompt, const QString& title, const QString&)
+QString ScriptedUi::askText(const QString& prompt, const QString& title, const QString&)
 {
     m_calls << Call{QStringLiteral("input"), title, prompt};
     return next(m_inputs, QString());
 }
 
-QString ScriptedUi::openFile(const FileRequest& request)
+QString ScriptedUi::askFile(const FileRequest& request, bool save)
 {
-    m_calls << Call{QStringLiteral("open"), request.title, request.filter};
+    m_calls << Call{save ? QStringLiteral("save") : QStringLiteral("open"), request.title, request.filter};
     return next(m_files, QString());
 }
 
-QString ScriptedUi::saveFile(const FileRequest& request)
-{
-    m_calls << Call{QStringLiteral("save"), request.title, request.filter};
-    return next(m_files, QString());
-}
-
-QString ScriptedUi::chooseFolder(const QString& title, QWidget*, const QString& startFolder)
+QString ScriptedUi::askFolder(const QString& title, QWidget*, const QString& startFolder)
 {
     m_calls << Call{QStringLiteral("folder"), title, startFolder};
     return next(m_folders, QString());
 }
 
-bool ScriptedUi::choosePrinter(QPrinter&, PrintChoice&, QWidget*)
+bool ScriptedUi::askPrinter(QPrinter&, PrintChoice&, QWidget*)
 {
     m_calls << Call{QStringLiteral("printer"), QString(), QString()};
     return next(m_printers, false);
 }
 
-int ScriptedUi::showModal(QDialog& window, QWidget*)
+int ScriptedUi::runModal(QDialog& window, QWidget*)
 {
     m_calls << Call{QStringLiteral("modal"), window.objectName(), QString()};
     if (m_modals.isEmpty())

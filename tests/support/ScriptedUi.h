@@ -27,14 +27,7 @@ public:
     };
     using ModalScript = std::function<int(QDialog&)>;
 
-    int msgBox(const QString& text, int flags, const QString& title) override;
     void beep() override { ++m_beeps; }
-    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    QString openFile(const FileRequest& request) override;
-    QString saveFile(const FileRequest& request) override;
-    QString chooseFolder(const QString& title, QWidget* owner, const QString& startFolder) override;
-    bool choosePrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner) override;
-    int showModal(QDialog& window, QWidget* owner) override;
     bool openUrl(const QUrl& url) override;
     void setBusy(bool busy) override { m_busy = busy; }
 
@@ -57,6 +50,14 @@ public:
 
     // The installed scripted Ui (tests run with one installed).
     static ScriptedUi& instance();
+
+protected:
+    int showMessage(const QString& text, int flags, const QString& title) override;
+    QString askText(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString askFile(const FileRequest& request, bool save) override;
+    QString askFolder(const QString& title, QWidget* owner, const QString& startFolder) override;
+    bool askPrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner) override;
+    int runModal(QDialog& window, QWidget* owner) override;
 
 private:
     template <typename T> static T next(QList<T>& queue, const T& otherwise)

@@ -1,0 +1,3 @@
+#include "AdminCommands.h"
+
+AdminCommands::AdminCommands(Workspace& workspace) : m_workspace(workspace) {}

@@ -1,0 +1,3 @@
+#include "ListCommands.h"
+
+ListCommands::ListCommands(Workspace& workspace) : m_workspace(workspace) {}

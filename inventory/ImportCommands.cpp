@@ -1,0 +1,3 @@
+#include "ImportCommands.h"
+
+ImportCommands::ImportCommands(DbSession& session) : m_session(session) {}

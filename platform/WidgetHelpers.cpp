@@ -1,0 +1,38 @@
+#include "WidgetHelpers.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+bool IsFormLoaded(const QString& name)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [&name](QWidget* w) { return w->objectName() == name; });
+}
+
+void SelectAllText(QLineEdit* box)
+{
+    QTimer::singleShot(0, box, [box] { box->selectAll(); });
+}
+
+namespace {
+class SelectAllFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            SelectAllText(static_cast<QLineEdit*>(watched));
+        return false;
+    }
+};
+} // namespace
+
+void selectAllOnFocus(QLineEdit* box)
+{
+    box->installEventFilter(new SelectAllFilter(box));
+}

@@ -1,0 +1,3 @@
+#include "ReportCommands.h"
+
+ReportCommands::ReportCommands(Workspace& workspace) : m_workspace(workspace) {}

@@ -1,0 +1,3 @@
+#include "ToolCommands.h"
+
+ToolCommands::ToolCommands(Workspace& workspace) : m_workspace(workspace) {}

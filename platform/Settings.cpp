@@ -28,11 +28,11 @@ QString GetSetting(const QString& key, int defaultValue)
     return GetSetting(key, QString::number(defaultValue));
 }
 
-void SaveSetting(const QString& key, const QString& text)
+bool SaveSetting(const QString& key, const QString& text)
 {
     KeyStore::Value value;
     value.text = text;
-    KeyStore().setValue(settingsSectionPath(), key, value);
+    return KeyStore().setValue(settingsSectionPath(), key, value);
 }
 
 namespace settings {

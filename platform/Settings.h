@@ -12,7 +12,8 @@ QString settingsSectionPath();
 // The text of setting `key`, or `defaultValue` when it is missing.
 QString GetSetting(const QString& key, const QString& defaultValue = QString());
 QString GetSetting(const QString& key, int defaultValue);
-void SaveSetting(const QString& key, const QString& text);
+// False when the store could not be written.
+bool SaveSetting(const QString& key, const QString& text);
 
 // Typed reads: a stored text that does not convert, or lies outside the key's range, gives the key's
 // default, so one bad value never stops a load.

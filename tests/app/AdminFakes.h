@@ -44,5 +44,5 @@ public:
     DbSession session;
     TreeNavigation navigation;
     QWidget window;
-    Workspace workspace{session, navigation, *this, *this, *this, &window};
+    Workspace workspace{session, navigation, *this, *this, static_cast<BrowserView&>(*this), &window};
 };

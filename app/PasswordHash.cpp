@@ -41,8 +41,7 @@ std::optional<Parts> split(const QString& stored)
     parts.iterations = fields[1].toInt(&ok);
     const auto salt = fromBase64(fields[2]);
     const auto hash = fromBase64(fields[3]);
-    if (!ok || parts.iterations < 1 || parts.iterations > MaxIterations || !salt || !hash ||
-        hash->size() != HashBytes)
+    if (!ok || parts.iterations < 1 || parts.iterations > MaxIterations || !salt || !hash || hash->size() != HashBytes)
         return std::nullopt;
     parts.salt = *salt;
     parts.hash = *hash;

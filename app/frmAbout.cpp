@@ -181,8 +181,8 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     const bool hover = type == QEvent::Enter || type == QEvent::MouseMove;
-    const bool click = type == QEvent::MouseButtonRelease &&
-                       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    const bool click =
+        type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     if (!hover && !click)
         return QDialog::eventFilter(watched, event);
     if (watched == lblWeb) {

@@ -78,7 +78,8 @@ frmHelp::frmHelp(const QString& helpFolder, QWidget* parent) : QWidget(parent, Q
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] { search(txtSearch->text()); });
     connect(lstResults, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && static_cast<size_t>(row) < m_results.size())
-            showPage(m_results[static_cast<size_t>(row)], txtSearch->text().simplified().section(QLatin1Char(' '), 0, 0));
+            showPage(m_results[static_cast<size_t>(row)],
+                     txtSearch->text().simplified().section(QLatin1Char(' '), 0, 0));
     });
 
     loadPages();

@@ -134,8 +134,8 @@ frmOptions::frmOptions(DbSession& session, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("File to display for the agreement"), general), row++, 0, 1, 2);
     grid->addWidget(txtAGREEPATH, row, 0);
     grid->addWidget(BTNInfo[3], row++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Double-Click the above line to view the document"), general), row, 0,
-                    1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Double-Click the above line to view the document"), general), row, 0, 1,
+                    2);
 
     QWidget* times = page(SSTab1, QStringLiteral("Import Times"), QStringLiteral(" Time Frame Import "), grid);
     txtOld = new QLineEdit(times);
@@ -145,8 +145,8 @@ frmOptions::frmOptions(DbSession& session, QWidget* parent)
                    {QStringLiteral("Minute"), 1},
                    {QStringLiteral("Hour"), 2},
                    {QStringLiteral("Day"), 3}});
-    grid->addWidget(new QLabel(QStringLiteral("Import only data files that have been changed more than"), times), 0,
-                    0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Import only data files that have been changed more than"), times), 0, 0,
+                    1, 2);
     grid->addWidget(txtOld, 1, 0);
     grid->addWidget(cmbOld, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("from last import time stamp."), times), 2, 0, 1, 2);
@@ -180,8 +180,8 @@ frmOptions::frmOptions(DbSession& session, QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (QLineEdit* box : {txtPath[0], txtPath[1], txtPath[2], txtPassword[0], txtPassword[1], txtPassword[2], txtOld,
-                           txtAGREEPATH})
+    for (QLineEdit* box :
+         {txtPath[0], txtPath[1], txtPath[2], txtPassword[0], txtPassword[1], txtPassword[2], txtOld, txtAGREEPATH})
         selectAllOnFocus(box);
     for (int i = 0; i < 3; ++i) {
         connect(txtPath[i], &QLineEdit::textChanged, this, [this, i] { txtPath_Change(i); });
@@ -356,8 +356,8 @@ void frmOptions::BTNInfo_Click(int Index)
 {
     switch (Index) {
     case 0: {
-        const QString folder = BrowseForFolder(QStringLiteral("Please select INF Directory"), this,
-                                               paths::programFolder());
+        const QString folder =
+            BrowseForFolder(QStringLiteral("Please select INF Directory"), this, paths::programFolder());
         if (folder.isEmpty())
             return;
         const std::optional<QString> parent = collectorFolder(folder);
@@ -372,24 +372,24 @@ void frmOptions::BTNInfo_Click(int Index)
         return;
     }
     case 1: {
-        const QString path = ShowOpen(QStringLiteral("VAND Database (*.mdb)|*.MDB"),
-                                      QStringLiteral("Please select a database..."), QStringLiteral("mdb"), this,
-                                      QString());
+        const QString path =
+            ShowOpen(QStringLiteral("VAND Database (*.mdb)|*.MDB"), QStringLiteral("Please select a database..."),
+                     QStringLiteral("mdb"), this, QString());
         if (!path.isEmpty())
             txtPath[1]->setText(path.section(QChar(0), 0, 0));
         return;
     }
     case 2: {
-        const QString folder = BrowseForFolder(QStringLiteral("Please select Default Backup Directory"), this,
-                                               paths::programFolder());
+        const QString folder =
+            BrowseForFolder(QStringLiteral("Please select Default Backup Directory"), this, paths::programFolder());
         if (!folder.isEmpty())
             txtPath[2]->setText(folder);
         return;
     }
     case 3: {
-        const QString path = ShowOpen(QStringLiteral("Agreement File (*.*)|*.*"),
-                                      QStringLiteral("Please select the Agreement file "), QStringLiteral("txt"),
-                                      this, QString());
+        const QString path =
+            ShowOpen(QStringLiteral("Agreement File (*.*)|*.*"), QStringLiteral("Please select the Agreement file "),
+                     QStringLiteral("txt"), this, QString());
         if (!path.isEmpty())
             txtAGREEPATH->setText(path.section(QChar(0), 0, 0));
         return;

@@ -38,9 +38,14 @@ TEST(PasswordHash, SaltMakesEveryStoredFormDifferentAndFitTheList)
 TEST(PasswordHash, RefusesStoredFormsItDidNotWrite)
 {
     const QString good = hashOf("pw");
-    const QStringList bad = {
-        "", "pw", "md5$1000$AAAA$BBBB", good.section('$', 0, 2), "pbkdf2-sha256$0$" + good.section('$', 2),
-        "pbkdf2-sha256$99999999$" + good.section('$', 2), good + "$x", good.section('$', 0, 2) + "$!!!!"};
+    const QStringList bad = {"",
+                             "pw",
+                             "md5$1000$AAAA$BBBB",
+                             good.section('$', 0, 2),
+                             "pbkdf2-sha256$0$" + good.section('$', 2),
+                             "pbkdf2-sha256$99999999$" + good.section('$', 2),
+                             good + "$x",
+                             good.section('$', 0, 2) + "$!!!!"};
     for (const QString& stored : bad) {
         EXPECT_FALSE(PasswordHash::isStoredForm(stored)) << stored.toStdString();
         EXPECT_FALSE(PasswordHash::verify("pw", stored)) << stored.toStdString();

@@ -183,11 +183,11 @@ struct TimeFrameCase
 TEST_F(OptionsTest, TimeFrameIsClampedAndChecked)
 {
     const TimeFrameCase cases[] = {
-        {"seconds above 59", 0, "75", "59", 59},   {"minutes of 59", 1, "59", "59", 59},
-        {"hours above 23", 2, "30", "23", 23},     {"days have no limit", 3, "400", "400", 400},
-        {"fraction", 1, "12.5", "12.5", 12},       {"text after the number", 0, "45 min", "45 min", 45},
-        {"no number", 0, "abc", "abc", 0},         {"too many days", 3, "99999", "99999", -1},
-        {"negative", 3, "-5", "-5", -1},           {"rounds past the limit", 3, "32767.5", "32767.5", -1},
+        {"seconds above 59", 0, "75", "59", 59}, {"minutes of 59", 1, "59", "59", 59},
+        {"hours above 23", 2, "30", "23", 23},   {"days have no limit", 3, "400", "400", 400},
+        {"fraction", 1, "12.5", "12.5", 12},     {"text after the number", 0, "45 min", "45 min", 45},
+        {"no number", 0, "abc", "abc", 0},       {"too many days", 3, "99999", "99999", -1},
+        {"negative", 3, "-5", "-5", -1},         {"rounds past the limit", 3, "32767.5", "32767.5", -1},
         {"largest", 3, "32767", "32767", 32767},
     };
     for (const TimeFrameCase& c : cases) {

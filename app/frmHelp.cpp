@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 const QString frmHelp::ContentsPage = QStringLiteral("index.html");
 

@@ -82,3 +82,16 @@ TEST(Settings, ClearRemovesTheSectionAndPasswordOnlyTheAdministratorList)
 }
 
 } // namespace
+
+TEST(Settings, SaveSettingSaysWhetherTheStoreWasWritten)
+{
+    TempConfig config;
+    EXPECT_TRUE(SaveSetting("ImportDir", "/inv"));
+    EXPECT_EQ(GetSetting("ImportDir"), "/inv");
+    TestFolder blocked;
+    blocked.write("file", "x");
+    const QByteArray old = qgetenv("VANDADMIN_CONFIG_DIR");
+    qputenv("VANDADMIN_CONFIG_DIR", blocked.path("file/config").toUtf8());
+    EXPECT_FALSE(SaveSetting("ImportDir", "/other"));
+    qputenv("VANDADMIN_CONFIG_DIR", old);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// A settings file in the Windows INI layout, as the Windows programs that share it read and write
+// it: lines end with CR LF, text is Windows-1252, section and key names match without regard to
+// case. Changing a value rewrites only that key's line; every other line stays byte for byte.
+class Profile
+{
+public:
+    // Reads `path`; a missing or unreadable file reads as empty.
+    explicit Profile(const QString& path);
+
+    const QString& path() const { return m_path; }
+    // Whether the file was there to read.
+    bool existed() const { return m_existed; }
+
+    // The value of `key` in `section` with the blanks around it removed and one pair of matching
+    // enclosing quotes taken off, at most 511 characters; `defaultValue` when there is none.
+    QString value(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
+
+    // Replaces the value of the key's line, or adds the key at the end of its section, or adds the
+    // section at the end of the file. Line breaks in `text` become blanks (they would start new lines).
+    void setValue(const QString& section, const QString& key, const QString& text);
+
+    // Writes the file through a temporary file and a rename. Refuses a symbolic link in place of the
+    // file, which would make the write land wherever the link points. False with `error` set on failure.
+    bool save(QString* error = nullptr) const;
+
+    // The whole text as it would be written.
+    QByteArray content() const;
+
+private:
+    struct Line
+    {
+        QString text;
+        QString end; // the line's own break ("\r\n", "\n" or none for the last line)
+    };
+
+    // Index of the line of section `section`'s header, or -1.
+    int findSection(const QString& section) const;
+    // Index of the line of `key` in the section whose header is at `header`, or -1.
+    int findKey(int header, const QString& key) const;
+    // Index one past the last line that belongs to the section whose header is at `header`.
+    int sectionEnd(int header) const;
+
+    QString m_path;
+    bool m_existed = false;
+    std::vector<Line> m_lines;
+};

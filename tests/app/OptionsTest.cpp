@@ -1,0 +1,432 @@
+#include "FakeConsole.h"
+#include "AdminList.h"
+#include "Database.h"
+#include "PasswordHash.h"
+#include "Profile.h"
+#include "ScriptedUi.h"
+#include "Settings.h"
+#include "TempConfig.h"
+#include "frmOptions.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class OptionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui().clear();
+        ImportDir.clear();
+        BackupDir.clear();
+        ImportTime = 0;
+        ImportTimeNum = 0;
+        CurrentUser.clear();
+    }
+    void TearDown() override
+    {
+        ImportDir.clear();
+        CurrentUser.clear();
+    }
+
+    static ScriptedUi& ui() { return ScriptedUi::instance(); }
+
+    TempConfig config;
+    TestFolder folder;
+    FakeConsole console;
+};
+
+TEST(OptionsPaths, SettingsFileSitsInTheParentOfTheImportFolder)
+{
+    const std::pair<QString, std::optional<QString>> cases[] = {{"/t/inv/data", QString("/t/inv")},
+                                                                {"/t/inv/data/", QString("/t/inv/data")},
+                                                                {"/", QString("")},
+                                                                {"data", std::nullopt},
+                                                                {"", std::nullopt}};
+    for (const auto& [importDir, expected] : cases)
+        EXPECT_EQ(frmOptions::collectorFolder(importDir), expected) << importDir.toStdString();
+    EXPECT_EQ(frmOptions::collectorFile("/no/such/folder"), "/no/such/folder/VANDPRO.INI");
+}
+
+TEST_F(OptionsTest, LoadShowsTheSettingsAndTheCollectorsFile)
+{
+    folder.write("inv/vandpro.ini", "[startup]\r\nDELAYTIMER=15\r\nASKNEWUSERINFO=1\r\nAGREEPATH= /doc/a.txt \r\n");
+    ImportDir = folder.path("inv/data");
+    BackupDir = "/backups";
+    ImportTime = 2;
+    ImportTimeNum = 12;
+    console.session.DatabasePath = "/db/a.mdb";
+    frmOptions options(console.session);
+    EXPECT_EQ(options.txtPath[0]->text(), ImportDir);
+    EXPECT_EQ(options.txtPath[1]->text(), "/db/a.mdb");
+    EXPECT_EQ(options.txtPath[2]->text(), "/backups");
+    EXPECT_EQ(options.txtOld->text(), "12");
+    EXPECT_EQ(options.cmbOld->currentText(), "Hour");
+    EXPECT_TRUE(options.SSTab1->isTabEnabled(1));
+    EXPECT_EQ(options.CMBSeconds->currentText(), "15 Sec");
+    EXPECT_EQ(options.CMBInfo->currentText(), "Yes");
+    EXPECT_EQ(options.CMBSound->currentText(), "No");
+    EXPECT_EQ(options.txtAGREEPATH->text(), "/doc/a.txt");
+}
+
+TEST_F(OptionsTest, OkWritesTheCollectorsFileKeepingValuesOutsideTheLists)
+{
+    const QString ini = folder.write("inv/VANDPRO.INI", "; clients\r\n[STARTUP]\r\nDELAYTIMER=45\r\nPINGSOUND=0\r\n");
+    ImportDir = folder.path("inv/data");
+    frmOptions options(console.session);
+    EXPECT_EQ(options.CMBSeconds->currentIndex(), -1);
+    options.CMBSound->setCurrentIndex(1);
+    options.txtAGREEPATH->setText("  /doc/b.txt ");
+    options.cmdOK->click();
+    EXPECT_EQ(readAll(ini), QByteArray("; clients\r\n[STARTUP]\r\nDELAYTIMER=45\r\nPINGSOUND=1\r\n"
+                                       "ASKNEWUSERINFO=0\r\nAGREEPATH=/doc/b.txt\r\n"));
+    EXPECT_TRUE(ui().boxes().isEmpty());
+}
+
+TEST_F(OptionsTest, MissingFileGetsTheDefaultsButAMissingFolderGetsNothing)
+{
+    ImportDir = folder.path("inv/data");
+    QDir().mkpath(folder.path("inv"));
+    {
+        frmOptions options(console.session);
+        EXPECT_EQ(options.CMBSeconds->currentText(), "30 Sec");
+        EXPECT_EQ(options.CMBInfo->currentText(), "No");
+        options.cmdOK->click();
+    }
+    const Profile written(folder.path("inv/VANDPRO.INI"));
+    EXPECT_EQ(written.value("STARTUP", "DELAYTIMER"), "30");
+    EXPECT_EQ(written.value("STARTUP", "AGREEPATH", "none"), "");
+
+    ImportDir = folder.path("gone/data");
+    frmOptions options(console.session);
+    options.cmdOK->click();
+    EXPECT_FALSE(QFileInfo::exists(folder.path("gone")));
+    EXPECT_TRUE(ui().boxes().isEmpty());
+    EXPECT_EQ(GetSetting("ImportDir"), folder.path("gone/data"));
+}
+
+TEST_F(OptionsTest, NoImportFolderMeansNoGeneralTabAndNoFile)
+{
+    frmOptions options(console.session);
+    EXPECT_FALSE(options.SSTab1->isTabEnabled(1));
+    EXPECT_EQ(options.CMBSeconds->currentIndex(), -1);
+    options.cmdOK->click();
+    EXPECT_EQ(GetSetting("ImportDir", "none"), "");
+}
+
+TEST_F(OptionsTest, ATypedFolderNeverLosesItsAgreement)
+{
+    const QString ini = folder.write("inv/VANDPRO.INI", "[STARTUP]\r\nAGREEPATH=/doc/keep.txt\r\nDELAYTIMER=60\r\n");
+    frmOptions options(console.session);
+    options.txtPath[0]->setText(folder.path("inv/data"));
+    options.cmdOK->click();
+    const Profile after(ini);
+    EXPECT_EQ(after.value("STARTUP", "AGREEPATH"), "/doc/keep.txt");
+    EXPECT_EQ(after.value("STARTUP", "DELAYTIMER"), "60");
+}
+
+TEST_F(OptionsTest, TypedFolderShowsItsOwnFile)
+{
+    folder.write("a/VANDPRO.INI", "[STARTUP]\r\nDELAYTIMER=5\r\nAGREEPATH=/a.txt\r\n");
+    folder.write("b/VANDPRO.INI", "[STARTUP]\r\nDELAYTIMER=45\r\n");
+    ImportDir = folder.path("a/data");
+    frmOptions options(console.session);
+    EXPECT_EQ(options.CMBSeconds->currentText(), "5 Sec");
+    options.txtPath[0]->setText(folder.path("b/data"));
+    emit options.txtPath[0]->editingFinished();
+    // 45 is no item: nothing chosen, so the 5 of the other file is not written here.
+    EXPECT_EQ(options.CMBSeconds->currentIndex(), -1);
+    EXPECT_EQ(options.txtAGREEPATH->text(), "");
+    options.cmdOK->click();
+    EXPECT_EQ(Profile(folder.path("b/VANDPRO.INI")).value("STARTUP", "DELAYTIMER"), "45");
+}
+
+TEST_F(OptionsTest, ASymbolicLinkIsNotWrittenThrough)
+{
+    const QString target = folder.write("elsewhere.txt", "precious");
+    QDir().mkpath(folder.path("inv"));
+    ASSERT_TRUE(QFile::link(target, folder.path("inv/VANDPRO.INI")));
+    ImportDir = folder.path("inv/data");
+    frmOptions options(console.session);
+    options.show();
+    options.cmdOK->click();
+    EXPECT_EQ(readAll(target), QByteArray("precious"));
+    ASSERT_EQ(ui().boxes().size(), 1);
+    EXPECT_TRUE(ui().boxes()[0].text.contains("VANDPRO.INI"));
+    // The console's own settings are still stored.
+    EXPECT_FALSE(options.isVisible());
+    EXPECT_EQ(GetSetting("ImportDir"), folder.path("inv/data"));
+}
+
+struct TimeFrameCase
+{
+    const char* name;
+    int unit;
+    QString typed;
+    QString box;   // after OK
+    int16_t value; // -1: refused
+};
+
+TEST_F(OptionsTest, TimeFrameIsClampedAndChecked)
+{
+    const TimeFrameCase cases[] = {
+        {"seconds above 59", 0, "75", "59", 59}, {"minutes of 59", 1, "59", "59", 59},
+        {"hours above 23", 2, "30", "23", 23},   {"days have no limit", 3, "400", "400", 400},
+        {"fraction", 1, "12.5", "12.5", 12},     {"text after the number", 0, "45 min", "45 min", 45},
+        {"no number", 0, "abc", "abc", 0},       {"too many days", 3, "99999", "99999", -1},
+        {"negative", 3, "-5", "-5", -1},         {"rounds past the limit", 3, "32767.5", "32767.5", -1},
+        {"largest", 3, "32767", "32767", 32767},
+    };
+    for (const TimeFrameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().clear();
+        ImportTimeNum = 7;
+        ASSERT_TRUE(SaveSetting("ImportTimeNum", "7"));
+        frmOptions options(console.session);
+        options.show();
+        options.cmbOld->setCurrentIndex(c.unit);
+        options.txtOld->setText(c.typed);
+        options.cmdOK->click();
+        EXPECT_EQ(options.txtOld->text(), c.box);
+        if (c.value < 0) {
+            EXPECT_TRUE(options.isVisible());
+            ASSERT_EQ(ui().boxes().size(), 1);
+            EXPECT_EQ(ui().boxes()[0].flags, Ui::Exclamation);
+            EXPECT_EQ(GetSetting("ImportTimeNum"), "7");
+            EXPECT_EQ(ImportTimeNum, 7);
+        } else {
+            EXPECT_FALSE(options.isVisible());
+            EXPECT_EQ(GetSetting("ImportTimeNum"), QString::number(c.value));
+            EXPECT_EQ(GetSetting("ImportTime"), QString::number(c.unit));
+            EXPECT_EQ(ImportTimeNum, c.value);
+            EXPECT_EQ(ImportTime, c.unit);
+        }
+    }
+}
+
+TEST_F(OptionsTest, OkStoresThePathsAndOpensTheNewDatabase)
+{
+    Database db;
+    const QString database = folder.createDatabase(db);
+    db.close();
+    frmOptions options(console.session);
+    options.txtPath[0]->setText("/inv/data");
+    options.txtPath[1]->setText(database);
+    options.txtPath[2]->setText("/backups");
+    options.cmdOK->click();
+    EXPECT_EQ(GetSetting("ImportDir"), "/inv/data");
+    EXPECT_EQ(GetSetting("Database"), database);
+    EXPECT_EQ(GetSetting("BackupDir"), "/backups");
+    EXPECT_EQ(ImportDir, "/inv/data");
+    EXPECT_EQ(BackupDir, "/backups");
+    EXPECT_EQ(console.session.DatabasePath, database);
+    EXPECT_TRUE(console.session.DbConnection.isOpen());
+}
+
+TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
+{
+    const std::pair<const char*, std::function<void(frmOptions&)>> cases[] = {
+        {"changed", [](frmOptions& o) { o.txtPath[1]->setText("/db/other.mdb"); }},
+        {"unchanged", [](frmOptions& o) { o.txtPath[0]->setText("/inv/data"); }},
+        {"changed back", [](frmOptions& o) {
+             o.txtPath[1]->setText("/db/other.mdb");
+             o.txtPath[1]->setText("/db/a.mdb");
+         }}};
+    const int expected[] = {1, 0, 1};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].first);
+        console.statusTexts.clear();
+        console.session.DatabasePath = "/db/a.mdb";
+        frmOptions options(console.session);
+        cases[i].second(options);
+        options.cmdOK->click();
+        EXPECT_EQ(console.relinks(), expected[i]);
+    }
+}
+
+TEST_F(OptionsTest, CancelStoresNothing)
+{
+    ImportDir = "/inv/data";
+    console.session.DatabasePath = "/db/a.mdb";
+    frmOptions options(console.session);
+    options.txtPath[0]->setText("/elsewhere/data");
+    options.txtPath[1]->setText("/db/b.mdb");
+    options.cmdCancel->click();
+    EXPECT_EQ(ImportDir, "/inv/data");
+    EXPECT_EQ(console.session.DatabasePath, "/db/a.mdb");
+    EXPECT_EQ(GetSetting("ImportDir", "none"), "none");
+    EXPECT_EQ(console.relinks(), 0);
+}
+
+TEST_F(OptionsTest, AFailedSettingsWriteKeepsTheDialogOpen)
+{
+    frmOptions options(console.session);
+    options.show();
+    options.txtPath[2]->setText("/backups");
+    TestFolder blockedFolder;
+    blockedFolder.write("file", "x");
+    const QByteArray old = qgetenv("VANDADMIN_CONFIG_DIR");
+    qputenv("VANDADMIN_CONFIG_DIR", blockedFolder.path("file/config").toUtf8());
+    options.cmdOK->click();
+    qputenv("VANDADMIN_CONFIG_DIR", old);
+    EXPECT_TRUE(options.isVisible());
+    ASSERT_EQ(ui().boxes().size(), 1);
+    EXPECT_EQ(ui().boxes()[0].title, "Settings not saved");
+    EXPECT_EQ(BackupDir, "");
+}
+
+TEST_F(OptionsTest, BrowsingForTheImportFolder)
+{
+    folder.write("inv/VANDPRO.INI", "[STARTUP]\r\nPINGSOUND=1\r\n");
+    frmOptions options(console.session);
+    ui().queueFolder(folder.path("inv/data"));
+    options.BTNInfo[0]->click();
+    EXPECT_EQ(ui().calls()[0].title, "Please select INF Directory");
+    EXPECT_EQ(options.txtPath[0]->text(), folder.path("inv/data"));
+    EXPECT_TRUE(options.SSTab1->isTabEnabled(1));
+    EXPECT_EQ(options.CMBSound->currentText(), "Yes");
+
+    ui().queueFolder("relative");
+    options.BTNInfo[0]->click();
+    EXPECT_FALSE(options.SSTab1->isTabEnabled(1));
+    ASSERT_EQ(ui().boxes().size(), 1);
+    EXPECT_EQ(ui().boxes()[0].text, "This is an invalid path!");
+}
+
+TEST_F(OptionsTest, AgreementDocumentOpensWithoutAShell)
+{
+    const QString document = folder.write("docs/a&b;$(x).txt", "terms");
+    frmOptions options(console.session);
+    options.txtAGREEPATH->setText(document);
+    options.txtAGREEPATH_DblClick();
+    ASSERT_EQ(ui().calls().size(), 1);
+    EXPECT_EQ(ui().calls()[0].kind, "url");
+    EXPECT_EQ(QUrl(ui().calls()[0].title).toLocalFile(), document);
+
+    ui().clear();
+    options.txtAGREEPATH->setText(folder.path("docs/missing.txt"));
+    options.txtAGREEPATH_DblClick();
+    ASSERT_EQ(ui().boxes().size(), 1);
+    EXPECT_EQ(ui().boxes()[0].text, "That file was not found! Please select a file!");
+    EXPECT_EQ(ui().boxes()[0].title, "File not Found!");
+    ASSERT_EQ(ui().calls().size(), 1);
+    EXPECT_EQ(ui().calls()[0].kind, "open");
+    EXPECT_EQ(ui().calls()[0].title, "Please select the Agreement file ");
+
+    ui().clear();
+    options.txtAGREEPATH->clear();
+    ui().queueFile(document);
+    options.txtAGREEPATH_DblClick();
+    EXPECT_TRUE(ui().boxes().isEmpty());
+    EXPECT_EQ(options.txtAGREEPATH->text(), document);
+}
+
+class PasswordChangeTest : public OptionsTest
+{
+protected:
+    void SetUp() override
+    {
+        OptionsTest::SetUp();
+        a = PasswordHash::make("x", 1000);
+        b = PasswordHash::make("pw", 1000);
+        c = PasswordHash::make("pw", 1000);
+        ASSERT_TRUE(SaveSetting("USER_LI", "a:" + a + ";b:" + b + ";c:" + c + ";"));
+    }
+
+    void change(frmOptions& options, const QString& current, const QString& fresh, const QString& verify)
+    {
+        options.txtPassword[0]->setText(current);
+        options.txtPassword[1]->setText(fresh);
+        options.txtPassword[2]->setText(verify);
+        options.btnChange->click();
+    }
+
+    QString a, b, c;
+};
+
+TEST_F(PasswordChangeTest, ButtonsFollowTheCurrentPasswordBox)
+{
+    frmOptions options(console.session);
+    EXPECT_FALSE(options.btnChange->isEnabled());
+    options.txtPassword[1]->setText("n");
+    EXPECT_FALSE(options.btnChange->isEnabled());
+    options.txtPassword[0]->setText("o");
+    EXPECT_TRUE(options.btnChange->isEnabled());
+    EXPECT_TRUE(options.btnCancelChange->isEnabled());
+    options.btnCancelChange->click();
+    EXPECT_TRUE(options.txtPassword[0]->text().isEmpty());
+    EXPECT_TRUE(options.txtPassword[1]->text().isEmpty());
+    EXPECT_FALSE(options.btnChange->isEnabled());
+    EXPECT_FALSE(options.btnCancelChange->isEnabled());
+}
+
+TEST_F(PasswordChangeTest, RefusalsChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        QString current, fresh, verify, text, title;
+        int flags;
+    };
+    const Case cases[] = {
+        {"blank", "pw", "", "", "The new password can not be blank. Please enter a new password!", "", 0},
+        {"mismatch", "pw", "new1", "new2",
+         "The Verify Password doesn't match the New Password. Please re-enter the New password.", "Mismatch!", 16},
+        {"wrong current", "nobody", "new", "new", "Your old password is incorrect. Please retype old password.",
+         "Incorrect Password", 16},
+    };
+    const QString before = GetSetting("USER_LI");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ui().clear();
+        frmOptions options(console.session);
+        change(options, k.current, k.fresh, k.verify);
+        ASSERT_EQ(ui().boxes().size(), 1);
+        EXPECT_EQ(ui().boxes()[0].text, k.text);
+        EXPECT_EQ(ui().boxes()[0].title, k.title);
+        EXPECT_EQ(ui().boxes()[0].flags, k.flags);
+        EXPECT_EQ(GetSetting("USER_LI"), before);
+    }
+}
+
+TEST_F(PasswordChangeTest, WithoutLogonTheFirstMatchingAdministratorChanges)
+{
+    frmOptions options(console.session);
+    change(options, "pw", "new", "new");
+    ASSERT_EQ(ui().boxes().size(), 1);
+    EXPECT_EQ(ui().boxes()[0].text, "Password changed!");
+    EXPECT_EQ(ui().boxes()[0].title, "Changed Password");
+    EXPECT_EQ(ui().boxes()[0].flags, Ui::Question);
+    EXPECT_TRUE(options.txtPassword[0]->text().isEmpty());
+    EXPECT_FALSE(options.btnChange->isEnabled());
+    const AdminList list = AdminList::load();
+    ASSERT_EQ(list.entries().size(), 3u);
+    EXPECT_EQ(list.entries()[0].stored, a);
+    EXPECT_EQ(list.find("b", "new"), 1);
+    EXPECT_EQ(list.entries()[2].stored, c);
+}
+
+TEST_F(PasswordChangeTest, TheLoggedOnAdministratorChanges)
+{
+    CurrentUser = "c";
+    frmOptions options(console.session);
+    change(options, "pw", "new", "new");
+    const AdminList list = AdminList::load();
+    EXPECT_EQ(list.entries()[1].stored, b);
+    EXPECT_EQ(list.find("c", "new"), 2);
+}
+
+} // namespace

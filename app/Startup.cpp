@@ -153,6 +153,13 @@ StartupResult Startup::runSteps(const QStringList& arguments)
             throw AppError(ErrorNumber::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(m_paths.dataDir));
         QFile::setPermissions(m_paths.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    if (const QString problem = DatabaseFiles::templateProblem(m_paths.templatePath()); !problem.isEmpty()) {
+        m_host.setBusy(false);
+        Ui::current().msgBox(QStringLiteral("VAND Admin is not installed properly!\r\n") + problem +
+                                 QStringLiteral(" Please re-install the VAND admin module."),
+                             Ui::Critical, QStringLiteral("Template.kdb"));
+        return StartupResult::Failed;
+    }
     const QString working = m_paths.workingDatabase();
     DatabaseFiles::copyTemplate(m_paths.templatePath(), working);
 

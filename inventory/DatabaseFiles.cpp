@@ -1,6 +1,8 @@
 #include "DatabaseFiles.h"
 
 #include "AppError.h"
+#include "Database.h"
+#include "ProgramVersion.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,8 +22,30 @@ void removeFile(const QString& path)
 
 void DatabaseFiles::remove(const QString& path)
 {
-    removeFile(path + QStringLiteral("-journal"));
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        removeFile(path + QLatin1String(companion));
     removeFile(path);
+}
+
+QString DatabaseFiles::templateProblem(const QString& templatePath)
+{
+    try {
+        Database db;
+        db.open(templatePath);
+        const QString check = db.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QLatin1String("ok"))
+            return QStringLiteral("'%1' is damaged (%2).").arg(templatePath, check);
+        Statement version(db, QStringLiteral("SELECT VersionNumber, Compatibility FROM Version LIMIT 1"));
+        if (!version.step())
+            return QStringLiteral("'%1' holds no version row.").arg(templatePath);
+        const QString own = ProgramVersion::databaseText();
+        const QString number = version.value(0).toString();
+        if (number != own && !version.value(1).toString().contains(own + QLatin1Char(';')))
+            return QStringLiteral("'%1' is for version %2 of the console, not %3.").arg(templatePath, number, own);
+        return QString();
+    } catch (const AppError& error) {
+        return QStringLiteral("'%1' is not an inventory database (%2).").arg(templatePath, error.description());
+    }
 }
 
 void DatabaseFiles::copyTemplate(const QString& templatePath, const QString& target)

@@ -5,9 +5,14 @@
 // File operations on inventory database files.
 namespace DatabaseFiles {
 
-// Removes a database file together with a rollback journal left beside it, which SQLite would
-// otherwise roll into a new file of the same name. Throws AppError when the file stays.
+// Removes a database file together with the journal, write-ahead log and shared-memory file left
+// beside it, which SQLite would otherwise roll into a new file of the same name. Throws AppError
+// when a file stays.
 void remove(const QString& path);
+
+// Why the template database cannot serve as the start of a working database (not a database,
+// damaged, no version row, made for another version), or an empty text when it can.
+QString templateProblem(const QString& templatePath);
 
 // Replaces `target` by a copy of `templatePath`, readable and writable by its owner only. The copy
 // is written under a temporary name first, so a failed copy leaves no half file. Throws AppError.

@@ -175,6 +175,67 @@ TEST_F(StartupTest, MissingTemplateEndsAfterItsBoxAndKeepsTheOldDatabase)
     EXPECT_EQ(file.readAll(), "old contents");
 }
 
+TEST_F(StartupTest, AnUnusableTemplateIsToldOnceAndStartUpEndsCleanly)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty", [](const QString& path) { QFile(path).open(QIODevice::WriteOnly | QIODevice::Truncate); },
+         "is not an inventory database (no such table: Version)"},
+        {"no version row",
+         [](const QString& path) {
+             Database db;
+             db.open(path);
+             db.execute("DELETE FROM Version");
+         },
+         "holds no version row"},
+        {"not a database",
+         [](const QString& path) {
+             QFile file(path);
+             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             file.write(QByteArray(4096, 'x'));
+         },
+         "is not an inventory database"},
+        {"newer", [](const QString& path) {
+             Database db;
+             db.open(path);
+             db.execute("UPDATE Version SET VersionNumber = '9.99', Compatibility = '9.99;'");
+         },
+         "is for version 9.99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        InventorySchema::createDatabase(paths.templatePath() + ".fresh");
+        QFile::remove(paths.templatePath());
+        QFile::rename(paths.templatePath() + ".fresh", paths.templatePath());
+        c.spoil(paths.templatePath());
+        RecordingHost fresh(ui);
+        Startup startup(fresh, paths, uniqueName());
+        EXPECT_EQ(startup.run({}), StartupResult::Failed);
+        ASSERT_EQ(ui.boxes().size(), 1);
+        EXPECT_TRUE(ui.boxes()[0].text.contains(QLatin1String(c.says))) << ui.boxes()[0].text.toStdString();
+        EXPECT_EQ(ui.boxes()[0].flags, Ui::Critical);
+        EXPECT_FALSE(fresh.steps.contains("load"));
+    }
+}
+
+TEST_F(StartupTest, ALeftoverWriteAheadLogIsNotReplayedIntoTheFreshDatabase)
+{
+    // A killed run leaves its log beside the working database; SQLite would replay it into the copy.
+    folder.write("data/Demodb.mdb-wal", QByteArray(8192, 'w'));
+    folder.write("data/Demodb.mdb-shm", QByteArray(4096, 's'));
+    Startup startup(host, paths, uniqueName());
+    EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
+    EXPECT_FALSE(QFileInfo::exists(paths.workingDatabase() + "-wal"));
+    EXPECT_FALSE(QFileInfo::exists(paths.workingDatabase() + "-shm"));
+    EXPECT_EQ(host.netRowsAtLoad, 0);
+}
+
 TEST_F(StartupTest, FailedImportEndsWithoutMainWindow)
 {
     host.importResult = false;

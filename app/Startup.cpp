@@ -107,9 +107,19 @@ Startup::~Startup()
 
 StartupResult Startup::run(const QStringList& arguments)
 {
-    if (!m_instance.claim()) {
-        m_instance.notifyRunning();
+    switch (m_instance.claim()) {
+    case SingleInstance::Claim::Claimed:
+        break;
+    case SingleInstance::Claim::Taken:
+        if (!m_instance.notifyRunning())
+            Ui::current().msgBox(QStringLiteral("VAND Admin is already running (process %1) but does not answer. "
+                                                "Close it, or end that process, and start again.")
+                                     .arg(m_instance.holderProcess()),
+                                 Ui::Exclamation);
         return StartupResult::AlreadyRunning;
+    case SingleInstance::Claim::Failed:
+        Ui::current().msgBox(m_instance.errorString(), Ui::Critical);
+        return StartupResult::Failed;
     }
     // Every modal window closes the splash first, so nothing opens hidden behind it.
     Ui::setBeforeModal([this] { m_host.closeSplash(); });

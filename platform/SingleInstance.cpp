@@ -4,9 +4,31 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether `path` is a real folder (not a link) of this user that nobody else may enter.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat info{};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+QString canonical(const QString& path)
+{
+    const QString existing = QFileInfo(path).canonicalFilePath();
+    return existing.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : existing;
+}
+
+} // namespace
 
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
 
@@ -14,39 +36,73 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultName()
 {
-    // One console per settings store: the name follows the configuration folder.
-    const QByteArray hash =
-        QCryptographicHash::hash(paths::configFolder().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return QStringLiteral("vandadmin-") + QString::fromLatin1(hash);
+    const QByteArray key = (canonical(paths::configFolder()) + QLatin1Char('\n') + canonical(paths::dataFolder())).toUtf8();
+    return QStringLiteral("vandadmin-") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-bool SingleInstance::claim()
+QString SingleInstance::runtimeFolder(QString* error)
 {
-    m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_name + QStringLiteral(".lock")));
-    m_lock->setStaleLockTime(0); // only a lock whose process is gone is stale
-    if (!m_lock->tryLock(0))
-        return false;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return runtime;
+    const QString own = QDir::temp().filePath(QStringLiteral("vandadmin-%1").arg(::geteuid()));
+    if (!QFileInfo::exists(own) && !QFileInfo(own).isSymLink())
+        ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (isPrivateFolder(own))
+        return own;
+    if (error)
+        *error = QStringLiteral("The folder '%1' is not a private folder of this user, so the console cannot make "
+                                "sure that it runs only once.")
+                     .arg(own);
+    return QString();
+}
+
+SingleInstance::Claim SingleInstance::claim()
+{
+    m_folder = runtimeFolder(&m_error);
+    if (m_folder.isEmpty())
+        return Claim::Failed;
+    m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(m_name + QStringLiteral(".lock")));
+    m_lock->setStaleLockTime(0); // only a lock whose process is gone is stale, and then taken over
+    if (!m_lock->tryLock(0)) {
+        if (m_lock->error() == QLockFile::LockFailedError)
+            return Claim::Taken;
+        m_error = QStringLiteral("The lock file '%1' cannot be made.").arg(m_lock->fileName());
+        return Claim::Failed;
+    }
+    const QString socket = QDir(m_folder).filePath(m_name + QStringLiteral(".socket"));
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_name); // a socket left by a crashed instance
+    QLocalServer::removeServer(socket); // a socket left by a crashed instance: the lock is ours now
     connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             emit activationRequested();
         }
     });
-    m_server->listen(m_name);
-    return true;
+    if (!m_server->listen(socket)) {
+        m_error = QStringLiteral("The console cannot listen on '%1' (%2).").arg(socket, m_server->errorString());
+        m_lock->unlock();
+        return Claim::Failed;
+    }
+    return Claim::Claimed;
 }
 
 bool SingleInstance::notifyRunning(int timeoutMs)
 {
     QLocalSocket socket;
-    socket.connectToServer(m_name);
+    socket.connectToServer(QDir(m_folder).filePath(m_name + QStringLiteral(".socket")));
     if (!socket.waitForConnected(timeoutMs))
         return false;
     socket.write("activate\n");
-    socket.waitForBytesWritten(timeoutMs);
+    const bool written = socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
-    return true;
+    return written;
+}
+
+qint64 SingleInstance::holderProcess() const
+{
+    qint64 pid = 0;
+    return m_lock && m_lock->getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
 }

@@ -10,10 +10,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QUuid>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -282,4 +286,89 @@ TEST(SplashWindow, BlueIsCutAwayAndTimerCloses)
     splash.TMRTerminate->setInterval(10);
     splash.TMRTerminate->start();
     EXPECT_TRUE(waitFor([&] { return !splash.isVisible(); }));
+}
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+} // namespace
+
+TEST_F(StartupTest, ALockWhoseProcessIsGoneIsTakenOver)
+{
+    const QString name = uniqueName();
+    const QString folder = SingleInstance::runtimeFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QFile lock(QDir(folder).filePath(name + ".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("999999999\ntest_app\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    Startup startup(host, paths, name);
+    EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(StartupTest, AnInstanceThatDoesNotAnswerIsToldInABox)
+{
+    const QString name = uniqueName();
+    QLockFile held(QDir(SingleInstance::runtimeFolder()).filePath(name + ".lock"));
+    ASSERT_TRUE(held.tryLock(0)); // held, but nobody listens
+    Startup startup(host, paths, name);
+    EXPECT_EQ(startup.run({}), StartupResult::AlreadyRunning);
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_TRUE(ui.boxes()[0].text.contains("does not answer"));
+    EXPECT_TRUE(host.steps.isEmpty());
+}
+
+TEST_F(StartupTest, ARuntimeFolderThatIsNotPrivateIsNeverUsed)
+{
+    const QString shared = folder.path("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                      QFile::ExeOther);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", shared.toUtf8());
+    // The fallback's place holds a regular file, which root cannot turn into a folder either.
+    folder.write(QStringLiteral("tmp/vandadmin-%1").arg(::geteuid()), "not a folder");
+    ScopedEnv temp("TMPDIR", folder.path("tmp").toUtf8());
+    Startup startup(host, paths, uniqueName());
+    EXPECT_EQ(startup.run({}), StartupResult::Failed);
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_TRUE(ui.boxes()[0].text.contains("not a private folder"));
+    EXPECT_FALSE(QFileInfo::exists(shared + "/" + uniqueName() + ".lock"));
+}
+
+TEST(SingleInstanceName, FollowsTheCanonicalConfigurationAndDataFolders)
+{
+    TestFolder folder;
+    folder.write("cfg/.keep", "");
+    folder.write("data/.keep", "");
+    auto nameFor = [](const QString& config, const QString& data) {
+        ScopedEnv c("VANDADMIN_CONFIG_DIR", config.toUtf8());
+        ScopedEnv d("VANDADMIN_DATA_DIR", data.toUtf8());
+        return SingleInstance::defaultName();
+    };
+    const QString base = nameFor(folder.path("cfg"), folder.path("data"));
+    EXPECT_EQ(nameFor(folder.path("cfg") + "/", folder.path("data")), base);
+    EXPECT_EQ(nameFor(folder.path("cfg/../cfg"), folder.path("data/.")), base);
+    EXPECT_NE(nameFor(folder.path("cfg"), folder.path("other")), base);
 }

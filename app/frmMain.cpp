@@ -22,6 +22,8 @@
 #include "Ui.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
@@ -125,6 +127,21 @@ frmMain::~frmMain() = default;
 int16_t frmMain::showConf() const
 {
     return int16_t(m_navigation->ShowConf);
+}
+
+QRect frmMain::keptOnScreen(const QRect& placement) const
+{
+    // A placement saved on a larger or another screen must not put the window out of reach.
+    const QScreen* screen = QGuiApplication::screenAt(placement.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return placement;
+    const QRect area = screen->availableGeometry();
+    QRect kept(placement.topLeft(), placement.size().boundedTo(area.size()));
+    kept.moveLeft(std::clamp(kept.left(), area.left(), area.right() + 1 - kept.width()));
+    kept.moveTop(std::clamp(kept.top(), area.top(), area.bottom() + 1 - kept.height()));
+    return kept;
 }
 
 const TreeNode* frmMain::nodeAt(const QString& controlKey) const
@@ -389,10 +406,13 @@ void frmMain::Form_Load()
         if (!SaveSetting(QStringLiteral("APPPATH"), paths::programFolder()))
             Ui::current().msgBox(settings::saveFailure(), Ui::Exclamation, QStringLiteral("Settings"));
         const KeyStore::Batch saves; // the toggles below save again; one write for them
-        move(twips::toPixels(settings::readSingle(QStringLiteral("MainLeft"), 1000, -1e6f, 1e6f)),
-             twips::toPixels(settings::readSingle(QStringLiteral("MainTop"), 1000, -1e6f, 1e6f)));
-        resize(twips::toPixels(settings::readSingle(QStringLiteral("MainWidth"), 6500, 1, 1e6f)),
-               twips::toPixels(settings::readSingle(QStringLiteral("MainHeight"), 6500, 1, 1e6f)));
+        const QRect stored(twips::toPixels(settings::readSingle(QStringLiteral("MainLeft"), 1000, -1e6f, 1e6f)),
+                           twips::toPixels(settings::readSingle(QStringLiteral("MainTop"), 1000, -1e6f, 1e6f)),
+                           twips::toPixels(settings::readSingle(QStringLiteral("MainWidth"), 6500, 1, 1e6f)),
+                           twips::toPixels(settings::readSingle(QStringLiteral("MainHeight"), 6500, 1, 1e6f)));
+        const QRect placed = keptOnScreen(stored);
+        move(placed.topLeft());
+        resize(placed.size());
         m_session->DatabasePath = paths::workingDatabase();
         ImportDir = GetSetting(QStringLiteral("ImportDir"));
         BackupDir = GetSetting(QStringLiteral("BackupDir"));

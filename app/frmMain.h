@@ -162,6 +162,7 @@ private:
     void unloadOtherWindows();
     void updateClock();
     const TreeNode* nodeAt(const QString& controlKey) const;
+    QRect keptOnScreen(const QRect& placement) const;
 
     struct ItemState
     {

@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -328,6 +330,16 @@ TEST_F(MainWindow, ASettingsStoreThatCannotBeReadIsToldOnceAndKeptAsItIs)
     ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
     EXPECT_TRUE(ScriptedUi::instance().boxes()[0].text.contains(QStringLiteral("cannot be read")));
     EXPECT_TRUE(QFileInfo(storePath).isDir());
+}
+
+TEST_F(MainWindow, AStoredPlacementBeyondTheScreenIsBroughtBack)
+{
+    store({{"MainLeft", "-1000000"}, {"MainTop", "900000"}, {"MainWidth", "1000000"}, {"MainHeight", "1000000"}});
+    frmMain window;
+    window.Form_Load();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(QRect(window.pos(), window.size()))) << window.x() << "," << window.y() << " "
+                                                                    << window.width() << "x" << window.height();
 }
 
 } // namespace

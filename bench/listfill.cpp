@@ -9,6 +9,9 @@
 
 int main(int argc, char** argv)
 {
+    // A benchmark needs no display: the offscreen platform unless one is chosen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
     ImageList images;

@@ -99,6 +99,7 @@ frmMain::frmMain(QWidget* parent)
 
     m_session = std::make_unique<DbSession>(*this, *this, paths::programFolder());
     m_navigation = std::make_unique<TreeNavigation>(*m_session, *this);
+    m_views = std::make_unique<CategoryViews>(*m_session, *m_list, *this, ImportDir);
     connect(m_tree, &TreeView::nodeClicked, this, [this](const QString& key) {
         if (const TreeNode* node = nodeAt(key))
             m_navigation->tvTreeView_NodeClick(*node);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "BrowserView.h"
+#include "CategoryViews.h"
 #include "DatabaseFileChooser.h"
 #include "DbSessionView.h"
 #include "ImageList.h"
 #include "MainFrame.h"
+#include "ProgressDisplay.h"
 #include "TreeNode.h"
 
 #include <QHash>
@@ -30,7 +32,8 @@ class frmMain : public QMainWindow,
                 public MainFrame,
                 public BrowserView,
                 public DbSessionView,
-                public DatabaseFileChooser
+                public DatabaseFileChooser,
+                public ProgressDisplay
 {
     Q_OBJECT
 
@@ -100,11 +103,15 @@ public:
     QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension,
                      const QString& initialDir) override;
 
-    // The category views; they fill lvListView once their views exist.
-    void DisplayUsers() override {}
-    void Get_Main(const QString& /*sComputerName*/, int /*iConfID*/) override {}
-    void Get_All(const QString& /*code*/, int /*iConfID*/) override {}
-    void Get_One(const QString& /*code*/, const QString& /*sComputerName*/, int /*iConfID*/) override {}
+    // The category views fill lvListView.
+    void DisplayUsers() override { m_views->DisplayUsers(); }
+    void Get_Main(const QString& sComputerName, int iConfID) override { m_views->Get_Main(sComputerName, iConfID); }
+    void Get_All(const QString& code, int iConfID) override { m_views->Get_All(code, iConfID); }
+    void Get_One(const QString& code, const QString& sComputerName, int iConfID) override
+    {
+        m_views->Get_One(code, sComputerName, iConfID);
+    }
+    CategoryViews& views() const { return *m_views; }
 
     // Toolbar dispatch by the button's key.
     void tbToolBar_ButtonClick(const QString& key);
@@ -234,6 +241,7 @@ private:
     QList<QAction*> m_buttons;
     std::unique_ptr<DbSession> m_session;
     std::unique_ptr<TreeNavigation> m_navigation;
+    std::unique_ptr<CategoryViews> m_views;
     // The nodes of tvTreeView; the control keys each node by its position here.
     std::vector<TreeNode> m_nodes;
     double m_splitterLeft = 2500;

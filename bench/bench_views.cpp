@@ -96,11 +96,10 @@ bool measure(int computers, int runs)
     // What the list shows of them: the name, the program and its uninstall string as UTF-8.
     qint64 shownBytes = 0;
     {
-        Statement query(session.DbConnection,
-                        QStringLiteral("SELECT sum(length(CAST(COMPUTERNAME AS BLOB)) + "
-                                       "length(CAST(ifnull([Program Name], 'n/a') AS BLOB)) + "
-                                       "length(CAST(ifnull([Uninstall String], 'n/a') AS BLOB))) "
-                                       "FROM UninstallData WHERE ConfID=1"));
+        Statement query(session.DbConnection, QStringLiteral("SELECT sum(length(CAST(COMPUTERNAME AS BLOB)) + "
+                                                             "length(CAST(ifnull([Program Name], 'n/a') AS BLOB)) + "
+                                                             "length(CAST(ifnull([Uninstall String], 'n/a') AS BLOB))) "
+                                                             "FROM UninstallData WHERE ConfID=1"));
         if (query.step())
             shownBytes = query.value(0).toLongLong();
     }

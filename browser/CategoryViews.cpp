@@ -132,7 +132,7 @@ QByteArrayView cellText(Cell rule, const Statement& record, int field, QByteArra
     }
     case Cell::LocalRemote:
         return !isNull && record.rawText(field) == QByteArrayView("L") ? QByteArrayView("Local")
-                                                                    : QByteArrayView("Remote");
+                                                                       : QByteArrayView("Remote");
     case Cell::Office:
         return isNull ? notAvailable : withoutBars(plainText(record, field, scratch), scratch);
     case Cell::OfficeNotInstalled:
@@ -317,9 +317,9 @@ void CategoryViews::Get_MSO(const QString& sComputerName, int iConfID)
         const int row = model.addRowUtf8({}, "Microsoft Office Version", model.imageIndex(image));
         model.setTextUtf8(row, 1, name);
     }
-    Statement office = openQuery(
-        QStringLiteral("SELECT * FROM MSOffice WHERE COMPUTERNAME=? AND ConfID=") + QString::number(iConfID),
-        &sComputerName);
+    Statement office =
+        openQuery(QStringLiteral("SELECT * FROM MSOffice WHERE COMPUTERNAME=? AND ConfID=") + QString::number(iConfID),
+                  &sComputerName);
     if (office.step())
         addDescValueRows(officeRows(), image, office);
 }

@@ -39,7 +39,10 @@ public:
         Get_One(QStringLiteral("DEVDISP"), sComputerName, iConfID);
     }
     void Get_DEVMB_All(int iConfID) { Get_All(QStringLiteral("DEVMB"), iConfID); }
-    void Get_DEVMB(const QString& sComputerName, int iConfID) { Get_One(QStringLiteral("DEVMB"), sComputerName, iConfID); }
+    void Get_DEVMB(const QString& sComputerName, int iConfID)
+    {
+        Get_One(QStringLiteral("DEVMB"), sComputerName, iConfID);
+    }
     void Get_DEVNET_All(int iConfID) { Get_All(QStringLiteral("DEVNET"), iConfID); }
     void Get_DEVNET(const QString& sComputerName, int iConfID)
     {

@@ -51,8 +51,8 @@ struct ViewSpec
     const char* orderBy;   // appended after the conditions, or ""
     ViewKind kind;
     KeyForm key;
-    int nameField;  // position of COMPUTERNAME
-    int idField;    // position of the device id (device keys)
+    int nameField; // position of COMPUTERNAME
+    int idField;   // position of the device id (device keys)
     const char* image;
     // Get_CPU_All: a yes/no column shows "" for Null and "Yes"/"No" whatever its position says, and
     // the list's tool tip names the computer of each row added.

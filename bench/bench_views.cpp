@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +62,14 @@ double seconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// This thread's CPU time: on a shared machine it leaves out the waits that make wall times noisy.
+double cpuNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 bool measure(int computers, int runs)
 {
     QTemporaryDir dir;
@@ -77,11 +86,12 @@ bool measure(int computers, int runs)
         return false;
 
     // The bare query: every row stepped, every column read as text.
-    double bare = 1e9;
+    double bare = 1e9, bareCpu = 1e9;
     qint64 rows = 0, textBytes = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = cpuNow();
         Statement query(session.DbConnection, QStringLiteral("SELECT * FROM UninstallData WHERE ConfID=1"));
         qint64 count = 0, bytes = 0;
         while (query.step()) {
@@ -90,6 +100,7 @@ bool measure(int computers, int runs)
                 bytes += query.rawText(column).size();
         }
         bare = std::min(bare, seconds(timer));
+        bareCpu = std::min(bareCpu, cpuNow() - cpu);
         rows = count;
         textBytes = bytes;
     }
@@ -107,7 +118,7 @@ bool measure(int computers, int runs)
     ListView list;
     const QString importDir = inf;
     CategoryViews views(session, list, frame, importDir);
-    double fill = 1e9;
+    double fill = 1e9, fillCpu = 1e9;
     qint64 modelBytes = 0, residentGrowth = 0;
     for (int run = 0; run < runs; ++run) {
         list.clearItems();
@@ -115,8 +126,10 @@ bool measure(int computers, int runs)
         const qint64 before = residentBytes();
         QElapsedTimer timer;
         timer.start();
+        const double cpu = cpuNow();
         views.Get_UNI_All(1);
         fill = std::min(fill, seconds(timer));
+        fillCpu = std::min(fillCpu, cpuNow() - cpu);
         modelBytes = list.model()->memoryUsed();
         residentGrowth = residentBytes() - before;
     }
@@ -141,8 +154,9 @@ bool measure(int computers, int runs)
         users = std::min(users, seconds(timer));
     }
 
-    std::printf("N=%d computers, %lld software rows: bare query %.3f s; list fill %.3f s (ratio %.2f)\n", computers,
-                (long long)rows, bare, fill, fill / bare);
+    std::printf("N=%d computers, %lld software rows: bare query %.3f s (CPU %.3f s); list fill %.3f s (CPU %.3f s); "
+                "ratio %.2f (CPU %.2f)\n",
+                computers, (long long)rows, bare, bareCpu, fill, fillCpu, fill / bare, fillCpu / bareCpu);
     std::printf("  text shown %.1f MB (+ keys %.1f MB; all columns read %.1f MB); list model %.1f MB "
                 "(ratio %.2f to the text shown, %.2f with keys); resident growth of the first fill %.1f MB\n",
                 shownBytes / 1e6, keyBytes / 1e6, textBytes / 1e6, modelBytes / 1e6, double(modelBytes) / shownBytes,

@@ -13,6 +13,10 @@
 #include "Ui.h"
 #include "ViewSpecs.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+
 namespace {
 
 const QByteArrayView notAvailable("n/a");
@@ -249,9 +253,15 @@ void CategoryViews::fillRows(const ViewSpec& spec, Statement& rows)
             case KeyForm::OneRow:
                 key.append(name).append(suffix);
                 break;
-            case KeyForm::MultiRow:
-                key.append(name).append(suffix).append(QByteArray::number(n));
+            case KeyForm::MultiRow: {
+                char digits[12];
+                char* end = digits + sizeof digits;
+                char* start = end;
+                for (unsigned value = unsigned(n); start == end || value != 0; value /= 10)
+                    *--start = char('0' + value % 10);
+                key.append(name).append(suffix).append(start, end - start);
                 break;
+            }
             case KeyForm::Device:
                 key.append("DEV_").append(rows.rawText(spec.idField)).append('_').append(name);
                 break;
@@ -349,10 +359,19 @@ void CategoryViews::fillUsers()
         m_progress.setProgressValue(count);
     }
 
-    // One listing of the import folder serves every computer; names that could point outside it
-    // (separators, colons, wildcards) form no path and show no marker state.
+    // One listing of the import folder's names serves every computer; a computer's marker is then
+    // looked at once. Names that could point outside the folder (separators, colons, wildcards)
+    // form no path and show no marker state.
     const QString importDir = m_importDir;
-    const files::FolderIndex markers(importDir);
+    QHash<QString, QString> markers; // lower-case name -> name
+    if (!importDir.isEmpty()) {
+        QDirIterator names(importDir, QDir::Files | QDir::Hidden | QDir::System);
+        while (names.hasNext()) {
+            const QString name = names.next().section(QLatin1Char('/'), -1);
+            if (name.endsWith(QLatin1String(".pnf"), Qt::CaseInsensitive))
+                markers.insert(name.toLower(), name);
+        }
+    }
     ListViewModel& model = *m_list.model();
     QByteArray key, scratch;
     {
@@ -371,10 +390,13 @@ void CategoryViews::fillUsers()
             model.setTextUtf8(row, 2, cellText(Cell::Text, rows, 3, scratch));
             const QString computerName = QString::fromUtf8(name);
             QByteArrayView state;
-            if (!importDir.isEmpty() && rows.storage(0) != Statement::Storage::Null &&
+            if (!markers.isEmpty() && rows.storage(0) != Statement::Storage::Null &&
                 files::isSafeFileStem(computerName)) {
-                if (const files::FileEntry* marker = markers.find(computerName + QStringLiteral(".PNF")))
-                    state = marker->size == 0 ? QByteArrayView("Marked") : QByteArrayView("Retrieved");
+                const QString file = markers.value((computerName + QStringLiteral(".PNF")).toLower());
+                const QFileInfo marker(files::joinPath(importDir, file));
+                // A folder of that name counts as no file.
+                if (!file.isEmpty() && marker.isFile())
+                    state = marker.size() == 0 ? QByteArrayView("Marked") : QByteArrayView("Retrieved");
             }
             model.setTextUtf8(row, 3, state);
         }

@@ -129,8 +129,8 @@ int ListViewModel::addRow(const QString& key, const QString& text, const QString
 
 int ListViewModel::addRowUtf8(QByteArrayView key, QByteArrayView text, int image)
 {
-    size_t slot = 0;
-    if (!key.isEmpty() && findKeyUtf8(key, &slot) >= 0)
+    size_t slot = 0, hash = 0;
+    if (!key.isEmpty() && findKeyUtf8(key, &slot, &hash) >= 0)
         throw controls::duplicateKey();
     const int row = count();
     if (!m_filling)
@@ -139,7 +139,7 @@ int ListViewModel::addRowUtf8(QByteArrayView key, QByteArrayView text, int image
     m_imageOfRow.push_back(uint16_t(image));
     m_cells[0].push_back(m_store.add(text));
     if (!key.isEmpty()) {
-        m_keyTable[slot] = row + 1;
+        m_keyTable[slot] = keyEntry(hash, row);
         if (++m_keyCount * 2 > m_keyTable.size())
             growKeyTable();
     }
@@ -207,19 +207,29 @@ int ListViewModel::findKey(const QString& key) const
     return findKeyUtf8(bytes);
 }
 
-int ListViewModel::findKeyUtf8(QByteArrayView key, size_t* slot) const
+int ListViewModel::findKeyUtf8(QByteArrayView key, size_t* slot, size_t* hashOut) const
 {
+    const size_t hash = hashOf(key);
+    const uint64_t tag = keyEntry(hash, -1);
+    if (hashOut)
+        *hashOut = hash;
     const size_t mask = m_keyTable.size() - 1;
-    for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
-        const int entry = m_keyTable[i];
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t entry = m_keyTable[i];
         if (entry == 0) {
             if (slot)
                 *slot = i;
             return -1;
         }
-        if (m_store.view(m_keys[size_t(entry - 1)]) == key)
-            return entry - 1;
+        const size_t row = size_t(uint32_t(entry)) - 1;
+        if ((entry & ~uint64_t(0xffffffff)) == tag && m_store.view(m_keys[row]) == key)
+            return int(row);
     }
+}
+
+uint64_t ListViewModel::keyEntry(size_t hash, int row)
+{
+    return (uint64_t(uint32_t(hash >> 7)) << 32) | uint64_t(uint32_t(row + 1));
 }
 
 void ListViewModel::growKeyTable()
@@ -237,10 +247,11 @@ void ListViewModel::rebuildKeyTable()
         const QByteArrayView key = m_store.view(m_keys[row]);
         if (key.isEmpty())
             continue;
-        size_t i = hashOf(key) & mask;
+        const size_t hash = hashOf(key);
+        size_t i = hash & mask;
         while (m_keyTable[i] != 0)
             i = (i + 1) & mask;
-        m_keyTable[i] = int(row) + 1;
+        m_keyTable[i] = keyEntry(hash, int(row));
         ++m_keyCount;
     }
 }
@@ -316,7 +327,7 @@ qint64 ListViewModel::memoryUsed() const
     bytes += qint64(m_keys.capacity() * sizeof(uint64_t) + m_imageOfRow.capacity() * sizeof(uint16_t));
     for (const std::vector<uint64_t>& cells : m_cells)
         bytes += qint64(cells.capacity() * sizeof(uint64_t));
-    bytes += qint64(m_keyTable.capacity() * sizeof(int));
+    bytes += qint64(m_keyTable.capacity() * sizeof(uint64_t));
     return bytes;
 }
 

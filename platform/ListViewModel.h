@@ -83,8 +83,10 @@ private:
 
     uint64_t cellHandle(int row, int column) const;
     void setCell(int row, int column, uint64_t handle);
-    // Open addressing table of row + 1 by key; 0 marks a free slot.
-    int findKeyUtf8(QByteArrayView key, size_t* slot = nullptr) const;
+    // Open addressing table by key: each slot holds row + 1 in its low half and 32 bits of the key's
+    // hash in its high half, so a probe rarely has to read a stored key; 0 marks a free slot.
+    int findKeyUtf8(QByteArrayView key, size_t* slot = nullptr, size_t* hash = nullptr) const;
+    static uint64_t keyEntry(size_t hash, int row);
     void growKeyTable();
     void rebuildKeyTable();
 
@@ -94,7 +96,7 @@ private:
     std::vector<uint16_t> m_imageOfRow;
     QStringList m_imageNames;
     std::vector<std::vector<uint64_t>> m_cells; // per column; sub-item columns grow when first set
-    std::vector<int> m_keyTable;
+    std::vector<uint64_t> m_keyTable;
     size_t m_keyCount = 0;
     const ImageList* m_images = nullptr;
     int m_filling = 0;

@@ -71,6 +71,7 @@ frmMain::frmMain(QWidget* parent)
     : QMainWindow(parent), m_tree(new TreeView), m_list(new ListView), m_progress(new QProgressBar),
       m_grip(new QWidget), m_dragBar(new QWidget),
       m_session(std::make_unique<DbSession>(*this, *this, *this, *this, paths::programFolder())),
+      m_views(std::make_unique<CategoryViews>(*m_session, *m_list, *this, ImportDir)),
       m_navigation(std::make_unique<TreeNavigation>(*m_session, *this, *this, *this)),
       m_workspace{*m_session, *m_navigation, *this, *this, *this, this},
       m_listCommands(std::make_unique<ListCommands>(m_workspace)),

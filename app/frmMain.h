@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrowserView.h"
+#include "CategoryViews.h"
 #include "CommandStates.h"
 #include "DatabaseFileChooser.h"
 #include "DbSessionView.h"
@@ -84,6 +85,7 @@ public:
     frmMain& window() { return *this; }
     DbSession& session() const { return *m_session; }
     TreeNavigation& navigation() const { return *m_navigation; }
+    CategoryViews& views() const { return *m_views; }
     ListCommands& listCommands() const { return *m_listCommands; }
     ImportCommands& importCommands() const { return *m_importCommands; }
     ToolCommands& toolCommands() const { return *m_toolCommands; }
@@ -116,11 +118,14 @@ public:
     void clearList() override;
     void showTreePopupMenu() override;
     void FlagPopup(bool Setting, bool rMenu) override;
-    // The category views; they fill lvListView once their views exist.
-    void DisplayUsers() override {}
-    void Get_Main(const QString& /*sComputerName*/, int /*iConfID*/) override {}
-    void Get_All(const QString& /*code*/, int /*iConfID*/) override {}
-    void Get_One(const QString& /*code*/, const QString& /*sComputerName*/, int /*iConfID*/) override {}
+    // The category views fill lvListView.
+    void DisplayUsers() override { m_views->DisplayUsers(); }
+    void Get_Main(const QString& sComputerName, int iConfID) override { m_views->Get_Main(sComputerName, iConfID); }
+    void Get_All(const QString& code, int iConfID) override { m_views->Get_All(code, iConfID); }
+    void Get_One(const QString& code, const QString& sComputerName, int iConfID) override
+    {
+        m_views->Get_One(code, sComputerName, iConfID);
+    }
 
     // DatabaseFileChooser
     QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension,
@@ -188,6 +193,7 @@ private:
     QHash<QString, std::function<void(frmMain&)>> m_commands;
     QList<QAction*> m_buttons;
     std::unique_ptr<DbSession> m_session;
+    std::unique_ptr<CategoryViews> m_views;
     std::unique_ptr<TreeNavigation> m_navigation;
     Workspace m_workspace;
     std::unique_ptr<ListCommands> m_listCommands;

@@ -182,6 +182,22 @@ QVariant Statement::value(int index, int kind) const
     }
 }
 
+Statement::Storage Statement::storage(int index) const
+{
+    return static_cast<Storage>(sqlite3_column_type(m_stmt, index));
+}
+
+QByteArrayView Statement::rawText(int index) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    return QByteArrayView(data, sqlite3_column_bytes(m_stmt, index));
+}
+
+double Statement::real(int index) const
+{
+    return sqlite3_column_double(m_stmt, index);
+}
+
 // ---- Database
 
 Database::Database() = default;

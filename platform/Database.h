@@ -2,6 +2,7 @@
 
 #include "Field.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -38,6 +39,13 @@ public:
     // The value of a column of the current row, typed by the column's kind.
     QVariant value(int index) const;
     QVariant value(int index, int kind) const;
+
+    // Raw reads of the current row, for fills that copy rows straight out without a QVariant per
+    // value. A view stays valid until the next step or reset.
+    enum class Storage { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
+    Storage storage(int index) const;
+    QByteArrayView rawText(int index) const;
+    double real(int index) const;
 
 private:
     void bind(int index, const QVariant& value); // index from 1

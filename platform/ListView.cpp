@@ -130,6 +130,11 @@ std::vector<int> ListView::selectedRows() const
     return rows;
 }
 
+bool ListView::hasSelectedRows() const
+{
+    return m_report->selectionModel()->hasSelection();
+}
+
 void ListView::setViewMode(int mode)
 {
     m_mode = mode;

@@ -48,6 +48,7 @@ public:
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);
     std::vector<int> selectedRows() const;
+    bool hasSelectedRows() const;
 
     void setViewMode(int mode);
     int viewMode() const { return m_mode; }

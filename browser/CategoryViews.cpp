@@ -1,0 +1,407 @@
+#include "CategoryViews.h"
+
+#include "AppError.h"
+#include "Clock.h"
+#include "Database.h"
+#include "DbSession.h"
+#include "Files.h"
+#include "Helpers.h"
+#include "InventoryTree.h"
+#include "ListView.h"
+#include "ProgressDisplay.h"
+#include "Text.h"
+#include "Ui.h"
+#include "ViewSpecs.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+const QByteArrayView notAvailable("n/a");
+const QByteArrayView yes("Yes");
+const QByteArrayView no("No");
+const QByteArrayView noProblem("00 00 00 00 ");
+
+// Rows are added between these, so the views refresh once; a sort the user chose applies to the new
+// rows too, also when the fill stopped early.
+class FillScope
+{
+public:
+    explicit FillScope(ListView& list) : m_list(list) { m_list.beginFill(); }
+    ~FillScope()
+    {
+        m_list.endFill();
+        if (m_list.sortColumn() >= 0)
+            m_list.sortByColumn(m_list.sortColumn(), m_list.sortOrder());
+    }
+    FillScope(const FillScope&) = delete;
+    FillScope& operator=(const FillScope&) = delete;
+
+private:
+    ListView& m_list;
+};
+
+bool truth(const Statement& record, int field)
+{
+    return record.value(field, FieldKind::YesNo).toBool();
+}
+
+// The value as text: numbers in plain digits (a whole real without ".0").
+QByteArrayView plainText(const Statement& record, int field, QByteArray& scratch)
+{
+    if (record.storage(field) == Statement::Storage::Real) {
+        scratch = text::formatNumber(record.real(field)).toLatin1();
+        return scratch;
+    }
+    return record.rawText(field);
+}
+
+// Digits through the mask "0000-00-00"; a text that is not all digits stays as it is.
+QByteArrayView dateMask(QByteArrayView digits, QByteArray& scratch)
+{
+    if (digits.isEmpty())
+        return digits;
+    for (char c : digits)
+        if (c < '0' || c > '9')
+            return digits;
+    scratch = QByteArray(std::max<qsizetype>(0, 8 - digits.size()), '0') + digits.toByteArray();
+    const qsizetype n = scratch.size();
+    scratch.insert(n - 2, '-');
+    scratch.insert(n - 4, '-');
+    return scratch;
+}
+
+QByteArrayView megabytes(const Statement& record, int field, int unit, QByteArray& scratch)
+{
+    // A missing size shows "n/a" like any missing value, instead of stopping the whole list.
+    if (record.storage(field) == Statement::Storage::Null)
+        return notAvailable;
+    scratch = FormatMegabytes(record.value(field), unit).toUtf8();
+    return scratch;
+}
+
+QByteArrayView withoutBars(QByteArrayView value, QByteArray& scratch)
+{
+    if (!value.contains('|'))
+        return value;
+    scratch = value.toByteArray();
+    scratch.replace("|", "");
+    return scratch;
+}
+
+bool readsAsZero(const Statement& record, int field)
+{
+    switch (record.storage(field)) {
+    case Statement::Storage::Integer:
+    case Statement::Storage::Real:
+        return record.real(field) == 0.0;
+    case Statement::Storage::Text: {
+        bool ok = false;
+        const double value = QString::fromUtf8(record.rawText(field)).trimmed().toDouble(&ok);
+        return ok && value == 0.0;
+    }
+    default:
+        return false;
+    }
+}
+
+// The text of one cell by its rule. The result may point into the record or into `scratch`.
+QByteArrayView cellText(Cell rule, const Statement& record, int field, QByteArray& scratch)
+{
+    const bool isNull = record.storage(field) == Statement::Storage::Null;
+    switch (rule) {
+    case Cell::Text:
+        return isNull ? notAvailable : plainText(record, field, scratch);
+    case Cell::Date:
+        return isNull ? notAvailable : dateMask(plainText(record, field, scratch), scratch);
+    case Cell::MegabytesFromKB:
+        return megabytes(record, field, 1, scratch);
+    case Cell::MegabytesFromBytes:
+        return megabytes(record, field, 0, scratch);
+    case Cell::Flag:
+        return isNull ? notAvailable : (truth(record, field) ? yes : no);
+    case Cell::FlagOrEmpty:
+        return isNull ? QByteArrayView() : (truth(record, field) ? yes : no);
+    case Cell::Wheel:
+        return !isNull && truth(record, field) ? yes : no;
+    case Cell::ProblemAll:
+        return isNull || record.rawText(field) == noProblem ? no : yes;
+    case Cell::ProblemOne: {
+        if (isNull)
+            return no;
+        const QByteArrayView code = record.rawText(field);
+        return code == noProblem || code.isEmpty() ? no : yes;
+    }
+    case Cell::LocalRemote:
+        return !isNull && record.rawText(field) == QByteArrayView("L") ? QByteArrayView("Local")
+                                                                       : QByteArrayView("Remote");
+    case Cell::Office:
+        return isNull ? notAvailable : withoutBars(plainText(record, field, scratch), scratch);
+    case Cell::OfficeNotInstalled:
+        return isNull ? QByteArrayView("Not Installed") : withoutBars(plainText(record, field, scratch), scratch);
+    case Cell::Zero:
+        return isNull || readsAsZero(record, field) ? notAvailable : plainText(record, field, scratch);
+    }
+    return {};
+}
+
+QByteArrayView latin1(const char* text)
+{
+    return QByteArrayView(text, qsizetype(std::strlen(text)));
+}
+
+} // namespace
+
+CategoryViews::CategoryViews(DbSession& session, ListView& list, ProgressDisplay& progress, const QString& importDir)
+    : m_session(session), m_list(list), m_progress(progress), m_importDir(importDir)
+{
+}
+
+bool CategoryViews::CheckIfSelected() const
+{
+    return m_list.hasSelectedRows();
+}
+
+Statement CategoryViews::openQuery(const QString& sql, const QString* sComputerName)
+{
+    // Every view replaces what the shared recordset held.
+    m_session.DbRecordset.close();
+    Statement statement(m_session.DbConnection, sql);
+    if (sComputerName)
+        statement.bindAll({*sComputerName});
+    return statement;
+}
+
+void CategoryViews::addHeaders(const std::vector<ColumnSpec>& columns)
+{
+    for (const ColumnSpec& column : columns)
+        m_list.addColumn(QString::fromLatin1(column.header), column.twips);
+}
+
+void CategoryViews::addDescValueHeaders()
+{
+    addHeaders({descriptionHeader, valueHeader});
+}
+
+void CategoryViews::Get_All(const QString& code, int iConfID)
+{
+    const ViewSpec* spec = findViewSpec(code, true);
+    if (!spec)
+        throw AppError(ErrorNumber::InvalidUse, QStringLiteral("No view for category %1.").arg(code));
+    fill(*spec, nullptr, iConfID);
+}
+
+void CategoryViews::Get_One(const QString& code, const QString& sComputerName, int iConfID)
+{
+    if (code == QLatin1String("MSO")) {
+        Get_MSO(sComputerName, iConfID);
+        return;
+    }
+    const ViewSpec* spec = findViewSpec(code, false);
+    if (!spec)
+        throw AppError(ErrorNumber::InvalidUse, QStringLiteral("No view for category %1.").arg(code));
+    fill(*spec, &sComputerName, iConfID);
+}
+
+void CategoryViews::fill(const ViewSpec& spec, const QString* sComputerName, int iConfID)
+{
+    if (spec.kind == ViewKind::DescValue)
+        addDescValueHeaders();
+    else
+        addHeaders(spec.columns);
+    Statement rows = openQuery(viewQuery(spec, iConfID), sComputerName);
+    FillScope scope(m_list);
+    if (spec.kind == ViewKind::DescValue) {
+        if (rows.step())
+            addDescValueRows(spec.columns, QString::fromLatin1(spec.image), rows);
+    } else {
+        fillRows(spec, rows);
+    }
+}
+
+void CategoryViews::fillRows(const ViewSpec& spec, Statement& rows)
+{
+    ListViewModel& model = *m_list.model();
+    const int image = model.imageIndex(QString::fromLatin1(spec.image));
+    std::vector<Cell> rules;
+    for (const ColumnSpec& column : spec.columns) {
+        const bool yesNo = spec.cpuAllRules && rows.column(column.field).kind == FieldKind::YesNo;
+        rules.push_back(yesNo ? Cell::FlagOrEmpty : column.rule);
+    }
+    QByteArray suffix;
+    if (spec.key == KeyForm::OneRow)
+        suffix = QByteArray("?") + spec.code;
+    else if (spec.key == KeyForm::MultiRow)
+        suffix = QByteArray("?MULTI?") + spec.code + '?';
+
+    QByteArray key, scratch, lastName;
+    bool named = false;
+    const auto showName = [&] {
+        if (spec.cpuAllRules && named)
+            m_list.setToolTipText(QString::fromUtf8(lastName));
+    };
+    try {
+        for (int n = 0; rows.step(); ++n) {
+            // The key uses the stored name, never its "n/a".
+            const QByteArrayView name = rows.rawText(spec.nameField);
+            key.clear();
+            switch (spec.key) {
+            case KeyForm::None:
+                break;
+            case KeyForm::OneRow:
+                key.append(name).append(suffix);
+                break;
+            case KeyForm::MultiRow: {
+                char digits[12];
+                char* end = digits + sizeof digits;
+                char* start = end;
+                for (unsigned value = unsigned(n); start == end || value != 0; value /= 10)
+                    *--start = char('0' + value % 10);
+                key.append(name).append(suffix).append(start, end - start);
+                break;
+            }
+            case KeyForm::Device:
+                key.append("DEV_").append(rows.rawText(spec.idField)).append('_').append(name);
+                break;
+            }
+            const int row = model.addRowUtf8(key, cellText(rules[0], rows, spec.columns[0].field, scratch), image);
+            if (spec.cpuAllRules) {
+                lastName = name.toByteArray();
+                named = true;
+            }
+            for (size_t column = 1; column < spec.columns.size(); ++column)
+                model.setTextUtf8(row, int(column), cellText(rules[column], rows, spec.columns[column].field, scratch));
+        }
+    } catch (...) {
+        showName();
+        throw;
+    }
+    showName();
+}
+
+void CategoryViews::addDescValueRows(const std::vector<ColumnSpec>& labels, const QString& image, Statement& record)
+{
+    ListViewModel& model = *m_list.model();
+    const int imageIndex = model.imageIndex(image);
+    QByteArray scratch;
+    for (const ColumnSpec& label : labels) {
+        const int row = model.addRowUtf8({}, latin1(label.header), imageIndex);
+        model.setTextUtf8(row, 1, cellText(label.rule, record, label.field, scratch));
+    }
+}
+
+void CategoryViews::Get_Main(const QString& sComputerName, int /*iConfID*/)
+{
+    // Net and Personal hold one row per computer, so the configuration plays no part.
+    addDescValueHeaders();
+    FillScope scope(m_list);
+    {
+        Statement net = openQuery(QStringLiteral("SELECT * FROM Net WHERE COMPUTERNAME=?"), &sComputerName);
+        if (net.step())
+            addDescValueRows(mainNetRows(), QString(), net);
+    }
+    Statement personal = openQuery(QStringLiteral("SELECT * FROM Personal WHERE COMPUTERNAME=?"), &sComputerName);
+    if (personal.step())
+        addDescValueRows(mainPersonalRows(), QString(), personal);
+}
+
+void CategoryViews::Get_MSO(const QString& sComputerName, int iConfID)
+{
+    addDescValueHeaders();
+    FillScope scope(m_list);
+    ListViewModel& model = *m_list.model();
+    const QString image = QStringLiteral("PC_OFFICE");
+    {
+        // The product name may come from either configuration.
+        Statement product = openQuery(QStringLiteral("SELECT [Program Name] FROM UninstallData WHERE COMPUTERNAME=? "
+                                                     "AND ([Program Name] LIKE '%MICROSOFT OFFICE%' OR "
+                                                     "[Program Name] LIKE '%MS OFFICE%')"),
+                                      &sComputerName);
+        QByteArray name;
+        if (product.step()) {
+            name = product.rawText(0).toByteArray();
+            name.replace("|", "");
+        }
+        const int row = model.addRowUtf8({}, "Microsoft Office Version", model.imageIndex(image));
+        model.setTextUtf8(row, 1, name);
+    }
+    Statement office =
+        openQuery(QStringLiteral("SELECT * FROM MSOffice WHERE COMPUTERNAME=? AND ConfID=") + QString::number(iConfID),
+                  &sComputerName);
+    if (office.step())
+        addDescValueRows(officeRows(), image, office);
+}
+
+void CategoryViews::DisplayUsers()
+{
+    try {
+        fillUsers();
+    } catch (const AppError& error) {
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error#") + QString::number(error.number()));
+    }
+}
+
+void CategoryViews::fillUsers()
+{
+    for (const auto& [header, twips] : {std::pair{"User Name", 3000}, std::pair{"Logon Date", 1000},
+                                        std::pair{"Logon Time", 1000}, std::pair{"Retrieve Personal Info", 2000}})
+        m_list.addColumn(QString::fromLatin1(header), twips);
+    const int count = m_session.DbConnection.isOpen()
+                          ? m_session.DbConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM Net")).toInt()
+                          : 0;
+    Statement rows = openQuery(QStringLiteral("SELECT * FROM Net"), nullptr);
+    if (count > 0) {
+        m_progress.setProgressMaximum(count);
+        // The bar stands full while the list fills.
+        m_progress.setProgressValue(count);
+    }
+
+    // One listing of the import folder's names serves every computer; a computer's marker is then
+    // looked at once. Names that could point outside the folder (separators, colons, wildcards)
+    // form no path and show no marker state.
+    const QString importDir = m_importDir;
+    QHash<QString, QString> markers; // lower-case name -> name
+    if (!importDir.isEmpty()) {
+        QDirIterator names(importDir, QDir::Files | QDir::Hidden | QDir::System);
+        while (names.hasNext()) {
+            const QString name = names.next().section(QLatin1Char('/'), -1);
+            if (name.endsWith(QLatin1String(".pnf"), Qt::CaseInsensitive))
+                markers.insert(name.toLower(), name);
+        }
+    }
+    ListViewModel& model = *m_list.model();
+    QByteArray key, scratch;
+    {
+        FillScope scope(m_list);
+        while (rows.step()) {
+            const QVariant logonDate = rows.value(2);
+            if (logonDate.isNull())
+                m_session.LastImportText = QStringLiteral("N/A");
+            const int ageClass = InventoryTree::ageClass(logonDate, Clock::today());
+            const QByteArrayView name = rows.rawText(0);
+            key.clear();
+            key.append(name).append("?MAIN");
+            const int row = model.addRowUtf8(key, cellText(Cell::Text, rows, 0, scratch),
+                                             model.imageIndex(QStringLiteral("PC_%1").arg(ageClass)));
+            model.setTextUtf8(row, 1, cellText(Cell::Text, rows, 2, scratch));
+            model.setTextUtf8(row, 2, cellText(Cell::Text, rows, 3, scratch));
+            const QString computerName = QString::fromUtf8(name);
+            QByteArrayView state;
+            if (!markers.isEmpty() && rows.storage(0) != Statement::Storage::Null &&
+                files::isSafeFileStem(computerName)) {
+                const QString file = markers.value((computerName + QStringLiteral(".PNF")).toLower());
+                const QFileInfo marker(files::joinPath(importDir, file));
+                // A folder of that name counts as no file.
+                if (!file.isEmpty() && marker.isFile())
+                    state = marker.size() == 0 ? QByteArrayView("Marked") : QByteArrayView("Retrieved");
+            }
+            model.setTextUtf8(row, 3, state);
+        }
+    }
+    m_progress.setProgressValue(0);
+    m_session.DbRecordset.close();
+    m_progress.setStatusText(QStringLiteral("Database Open."));
+}

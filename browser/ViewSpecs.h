@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// How one cell shows its field.
+enum class Cell {
+    Text,               // Null "n/a", else the value as text (numbers in plain digits)
+    Date,               // Null "n/a", else the digits through the mask "0000-00-00"
+    MegabytesFromKB,    // FormatMegabytes(value, 1); Null "n/a"
+    MegabytesFromBytes, // FormatMegabytes(value, 0); Null "n/a"
+    Flag,               // Null "n/a", else "Yes" / "No"
+    FlagOrEmpty,        // Null "", else "Yes" / "No"
+    Wheel,              // "Yes" when true, else "No" (Null too)
+    ProblemAll,         // "Yes" unless the code is "00 00 00 00 "; Null "No"
+    ProblemOne,         // "Yes" unless the code is "00 00 00 00 " or ""; Null "No"
+    LocalRemote,        // "Local" for exactly "L", else "Remote"
+    Office,             // Null "n/a", else the text without any "|"
+    OfficeNotInstalled, // Null "Not Installed", else the text without any "|"
+    Zero,               // Null or a number 0: "n/a"; else as Text
+};
+
+enum class ViewKind {
+    Rows,      // one list item per record; columns[0] gives the item text
+    DescValue, // "Description"/"Value" from the first record; each column is a labelled row
+};
+
+enum class KeyForm {
+    None,
+    OneRow,   // name + "?" + code
+    MultiRow, // name + "?MULTI?" + code + "?" + row number
+    Device,   // "DEV_" + device id + "_" + name
+};
+
+// A column of a row list (header, width in twips), or a row of a Description/Value list (label).
+struct ColumnSpec
+{
+    const char* header;
+    int twips;
+    int field; // 0-based position in the record
+    Cell rule;
+};
+
+// One category view: what it queries and how each record becomes a list item.
+struct ViewSpec
+{
+    const char* code; // category code of the tree
+    bool allComputers;
+    const char* source;    // "SELECT ... FROM ... " up to the WHERE clause
+    const char* qualifier; // table qualifying COMPUTERNAME and ConfID in joins ("DeviceData."), or ""
+    const char* orderBy;   // appended after the conditions, or ""
+    ViewKind kind;
+    KeyForm key;
+    int nameField; // position of COMPUTERNAME
+    int idField;   // position of the device id (device keys)
+    const char* image;
+    // Get_CPU_All: a yes/no column shows "" for Null and "Yes"/"No" whatever its position says, and
+    // the list's tool tip names the computer of each row added.
+    bool cpuAllRules;
+    std::vector<ColumnSpec> columns;
+};
+
+// The category views that follow the common pattern (Get_MSO and Get_Main are written apart).
+const std::vector<ViewSpec>& viewSpecs();
+const ViewSpec* findViewSpec(const QString& code, bool allComputers);
+
+// The query text of a view: all computers of configuration `confId`, or one computer whose name is
+// the statement's one parameter.
+QString viewQuery(const ViewSpec& spec, int confId);
+
+// The rows of Get_Main from table Net and from table Personal, and the application rows of Get_MSO.
+const std::vector<ColumnSpec>& mainNetRows();
+const std::vector<ColumnSpec>& mainPersonalRows();
+const std::vector<ColumnSpec>& officeRows();
+
+// Description/Value lists have these two headers.
+inline constexpr ColumnSpec descriptionHeader{"Description", 3000, -1, Cell::Text};
+inline constexpr ColumnSpec valueHeader{"Value", 3000, -1, Cell::Text};

@@ -2,11 +2,11 @@
 
 #include "AppError.h"
 #include "Clock.h"
+#include "DeviceEntry.h"
 #include "Files.h"
 #include "Guid.h"
 #include "Text.h"
 #include "Ui.h"
-#include "DeviceEntry.h"
 #include "cINIReader.h"
 
 #include <QDir>
@@ -490,8 +490,8 @@ bool cQelImport::importConfigurationFile(const PendingFile& file, int confId)
     const QString computer = GetField(netRecord, 1);
     // A file without a usable computer name is passed over: the name keys every row and may name files.
     if (!files::isSafeFileStem(computer)) {
-        skip(file.name, computer.isEmpty() ? QStringLiteral("no computer name")
-                                           : QStringLiteral("computer name not usable"));
+        skip(file.name,
+             computer.isEmpty() ? QStringLiteral("no computer name") : QStringLiteral("computer name not usable"));
         return false;
     }
     if (!ImportNetRecord(computer, netRecord, confId, file.modified))
@@ -650,13 +650,12 @@ void cQelImport::ImportDevices(const QString& computerName, int confId, int coun
                 const QString protocol = value(QStringLiteral("PR") + index, semicolon);
                 if (protocol.isEmpty())
                     continue;
-                s.networkInsert.run({key, i, protocol, value(QStringLiteral("IP") + index, semicolon),
-                                     value(QStringLiteral("Mk") + index, semicolon),
-                                     value(QStringLiteral("Gw") + index, semicolon),
-                                     value(QStringLiteral("WS1") + index, semicolon),
-                                     value(QStringLiteral("WS2") + index, semicolon),
-                                     value(QStringLiteral("Client") + index + u'0', semicolon),
-                                     value(QStringLiteral("Client") + index + u'1', semicolon)});
+                s.networkInsert.run(
+                    {key, i, protocol, value(QStringLiteral("IP") + index, semicolon),
+                     value(QStringLiteral("Mk") + index, semicolon), value(QStringLiteral("Gw") + index, semicolon),
+                     value(QStringLiteral("WS1") + index, semicolon), value(QStringLiteral("WS2") + index, semicolon),
+                     value(QStringLiteral("Client") + index + u'0', semicolon),
+                     value(QStringLiteral("Client") + index + u'1', semicolon)});
             }
         } else if (upperCategory == u"SYSTEM DEVICES" && name.toUpper() == u"SYSTEM BOARD") {
             s.boardInsert.run({key, value(QStringLiteral("BName"), semicolon),
@@ -686,8 +685,7 @@ void cQelImport::ImportPnfFiles(const std::vector<PendingFile>& files)
                 select.bindAll({computer});
                 if (select.step()) {
                     const qlonglong rowId = select.value(0).toLongLong();
-                    const bool changed =
-                        IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame);
+                    const bool changed = IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame);
                     select.reset();
                     if (changed) {
                         m_statements->stampUpdate.run({file.modified.toString(QStringLiteral("yyyyMMdd")),

@@ -380,9 +380,9 @@ TEST_F(ImportTest, DamagedAdapterCount)
     ASSERT_TRUE(import().result);
     const QString broken = "(SELECT \"Device Auto ID\" FROM DeviceData WHERE \"Device Name\" = ? AND ConfID = 0)";
     EXPECT_EQ(count("SELECT count(*) FROM DeviceNetwork WHERE \"Device Auto ID\" = " + broken, {"Broken"}), 32768);
-    EXPECT_EQ(count("SELECT max(\"Protocol Index\") FROM DeviceNetwork WHERE \"Device Auto ID\" = " + broken,
-                    {"Broken"}),
-              32767);
+    EXPECT_EQ(
+        count("SELECT max(\"Protocol Index\") FROM DeviceNetwork WHERE \"Device Auto ID\" = " + broken, {"Broken"}),
+        32767);
     EXPECT_EQ(text("SELECT group_concat(\"Protocol Index\" || \"Protocol Name\", ',') FROM (SELECT * FROM "
                    "DeviceNetwork WHERE \"Device Auto ID\" = " +
                        broken + " ORDER BY \"Protocol Index\")",
@@ -412,7 +412,8 @@ TEST_F(ImportTest, HostileFolderIsImportedAroundItsOddFiles)
     EXPECT_FALSE(run.cancelMoreMsg);
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty()); // the caller shows the notice
     EXPECT_EQ(text("SELECT group_concat(COMPUTERNAME) FROM (SELECT COMPUTERNAME FROM Net ORDER BY 1)"), "GOOD,OTHER");
-    EXPECT_EQ(run.skipped, QStringList({"BIG.org: larger than 16 MB", "DANGLING.org: cannot be opened (No such file "
+    EXPECT_EQ(run.skipped, QStringList({"BIG.org: larger than 16 MB",
+                                        "DANGLING.org: cannot be opened (No such file "
                                         "or directory)",
                                         "FIFO.org: not a regular file", "NONAME.org: no computer name",
                                         "ZERO.org: not a regular file", "OTHER.pnf: not a regular file"}));

@@ -1,7 +1,7 @@
 #include "cQelImport.h"
 
-#include <gtest/gtest.h>
 #include <ctime>
+#include <gtest/gtest.h>
 
 // A stamp read back from a database file may hold anything; one that is no date never hides a file.
 TEST(StoredStamp, StampThatIsNoDateCountsAsChanged)

@@ -36,10 +36,8 @@ TEST(Files, ReadRegularFileRefusesWhatIsNoSmallRegularFile)
         const char* kind;
         const char* error; // start of the reason; nullptr: read
     } cases[] = {
-        {"fifo", "not a regular file"},
-        {"link-to-dev-zero", "not a regular file"},
-        {"folder", "not a regular file"},
-        {"dangling-link", "cannot be opened"},
+        {"fifo", "not a regular file"},   {"link-to-dev-zero", "not a regular file"},
+        {"folder", "not a regular file"}, {"dangling-link", "cannot be opened"},
         {"too-large", "larger than"},
     };
     for (const auto& c : cases) {

@@ -46,11 +46,12 @@ DeviceEntry::DeviceEntry(QString entry) : m_entry(std::move(entry))
             if (length == 0 || length > kLongestKey)
                 continue;
             const QStringView key(data + pairStart, length);
-            if (m_byKey.contains(key))
+            qsizetype& slot = m_byKey[key]; // one hash lookup per pair; 0 is a new key
+            if (slot != 0)
                 continue;
             const qsizetype pair = qsizetype(m_pairs.size());
             m_pairs.push_back(Pair{i + 1});
-            m_byKey.insert(key, pair);
+            slot = pair + 1;
             awaitingBar.push_back(pair);
             awaitingSemicolon.push_back(pair);
             if (const int binding = bindingIndex(key); binding >= 0)
@@ -65,7 +66,7 @@ QString DeviceEntry::value(QStringView key, QChar terminator) const
     const auto found = m_byKey.constFind(key);
     if (found == m_byKey.constEnd())
         return {};
-    const Pair& pair = m_pairs[*found];
+    const Pair& pair = m_pairs[*found - 1];
     qsizetype end = -1;
     if (terminator == u'|')
         end = pair.bar;

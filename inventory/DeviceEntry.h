@@ -33,6 +33,6 @@ private:
 
     QString m_entry;
     std::vector<Pair> m_pairs;
-    QHash<QStringView, qsizetype> m_byKey; // views into m_entry
+    QHash<QStringView, qsizetype> m_byKey; // views into m_entry, to the pair's position + 1
     std::vector<int> m_bindings;
 };

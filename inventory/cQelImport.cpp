@@ -375,6 +375,7 @@ QString cQelImport::DeviceDate(const QString& value)
 bool cQelImport::ImportInfData(const QString& dirName, const QString& computerName, bool& cancelMoreMsg)
 {
     m_skipped.clear();
+    m_skippedNames.clear();
     const files::FolderIndex folder(dirName);
     if (!folder.listError().isEmpty()) {
         Ui::current().msgBox(QStringLiteral("The import folder '%1' cannot be read: %2. Please make sure you have "
@@ -718,10 +719,9 @@ void cQelImport::ImportPersonalValues(const QString& computerName)
 void cQelImport::skip(const QString& name, const QString& reason)
 {
     // The .org of a computer without an .inf is read twice; it is named once.
-    for (const SkippedFile& skipped : m_skipped) {
-        if (skipped.name == name)
-            return;
-    }
+    if (m_skippedNames.contains(name))
+        return;
+    m_skippedNames.insert(name);
     m_skipped.push_back({name, reason});
 }
 

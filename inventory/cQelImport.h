@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <limits>
 #include <memory>
@@ -97,4 +98,5 @@ private:
     std::optional<Transaction> m_batch;
     int m_filesInBatch = 0;
     std::vector<SkippedFile> m_skipped;
+    QSet<QString> m_skippedNames;
 };

@@ -402,6 +402,8 @@ TEST_F(ImportTest, HostileFolderIsImportedAroundItsOddFiles)
     ASSERT_EQ(::mkfifo(native("FIFO.org").constData(), 0600), 0);
     ASSERT_EQ(::mkfifo(native("OTHER.pnf").constData(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/zero", native("ZERO.org").constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path("fifo")).constData(), 0600), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(folder.path("fifo")).constData(), native("LINKFIFO.org").constData()), 0);
     ASSERT_EQ(::symlink("missing.org", native("DANGLING.org").constData()), 0);
     ASSERT_EQ(::mkdir(native("FOLDER.org").constData(), 0700), 0);
     const QString big = writeInfo("BIG.org", InfoFileBuilder::completeComputer("BIG"));
@@ -415,8 +417,9 @@ TEST_F(ImportTest, HostileFolderIsImportedAroundItsOddFiles)
     EXPECT_EQ(run.skipped, QStringList({"BIG.org: larger than 16 MB",
                                         "DANGLING.org: cannot be opened (No such file "
                                         "or directory)",
-                                        "FIFO.org: not a regular file", "NONAME.org: no computer name",
-                                        "ZERO.org: not a regular file", "OTHER.pnf: not a regular file"}));
+                                        "FIFO.org: not a regular file", "LINKFIFO.org: not a regular file",
+                                        "NONAME.org: no computer name", "ZERO.org: not a regular file",
+                                        "OTHER.pnf: not a regular file"}));
     EXPECT_TRUE(run.notice.startsWith("These files of the import folder were not imported:\n\nBIG.org: larger than"));
     for (const QString& line : run.skipped)
         EXPECT_TRUE(run.notice.contains(line)) << line.toStdString();

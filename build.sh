@@ -44,9 +44,9 @@ test)
     export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
     configure_and_build build-asan -DVAND_TESTS=ON -DVAND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     (cd build-asan && ctest --output-on-failure -j "$jobs")
-    # The fuzz targets keep building and a regression on their corpus shows; a fixed seed keeps the
-    # run repeatable.
-    FUZZ_SEED=1 bench/fuzz.sh 60
+    # The fuzz targets keep building and a regression on their corpus shows. A fixed seed and a fixed
+    # number of runs per target (about a minute on two cores) make the run the same under any load.
+    FUZZ_SEED=1 bench/fuzz.sh --runs reader=12000 import=1200
     (cd build && ctest --output-on-failure -j "$jobs")
     ;;
 *)

@@ -2,6 +2,7 @@
 
 #include "DbSession.h"
 #include "Settings.h"
+#include "Ui.h"
 #include "cQelImport.h"
 #include "frmMain.h"
 
@@ -33,7 +34,12 @@ bool ConsoleHost::ImportInfData(const QString& dir)
         return false;
     cQelImport engine(m_window->session().DbConnection, ImportTimeFrame{ImportTime, ImportTimeNum});
     bool cancelMoreMsg = false;
-    return engine.ImportInfData(dir, QString(), cancelMoreMsg);
+    const bool imported = engine.ImportInfData(dir, QString(), cancelMoreMsg);
+    // Files the run passed over are named once, after it; the run itself went on without them.
+    const QString skipped = engine.skippedFilesNotice();
+    if (!skipped.isEmpty())
+        Ui::current().msgBox(skipped, Ui::Exclamation, QStringLiteral("Files Not Imported"));
+    return imported;
 }
 
 void ConsoleHost::showMainWindow()

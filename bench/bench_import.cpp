@@ -1,12 +1,15 @@
-// Import speed against a bare SQLite insert of the same rows: bench_import [--smoke] [N ...]
+// Import speed against a bare SQLite insert of the same rows, and of damaged adapter entries:
+// bench_import [--smoke] [N ...]
 #include "Database.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
 #include "cQelImport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -116,10 +119,19 @@ bool firstImport(const QString& inf, const QString& path, Database& db, Seconds&
     return true;
 }
 
+// Size in bytes of the files of a folder.
+qint64 folderBytes(const QString& dir)
+{
+    qint64 bytes = 0;
+    for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files))
+        bytes += info.size();
+    return bytes;
+}
+
 // Each figure is the best of a few runs: disk flushes make single runs noisy.
 constexpr int kRuns = 3;
 
-bool measure(int computers)
+bool measure(int computers, double& bytesPerSecond)
 {
     QTemporaryDir dir;
     const QString inf = dir.filePath(QStringLiteral("INF"));
@@ -153,11 +165,57 @@ bool measure(int computers)
         QFile::remove(barePath);
     }
     const int files = computers * 2;
+    bytesPerSecond = folderBytes(inf) / import.wall;
     std::printf("N=%d: %d files, %lld rows; import %.3f s (%.0f files/s, %.0f rows/s, CPU %.3f s); "
                 "bare insert %.3f s (CPU %.3f s); ratio %.2f (CPU %.2f); unchanged run %.3f s (%.1f us/file)\n",
                 computers, files, static_cast<long long>(rows), import.wall, files / import.wall, rows / import.wall,
                 import.cpu, bare.wall, bare.cpu, import.wall / bare.wall, import.cpu / bare.cpu, unchanged.wall,
                 unchanged.wall / files * 1e6);
+    std::fflush(stdout);
+    return true;
+}
+
+// A computer whose network adapter entry is damaged: PCount=32767 and 32,768 protocol bindings in
+// one line of about 0.9 MB.
+QByteArray damagedAdapterFile(const QString& computer)
+{
+    QByteArray entry = "Cat=Network adapters|Prob=00 00 00 00 |DevName=Broken adapter|PCount=32767;";
+    for (int i = 0; i <= 32767; ++i)
+        entry += QByteArray("PR") + QByteArray::number(i) + "=TCP/IP;IP" + QByteArray::number(i) + "=10.0.0.1;";
+    return "[NET]\r\nINFO0=" + computer.toLatin1() + "|admin|20261201|08:00:00|00A0C9000000|\r\n" +
+           "[DEVICE]\r\nINFO0=1|\r\n[DEVICEDATA]\r\nINFO0=" + entry + "\r\n";
+}
+
+// Damaged adapter entries must cost about what their length says, like any file of that size.
+bool measureDamaged(int files, double normalBytesPerSecond)
+{
+    QTemporaryDir dir;
+    const QString inf = dir.filePath(QStringLiteral("INF"));
+    QDir().mkpath(inf);
+    for (int i = 0; i < files; ++i) {
+        QFile file(QDir(inf).filePath(QStringLiteral("DAMAGED%1.org").arg(i)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(damagedAdapterFile(QStringLiteral("DAMAGED%1").arg(i))) < 0)
+            return false;
+    }
+    const qint64 bytes = folderBytes(inf);
+    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
+    Database db;
+    Seconds import;
+    for (int run = 0; run < kRuns; ++run) {
+        if (!firstImport(inf, path, db, import))
+            return false;
+    }
+    const double rate = bytes / import.wall;
+    qint64 rows = 0;
+    for (const TableRows& t : readAll(db))
+        rows += qint64(t.rows.size());
+    std::printf("damaged PCount: %d files of %.2f MB (2 passes each), %lld rows; import %.3f s (CPU %.3f s, %.1f MB/s, "
+                "%.0f rows/s)",
+                files, bytes / 1e6 / files, static_cast<long long>(rows), import.wall, import.cpu, rate / 1e6,
+                rows / import.wall);
+    if (normalBytesPerSecond > 0)
+        std::printf("; %.2f times the time per MB of generated files", normalBytesPerSecond / rate);
+    std::printf("\n");
     std::fflush(stdout);
     return true;
 }
@@ -176,11 +234,17 @@ int main(int argc, char** argv)
         for (const QString& arg : args)
             sizes << arg.toInt();
     }
+    double bytesPerSecond = 0;
     for (int n : sizes) {
-        if (!measure(n)) {
+        if (!measure(n, bytesPerSecond)) {
             std::fprintf(stderr, "bench_import: run of %d computers failed\n", n);
             return 1;
         }
+    }
+    const int damaged = args.contains(QStringLiteral("--smoke")) ? 1 : 4;
+    if (!measureDamaged(damaged, bytesPerSecond)) {
+        std::fprintf(stderr, "bench_import: run of damaged files failed\n");
+        return 1;
     }
     return 0;
 }

@@ -1,23 +1,40 @@
 #include "cINIReader.h"
 
+#include "Files.h"
 #include "Text.h"
 
-#include <QFile>
+#include <cstring>
 
 namespace {
-// Calls `visit(line)` for each line of text[begin, end), without its line end.
-template <typename Visit> void forEachLine(const QByteArray& text, qsizetype begin, qsizetype end, Visit visit)
+// Calls `visit(start, line, next)` for each line of text[begin, end): `line` without its line end,
+// `next` the first byte after it. With `crlf` only CR LF ends a line, else LF does.
+template <typename Visit>
+void forEachLine(const QByteArray& text, qsizetype begin, qsizetype end, bool crlf, Visit visit)
 {
     const char* data = text.constData();
     qsizetype start = begin;
     while (start < end) {
-        const void* found = memchr(data + start, '\n', size_t(end - start));
-        const qsizetype newline = found ? static_cast<const char*>(found) - data : end;
-        qsizetype lineEnd = newline;
-        if (lineEnd > start && data[lineEnd - 1] == '\r')
-            --lineEnd;
-        visit(start, QByteArrayView(data + start, lineEnd - start));
-        start = newline + 1;
+        qsizetype lineEnd = end;
+        qsizetype next = end;
+        for (qsizetype from = start; from < end;) {
+            const void* found = memchr(data + from, '\n', size_t(end - from));
+            if (!found)
+                break;
+            const qsizetype newline = static_cast<const char*>(found) - data;
+            if (!crlf) {
+                lineEnd = newline;
+                next = newline + 1;
+                break;
+            }
+            if (newline > start && data[newline - 1] == '\r') {
+                lineEnd = newline - 1;
+                next = newline + 1;
+                break;
+            }
+            from = newline + 1; // a bare LF inside a value
+        }
+        visit(start, QByteArrayView(data + start, lineEnd - start), next);
+        start = next;
     }
 }
 } // namespace
@@ -26,9 +43,9 @@ void cINIReader::setINIFilename(const QString& filename)
 {
     CloseINI();
     m_filename = filename;
-    QFile file(filename);
-    if (file.open(QIODevice::ReadOnly))
-        m_text = file.readAll();
+    QByteArray bytes;
+    if (files::readRegularFile(filename, kMaxFileSize, bytes, &m_loadError))
+        m_text = std::move(bytes);
     indexSections();
 }
 
@@ -42,14 +59,20 @@ void cINIReader::loadText(const QByteArray& bytes)
 void cINIReader::CloseINI()
 {
     m_filename.clear();
+    m_loadError.clear();
     m_text.clear();
+    m_begin = 0;
+    m_crlf = false;
     m_sections.clear();
 }
 
 void cINIReader::indexSections()
 {
+    // A byte-order mark (some editors add one) would hide the first section header.
+    m_begin = m_text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    m_crlf = QByteArrayView(m_text).sliced(m_begin).indexOf("\r\n") >= 0;
     Section* current = nullptr;
-    forEachLine(m_text, 0, m_text.size(), [&](qsizetype start, QByteArrayView line) {
+    forEachLine(m_text, m_begin, m_text.size(), m_crlf, [&](qsizetype start, QByteArrayView line, qsizetype next) {
         if (line.size() < 2 || line.front() != '[' || line.back() != ']')
             return;
         if (current)
@@ -60,21 +83,15 @@ void cINIReader::indexSections()
             current = nullptr;
             return;
         }
-        const qsizetype lineEnd = start + line.size();
-        qsizetype begin = lineEnd;
-        if (begin < m_text.size() && m_text[begin] == '\r')
-            ++begin;
-        if (begin < m_text.size() && m_text[begin] == '\n')
-            ++begin;
         current = &m_sections[name];
-        current->begin = begin;
+        current->begin = next;
         current->end = m_text.size();
     });
 }
 
 void cINIReader::indexKeys(Section& section) const
 {
-    forEachLine(m_text, section.begin, section.end, [&](qsizetype, QByteArrayView line) {
+    forEachLine(m_text, section.begin, section.end, m_crlf, [&](qsizetype, QByteArrayView line, qsizetype) {
         const qsizetype equals = line.indexOf('=');
         if (equals <= 0)
             return;

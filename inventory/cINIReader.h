@@ -9,12 +9,21 @@
 class cINIReader
 {
 public:
+    // Collectors write files of some kilobytes, rarely a megabyte; anything far larger is no
+    // information file and is not read.
+    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+
     QString INIFilename() const { return m_filename; }
-    // Stores the path and loads the file; a file that cannot be read leaves the reader empty.
+    // Stores the path and loads the file; a file that cannot be read leaves the reader empty and
+    // says why in loadError().
     void setINIFilename(const QString& filename);
     // Loads text that did not come from a file (the path stays empty).
     void loadText(const QByteArray& bytes);
     void CloseINI();
+    // Why the last file could not be loaded (not a regular file, too large, no access); empty when
+    // it was loaded.
+    const QString& loadError() const { return m_loadError; }
+    qsizetype size() const { return m_text.size(); }
 
     // The value of `key` in `section`, or `defaultValue`. Section and key names match exactly;
     // a key matches only at the start of its line, and the first occurrence wins.
@@ -33,6 +42,9 @@ private:
     void indexKeys(Section& section) const;
 
     QString m_filename;
+    QString m_loadError;
     QByteArray m_text;
+    qsizetype m_begin = 0; // after a byte-order mark
+    bool m_crlf = false;   // a file with CR LF line ends: a bare LF is part of a value
     mutable QHash<QString, Section> m_sections;
 };

@@ -2,12 +2,14 @@
 
 #include "AppError.h"
 #include "Clock.h"
+#include "DeviceEntry.h"
 #include "Files.h"
 #include "Guid.h"
 #include "Text.h"
 #include "Ui.h"
 #include "cINIReader.h"
 
+#include <QDir>
 #include <QHash>
 #include <cmath>
 
@@ -267,10 +269,18 @@ cQelImport::~cQelImport() = default;
 
 // ---- text functions
 
-QStringList cQelImport::Fields(const QString& record)
+QStringList cQelImport::Fields(const QString& record, qsizetype limit)
 {
-    QStringList fields = record.split(u'|');
-    fields.removeLast(); // the text after the last "|" is no field
+    // Only as many fields as the caller uses: a damaged record of millions of "|" stays cheap.
+    QStringList fields;
+    qsizetype start = 0;
+    while (fields.size() < limit) {
+        const qsizetype bar = record.indexOf(u'|', start);
+        if (bar < 0)
+            break; // the text after the last "|" is no field
+        fields << record.mid(start, bar - start);
+        start = bar + 1;
+    }
     return fields;
 }
 
@@ -291,20 +301,7 @@ QString cQelImport::GetField(const QString& record, int n)
 
 QString cQelImport::GetKeyValue(const QString& entry, const QString& key, QChar terminator)
 {
-    // The first occurrence of the key followed by "=", wherever it stands in the entry.
-    qsizetype found = -1;
-    for (qsizetype from = 0;; from = found + 1) {
-        found = entry.indexOf(key, from);
-        if (found < 0)
-            return {};
-        if (found + key.size() < entry.size() && entry.at(found + key.size()) == u'=')
-            break;
-    }
-    const qsizetype valueStart = found + key.size() + 1;
-    const qsizetype end = entry.indexOf(terminator, found);
-    if (end < valueStart)
-        return {};
-    return entry.mid(valueStart, end - valueStart);
+    return DeviceEntry(entry).value(key, terminator);
 }
 
 qint64 cQelImport::GetFileLength(const QString& path)
@@ -325,9 +322,12 @@ bool cQelImport::IsFileChanged(const QVariant& storedDate, const QVariant& store
     const qint64 secondsOfDay = qint64(text::leadingNumber(QStringView(time).mid(0, 2))) * 3600 +
                                 qint64(text::leadingNumber(QStringView(time).mid(3, 2))) * 60 +
                                 qint64(text::leadingNumber(QStringView(time).mid(6, 2)));
-    const QDateTime stamp = QDateTime(day, QTime(0, 0)).addSecs(secondsOfDay);
+    // Both are wall-clock times: compared as such, a daylight-saving change between midnight and the
+    // stamp cannot move either by an hour.
+    const QDateTime stamp = QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(secondsOfDay);
+    const QDateTime file(fileTime.date(), fileTime.time(), Qt::UTC);
     // A file older than its stamp (restored from a backup) is a different file: import it.
-    return fileTime >= stamp.addSecs(timeFrame.seconds()) || fileTime < stamp;
+    return file >= stamp.addSecs(timeFrame.seconds()) || file < stamp;
 }
 
 QString cQelImport::DeviceDate(const QString& value)
@@ -335,7 +335,7 @@ QString cQelImport::DeviceDate(const QString& value)
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty())
         return {};
-    // The collectors write "yyyymmdd", "yyyy-mm-dd", "m/d/yyyy" or "d.m.yyyy".
+    // The collectors write "yyyymmdd", "yyyy-mm-dd", "m/d/yyyy", "d.m.yyyy", and BIOS dates as "m/d/yy".
     int numbers[3] = {};
     int digits[3] = {};
     int count = 0;
@@ -365,6 +365,8 @@ QString cQelImport::DeviceDate(const QString& value)
         date = QDate(numbers[2], numbers[1], numbers[0]);
     else if (count == 3 && digits[2] == 4)
         date = QDate(numbers[2], numbers[0], numbers[1]);
+    else if (count == 3 && digits[2] == 2 && separator != u'.')
+        date = QDate(numbers[2] < 30 ? 2000 + numbers[2] : 1900 + numbers[2], numbers[0], numbers[1]);
     return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("19800101");
 }
 
@@ -372,10 +374,20 @@ QString cQelImport::DeviceDate(const QString& value)
 
 bool cQelImport::ImportInfData(const QString& dirName, const QString& computerName, bool& cancelMoreMsg)
 {
+    m_skipped.clear();
+    m_skippedNames.clear();
     const files::FolderIndex folder(dirName);
+    if (!folder.listError().isEmpty()) {
+        Ui::current().msgBox(QStringLiteral("The import folder '%1' cannot be read: %2. Please make sure you have "
+                                            "selected the proper directory.")
+                                 .arg(QDir::toNativeSeparators(dirName), folder.listError()),
+                             Ui::Exclamation, QStringLiteral("No data to import"));
+        cancelMoreMsg = true;
+        return true;
+    }
     std::vector<PendingFile> originals;
     auto pending = [&](const files::FileEntry& entry) {
-        return PendingFile{entry.name, folder.pathOf(entry), entry.modified};
+        return PendingFile{entry.name, folder.pathOf(entry), entry.modified, {}};
     };
     if (computerName.isEmpty()) {
         for (const files::FileEntry* entry : folder.withSuffix(QStringLiteral(".org")))
@@ -399,8 +411,11 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         const QString base = original.name.chopped(3);
         const files::FileEntry* current = folder.find(base + QStringLiteral("inf"));
         currents.push_back(current ? pending(*current) : original);
-        if (const files::FileEntry* personal = folder.find(base + QStringLiteral("pnf")))
+        if (const files::FileEntry* personal = folder.find(base + QStringLiteral("pnf"))) {
+            // Keyed by the name the listing built, not by the letter case of the .pnf on disk.
             personals.push_back(pending(*personal));
+            personals.back().computer = base.chopped(1);
+        }
     }
 
     try {
@@ -444,6 +459,11 @@ void cQelImport::ImportInfFiles(const std::vector<PendingFile>& files, int confI
         m_reader->setINIFilename(file.path);
         emit DoneSoFarUsers(file.name, share(i + 1, count));
         emit DoneSoFarUser(QStringLiteral("Global Values"), 0);
+        if (!m_reader->loadError().isEmpty()) {
+            skip(file.name, m_reader->loadError());
+            m_reader->CloseINI();
+            continue;
+        }
         Transaction transaction(m_db, "import_file");
         if (importConfigurationFile(file, confId)) {
             transaction.commit();
@@ -470,8 +490,11 @@ bool cQelImport::importConfigurationFile(const PendingFile& file, int confId)
     const QString netRecord = m_reader->GetValue(QStringLiteral("NET"), QStringLiteral("INFO0"), QString());
     const QString computer = GetField(netRecord, 1);
     // A file without a usable computer name is passed over: the name keys every row and may name files.
-    if (!files::isSafeFileStem(computer))
+    if (!files::isSafeFileStem(computer)) {
+        skip(file.name,
+             computer.isEmpty() ? QStringLiteral("no computer name") : QStringLiteral("computer name not usable"));
         return false;
+    }
     if (!ImportNetRecord(computer, netRecord, confId, file.modified))
         return false;
 
@@ -482,8 +505,8 @@ bool cQelImport::importConfigurationFile(const PendingFile& file, int confId)
     }
     for (const ListSection& section : kListSections) {
         emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
-        const QStringList countFields =
-            Fields(m_reader->GetValue(QString::fromLatin1(section.countSection), QStringLiteral("INFO0"), QString()));
+        const QStringList countFields = Fields(
+            m_reader->GetValue(QString::fromLatin1(section.countSection), QStringLiteral("INFO0"), QString()), 5);
         const bool drives = qstrcmp(section.countSection, "DRIVES") == 0;
         // Counts come from outside: each and their sum are capped to 16 bits rather than stopping the run.
         int count = drives ? text::leadingInt16Capped(countFields.value(1)) +
@@ -516,9 +539,9 @@ bool cQelImport::ImportNetRecord(const QString& computerName, const QString& rec
     }
     select.reset();
 
-    const QStringList fields = Fields(record);
-    QVariantList values;
     const auto& columns = m_statements->netColumns;
+    const QStringList fields = Fields(record, qsizetype(columns.size()));
+    QVariantList values;
     for (int position = 0; position < int(columns.size()); ++position) {
         const QString field = fields.value(position);
         // The computer name is stored as written, never cut: it keys every row of the computer.
@@ -537,7 +560,7 @@ bool cQelImport::ImportNetRecord(const QString& computerName, const QString& rec
 void cQelImport::ImportRecord(const QString& table, const QString& computerName, const QString& record, int confId)
 {
     Statements::RowTable& rows = *m_statements->rowTables.value(table);
-    const QStringList fields = Fields(record);
+    const QStringList fields = Fields(record, qsizetype(rows.columns.size()));
     QVariantList values;
     int counter = 1;
     for (int position = 0; position < int(rows.columns.size()); ++position) {
@@ -575,7 +598,7 @@ void cQelImport::ImportList(const QString& computerName, const QString& table, i
         const QString entry = m_reader->GetValue(table, QStringLiteral("INFO") + QString::number(k), QString());
         if (entry.isEmpty())
             continue;
-        const QStringList fields = Fields(entry);
+        const QStringList fields = Fields(entry, qsizetype(list.columns.size()));
         QVariantList values{computerName, confId};
         for (size_t i = 2; i < list.written.size(); ++i) {
             const int position = list.written[i];
@@ -596,51 +619,51 @@ void cQelImport::ImportDevices(const QString& computerName, int confId, int coun
             m_reader->GetValue(QStringLiteral("DEVICEDATA"), QStringLiteral("INFO") + QString::number(k), QString());
         if (entry.isEmpty())
             continue;
+        const DeviceEntry device(entry);
+        auto value = [&](const QString& name, QChar terminator) { return device.value(name, terminator); };
         const QString key = guid::CreateGUID(1).leftJustified(36, u' ', true);
-        const QString category = GetKeyValue(entry, QStringLiteral("Cat"), bar);
-        const QString name = GetKeyValue(entry, QStringLiteral("DevName"), bar);
+        const QString category = value(QStringLiteral("Cat"), bar);
+        const QString name = value(QStringLiteral("DevName"), bar);
         const QString upperCategory = category.toUpper();
         QVariant extraInfo;
         if (upperCategory == u"MODEM")
-            extraInfo = GetKeyValue(entry, QStringLiteral("AttTo"), bar);
+            extraInfo = value(QStringLiteral("AttTo"), bar);
         else if (upperCategory == u"NT EVENTLOG")
-            extraInfo = GetKeyValue(entry, QStringLiteral("Description"), bar).left(50);
-        s.deviceInsert.run({key, computerName, confId, category, GetKeyValue(entry, QStringLiteral("Prob"), bar), name,
-                            DeviceDate(GetKeyValue(entry, QStringLiteral("DvrDate"), bar)),
-                            GetKeyValue(entry, QStringLiteral("IO"), bar),
-                            GetKeyValue(entry, QStringLiteral("IRQ"), bar),
-                            GetKeyValue(entry, QStringLiteral("DMA"), bar),
-                            GetKeyValue(entry, QStringLiteral("MEM"), bar), extraInfo});
+            extraInfo = value(QStringLiteral("Description"), bar).left(50);
+        s.deviceInsert.run({key, computerName, confId, category, value(QStringLiteral("Prob"), bar), name,
+                            DeviceDate(value(QStringLiteral("DvrDate"), bar)), value(QStringLiteral("IO"), bar),
+                            value(QStringLiteral("IRQ"), bar), value(QStringLiteral("DMA"), bar),
+                            value(QStringLiteral("MEM"), bar), extraInfo});
 
         if (upperCategory == u"DISPLAY ADAPTERS") {
-            s.displayInsert.run({key, GetKeyValue(entry, QStringLiteral("VidMem"), semicolon),
-                                 GetKeyValue(entry, QStringLiteral("DACType"), semicolon)});
+            s.displayInsert.run(
+                {key, value(QStringLiteral("VidMem"), semicolon), value(QStringLiteral("DACType"), semicolon)});
         } else if (upperCategory == u"NETWORK ADAPTERS") {
-            const QString bindings = GetKeyValue(entry, QStringLiteral("PCount"), semicolon);
+            const QString bindings = value(QStringLiteral("PCount"), semicolon);
             if (bindings.isEmpty())
                 continue;
             const int last = text::leadingInt16Capped(bindings);
-            for (int i = 0; i <= last; ++i) {
+            // Only the bindings the entry names can add a row: a damaged count costs nothing.
+            for (const int i : device.bindings()) {
+                if (i > last)
+                    break;
                 const QString index = QString::number(i);
-                const QString protocol = GetKeyValue(entry, QStringLiteral("PR") + index, semicolon);
+                const QString protocol = value(QStringLiteral("PR") + index, semicolon);
                 if (protocol.isEmpty())
                     continue;
-                s.networkInsert.run({key, i, protocol, GetKeyValue(entry, QStringLiteral("IP") + index, semicolon),
-                                     GetKeyValue(entry, QStringLiteral("Mk") + index, semicolon),
-                                     GetKeyValue(entry, QStringLiteral("Gw") + index, semicolon),
-                                     GetKeyValue(entry, QStringLiteral("WS1") + index, semicolon),
-                                     GetKeyValue(entry, QStringLiteral("WS2") + index, semicolon),
-                                     GetKeyValue(entry, QStringLiteral("Client") + index + u'0', semicolon),
-                                     GetKeyValue(entry, QStringLiteral("Client") + index + u'1', semicolon)});
+                s.networkInsert.run(
+                    {key, i, protocol, value(QStringLiteral("IP") + index, semicolon),
+                     value(QStringLiteral("Mk") + index, semicolon), value(QStringLiteral("Gw") + index, semicolon),
+                     value(QStringLiteral("WS1") + index, semicolon), value(QStringLiteral("WS2") + index, semicolon),
+                     value(QStringLiteral("Client") + index + u'0', semicolon),
+                     value(QStringLiteral("Client") + index + u'1', semicolon)});
             }
         } else if (upperCategory == u"SYSTEM DEVICES" && name.toUpper() == u"SYSTEM BOARD") {
-            s.boardInsert.run({key, GetKeyValue(entry, QStringLiteral("BName"), semicolon),
-                               DeviceDate(GetKeyValue(entry, QStringLiteral("BDate"), semicolon)),
-                               GetKeyValue(entry, QStringLiteral("BVer"), semicolon),
-                               GetKeyValue(entry, QStringLiteral("BUSType"), semicolon),
-                               GetKeyValue(entry, QStringLiteral("CPU"), semicolon),
-                               GetKeyValue(entry, QStringLiteral("MachType"), semicolon),
-                               GetKeyValue(entry, QStringLiteral("Model"), semicolon)});
+            s.boardInsert.run({key, value(QStringLiteral("BName"), semicolon),
+                               DeviceDate(value(QStringLiteral("BDate"), semicolon)),
+                               value(QStringLiteral("BVer"), semicolon), value(QStringLiteral("BUSType"), semicolon),
+                               value(QStringLiteral("CPU"), semicolon), value(QStringLiteral("MachType"), semicolon),
+                               value(QStringLiteral("Model"), semicolon)});
         }
     }
 }
@@ -650,27 +673,33 @@ void cQelImport::ImportPnfFiles(const std::vector<PendingFile>& files)
     const qsizetype count = qsizetype(files.size());
     for (qsizetype i = 0; i < count; ++i) {
         const PendingFile& file = files[i];
-        const QString computer = file.name.chopped(4);
-        if (GetFileLength(file.path) > 0 && files::isSafeFileStem(computer)) {
+        const QString& computer = file.computer;
+        if (!files::isSafeFileStem(computer)) {
+            skip(file.name, QStringLiteral("computer name not usable"));
+        } else {
             m_reader->setINIFilename(file.path);
-            Transaction transaction(m_db, "import_file");
-            Statement& select = m_statements->netSelect[2];
-            select.bindAll({computer});
-            if (select.step()) {
-                const qlonglong rowId = select.value(0).toLongLong();
-                const bool changed = IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame);
-                select.reset();
-                if (changed) {
-                    m_statements->stampUpdate.run({file.modified.toString(QStringLiteral("yyyyMMdd")),
-                                                   file.modified.toString(QStringLiteral("hh:mm:ss")), rowId});
-                    emit DoneSoFarUsers(file.name, share(i + 1, count));
-                    emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
-                    ImportPersonalValues(computer);
-                    transaction.commit();
-                    fileWritten();
+            if (!m_reader->loadError().isEmpty()) {
+                skip(file.name, m_reader->loadError());
+            } else if (m_reader->size() > 0) { // a file of 0 bytes asks the collector for the details
+                Transaction transaction(m_db, "import_file");
+                Statement& select = m_statements->netSelect[2];
+                select.bindAll({computer});
+                if (select.step()) {
+                    const qlonglong rowId = select.value(0).toLongLong();
+                    const bool changed = IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame);
+                    select.reset();
+                    if (changed) {
+                        m_statements->stampUpdate.run({file.modified.toString(QStringLiteral("yyyyMMdd")),
+                                                       file.modified.toString(QStringLiteral("hh:mm:ss")), rowId});
+                        emit DoneSoFarUsers(file.name, share(i + 1, count));
+                        emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
+                        ImportPersonalValues(computer);
+                        transaction.commit();
+                        fileWritten();
+                    }
                 }
+                select.reset();
             }
-            select.reset();
             m_reader->CloseINI();
         }
         emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
@@ -685,6 +714,29 @@ void cQelImport::ImportPersonalValues(const QString& computerName)
         values << m_reader->GetValue(QStringLiteral("DETAIL"), QStringLiteral("TXTINPUT") + QString::number(k),
                                      QStringLiteral("N/A"));
     m_statements->personalInsert.run(values);
+}
+
+void cQelImport::skip(const QString& name, const QString& reason)
+{
+    // The .org of a computer without an .inf is read twice; it is named once.
+    if (m_skippedNames.contains(name))
+        return;
+    m_skippedNames.insert(name);
+    m_skipped.push_back({name, reason});
+}
+
+QString cQelImport::skippedFilesNotice() const
+{
+    if (m_skipped.empty())
+        return {};
+    // A folder full of strange files must not give a box taller than the screen.
+    constexpr qsizetype shown = 20;
+    QStringList lines;
+    for (qsizetype i = 0; i < qsizetype(m_skipped.size()) && i < shown; ++i)
+        lines << m_skipped[i].name + QStringLiteral(": ") + m_skipped[i].reason;
+    if (qsizetype(m_skipped.size()) > shown)
+        lines << QStringLiteral("... and %1 more.").arg(qsizetype(m_skipped.size()) - shown);
+    return QStringLiteral("These files of the import folder were not imported:\n\n") + lines.join(u'\n');
 }
 
 void cQelImport::UpdateLastImportDate(const QString& date)

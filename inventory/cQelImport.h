@@ -4,9 +4,12 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class cINIReader;
 
@@ -37,10 +40,22 @@ public:
     // Returns false when an error stopped the run (after reporting it).
     bool ImportInfData(const QString& dirName, const QString& computerName, bool& cancelMoreMsg);
 
+    // A file the run passed over, and why.
+    struct SkippedFile
+    {
+        QString name;
+        QString reason;
+    };
+    // Files of the last run that were not imported though they looked like information files (not a
+    // regular file, unreadable, too large, no usable computer name); each named once.
+    const std::vector<SkippedFile>& skippedFiles() const { return m_skipped; }
+    // One notice naming them, for the caller to show after the run; empty when none was skipped.
+    QString skippedFilesNotice() const;
+
     // Field n (from 1) of a "|"-terminated record; empty when the record has fewer fields.
     static QString GetField(const QString& record, int n);
-    // All "|"-terminated fields of a record; text after the last "|" is no field.
-    static QStringList Fields(const QString& record);
+    // The "|"-terminated fields of a record, at most `limit` of them; text after the last "|" is no field.
+    static QStringList Fields(const QString& record, qsizetype limit = std::numeric_limits<qsizetype>::max());
     // The value of `key` in a device entry, up to `terminator`; empty when missing.
     static QString GetKeyValue(const QString& entry, const QString& key, QChar terminator);
     static qint64 GetFileLength(const QString& path);
@@ -61,6 +76,7 @@ private:
         QString name;
         QString path;
         QDateTime modified;
+        QString computer; // personal files: the base name of the computer's .org file
     };
 
     void ImportInfFiles(const std::vector<PendingFile>& files, int confId);
@@ -73,6 +89,7 @@ private:
     void ImportPersonalValues(const QString& computerName);
     void UpdateLastImportDate(const QString& date);
     void fileWritten();
+    void skip(const QString& name, const QString& reason);
 
     Database& m_db;
     ImportTimeFrame m_timeFrame;
@@ -80,4 +97,6 @@ private:
     std::unique_ptr<Statements> m_statements;
     std::optional<Transaction> m_batch;
     int m_filesInBatch = 0;
+    std::vector<SkippedFile> m_skipped;
+    QSet<QString> m_skippedNames;
 };

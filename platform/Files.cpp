@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
@@ -22,17 +27,62 @@ QDateTime wholeSeconds(QDateTime time)
 {
     return time.addMSecs(-time.time().msec());
 }
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Opens for reading without waiting for a writer (FIFO) or a device; -1 on failure.
+int openNonBlocking(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+struct FdCloser
+{
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
 } // namespace
 
 FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
 {
-    const QDir folder(dir);
-    m_exists = !dir.isEmpty() && folder.exists();
-    if (!m_exists)
+    if (dir.isEmpty())
         return;
-    const QFileInfoList infos = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& info : infos) {
-        FileEntry entry{info.fileName(), wholeSeconds(info.lastModified()), info.size()};
+    DIR* handle = ::opendir(QFile::encodeName(dir).constData());
+    if (!handle) {
+        if (errno != ENOENT)
+            m_listError = systemError(errno);
+        return;
+    }
+    m_exists = true;
+    const int folderFd = ::dirfd(handle);
+    for (;;) {
+        errno = 0;
+        const dirent* item = ::readdir(handle);
+        if (!item) {
+            if (errno != 0) {
+                m_listError = systemError(errno);
+                m_exists = false;
+                m_entries.clear();
+                m_byLowerName.clear();
+            }
+            break;
+        }
+        if (qstrcmp(item->d_name, ".") == 0 || qstrcmp(item->d_name, "..") == 0)
+            continue;
+        // The target of a link decides; a dangling link is listed by the link itself.
+        struct stat info
+        {
+        };
+        if (::fstatat(folderFd, item->d_name, &info, 0) != 0 &&
+            ::fstatat(folderFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            continue;
+        FileEntry entry{QFile::decodeName(item->d_name), QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec),
+                        qint64(info.st_size)};
         const QString key = entry.name.toLower();
         const auto found = m_byLowerName.constFind(key);
         if (found != m_byLowerName.constEnd()) {
@@ -44,6 +94,7 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
         m_byLowerName.insert(key, m_entries.size());
         m_entries.push_back(std::move(entry));
     }
+    ::closedir(handle);
     std::sort(m_entries.begin(), m_entries.end(),
               [](const FileEntry& a, const FileEntry& b) { return listingLess(a.name, b.name); });
     for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i)
@@ -88,10 +139,58 @@ QDateTime modificationTime(const QString& path)
 
 qint64 fileLength(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = openNonBlocking(path);
+    if (fd < 0)
         return 0;
-    return file.size();
+    const FdCloser closer{fd};
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return qint64(info.st_size);
+}
+
+bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error)
+{
+    bytes.clear();
+    auto fail = [&](const QString& why) {
+        bytes.clear();
+        if (error)
+            *error = why;
+        return false;
+    };
+    const int fd = openNonBlocking(path);
+    if (fd < 0)
+        return fail(QStringLiteral("cannot be opened (%1)").arg(systemError(errno)));
+    const FdCloser closer{fd};
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+        return fail(QStringLiteral("cannot be read (%1)").arg(systemError(errno)));
+    if (!S_ISREG(info.st_mode))
+        return fail(QStringLiteral("not a regular file"));
+    if (info.st_size > maxSize)
+        return fail(QStringLiteral("larger than %1 MB").arg(maxSize / (1024 * 1024)));
+    // One buffer of the file's size: growing it while reading would hold up to twice the file.
+    bytes.resize(qsizetype(info.st_size));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(QStringLiteral("cannot be read (%1)").arg(systemError(errno)));
+        }
+        if (count == 0)
+            break; // it shrank while we read
+        done += count;
+    }
+    bytes.truncate(done);
+    if (error)
+        error->clear();
+    return true;
 }
 
 QString findInFolder(const QString& dir, const QString& name)

@@ -16,7 +16,8 @@ struct FileEntry
     qint64 size = 0;
 };
 
-// One listing of a folder's regular files, sorted without regard to case, then by bytes. Names that
+// One listing of a folder's files (everything but folders, so that a FIFO or device among them can be
+// named when it is refused), sorted without regard to case, then by bytes. Names that
 // differ only in case stand for one file: the most recently modified one is kept.
 class FolderIndex
 {
@@ -24,7 +25,11 @@ public:
     explicit FolderIndex(const QString& dir);
 
     const QString& dir() const { return m_dir; }
+    // Whether the folder was listed; a missing folder is not, and neither is one that cannot be read.
     bool exists() const { return m_exists; }
+    // Why a folder that is there could not be listed (not a folder, no access, I/O error); empty
+    // when it was listed or is missing.
+    const QString& listError() const { return m_listError; }
     const std::vector<FileEntry>& entries() const { return m_entries; }
     // The entry whose name equals `name` without regard to case, or nullptr.
     const FileEntry* find(const QString& name) const;
@@ -35,6 +40,7 @@ public:
 private:
     QString m_dir;
     bool m_exists = false;
+    QString m_listError;
     std::vector<FileEntry> m_entries;
     QHash<QString, qsizetype> m_byLowerName;
 };
@@ -44,7 +50,12 @@ bool listingLess(const QString& a, const QString& b);
 
 QString joinPath(const QString& dir, const QString& name);
 QDateTime modificationTime(const QString& path);
-qint64 fileLength(const QString& path); // 0 when it cannot be read
+qint64 fileLength(const QString& path); // 0 when it cannot be read or is no regular file
+
+// Reads a whole regular file of at most `maxSize` bytes into `bytes`. The open never blocks (a FIFO
+// or device is refused by the type of the file opened, not of the name listed) and the buffer is
+// the file's size. On failure `bytes` is empty and `error` says why, in a few words.
+bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error = nullptr);
 
 // The existing path of `name` in `dir` matched without regard to case, or an empty text.
 QString findInFolder(const QString& dir, const QString& name);

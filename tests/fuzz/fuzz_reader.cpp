@@ -1,6 +1,7 @@
 // The information-file reader and the record functions on text from outside. Section and key
 // names come from the input itself so lookups hit, and a plain model of the format checks the
 // values the reader finds.
+#include "DeviceEntry.h"
 #include "FuzzSupport.h"
 #include "Text.h"
 #include "cINIReader.h"
@@ -23,15 +24,30 @@ struct Model
     QList<QByteArray> keyNames;
 };
 
-// Lines end at LF with one CR before it dropped; "[name]" opens a section, a repeated one is
-// skipped with its lines; "key=value" with a key of at least one byte, the first one wins.
+// A UTF-8 byte-order mark at the start is dropped; lines end at CR LF when the text holds one, else
+// at LF; "[name]" opens a section, a repeated one is skipped with its lines; "key=value" with a key
+// of at least one byte, the first one wins.
+QList<QByteArray> modelLines(QByteArray text)
+{
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    if (!text.contains("\r\n"))
+        return text.split('\n');
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf("\r\n"); end >= 0; end = text.indexOf("\r\n", start)) {
+        lines << text.mid(start, end - start);
+        start = end + 2;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
 Model readModel(const QByteArray& text)
 {
     Model model;
     QMap<QByteArray, QByteArray>* current = nullptr;
-    for (QByteArray line : text.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+    for (const QByteArray& line : modelLines(text)) {
         if (line.size() >= 2 && line.startsWith('[') && line.endsWith(']')) {
             const QByteArray name = line.mid(1, line.size() - 2);
             if (model.sections.contains(name)) {
@@ -71,6 +87,14 @@ void exerciseRecord(const QString& record)
             const QString value = cQelImport::GetKeyValue(record, key, terminator);
             FUZZ_CHECK(value.isEmpty() || record.contains(value));
         }
+    }
+
+    // Bindings ascending, each named by a key the entry holds.
+    const DeviceEntry entry(record);
+    for (size_t i = 0; i < entry.bindings().size(); ++i) {
+        const int binding = entry.bindings()[i];
+        FUZZ_CHECK(binding >= 0 && binding <= 32767 && (i == 0 || entry.bindings()[i - 1] < binding));
+        FUZZ_CHECK(record.contains(QStringLiteral("PR%1=").arg(binding)));
     }
 
     const QString date = cQelImport::DeviceDate(record);

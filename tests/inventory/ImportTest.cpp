@@ -8,9 +8,14 @@
 #include "TestFolder.h"
 #include "cQelImport.h"
 
+#include "cINIReader.h"
+
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,15 +43,20 @@ protected:
         bool cancelMoreMsg = false;
         QStringList users;    // DoneSoFarUsers names
         QStringList sections; // DoneSoFarUser texts
+        QStringList skipped;  // "name: reason"
+        QString notice;
     };
-    Run import(const QString& computer = {}, ImportTimeFrame frame = {1, 0})
+    Run import(const QString& computer = {}, ImportTimeFrame frame = {1, 0}, const QString& dir = {})
     {
         Run run;
         cQelImport engine(db, frame);
         QObject::connect(&engine, &cQelImport::DoneSoFarUsers, [&](const QString& name, double) { run.users << name; });
         QObject::connect(&engine, &cQelImport::DoneSoFarUser,
                          [&](const QString& text, double) { run.sections << text; });
-        run.result = engine.ImportInfData(folder.path("inf"), computer, run.cancelMoreMsg);
+        run.result = engine.ImportInfData(dir.isEmpty() ? folder.path("inf") : dir, computer, run.cancelMoreMsg);
+        for (const cQelImport::SkippedFile& file : engine.skippedFiles())
+            run.skipped << file.name + QStringLiteral(": ") + file.reason;
+        run.notice = engine.skippedFilesNotice();
         return run;
     }
 
@@ -218,7 +228,7 @@ TEST_F(ImportTest, WhichFilesAreImported)
 {
     writeInfo("PC2.ORG", InfoFileBuilder::completeComputer("PC2"));
     writeInfo("pc2.inf", InfoFileBuilder::completeComputer("PC2"), kFileTime.addSecs(60));
-    writeInfo("PC2.Pnf", InfoFileBuilder::personal({"Ann"}));
+    writeInfo("Pc2.Pnf", InfoFileBuilder::personal({"Ann"}));
     writeInfo("ORGONLY.org", InfoFileBuilder::completeComputer("ORGONLY"));
     writeInfo("NOORG.inf", InfoFileBuilder::completeComputer("NOORG"));
     writeInfo("NOORG.pnf", InfoFileBuilder::personal({"Nobody"}));
@@ -250,7 +260,8 @@ TEST_F(ImportTest, WhichFilesAreImported)
     EXPECT_EQ(text("SELECT INFFileTime FROM Net WHERE COMPUTERNAME = 'PC2'"), "09:31:15");
     // Personal details: the 0-byte marker and the one without a Net row of its file name are passed over.
     EXPECT_EQ(text("SELECT group_concat(COMPUTERNAME || '=' || Name) FROM Personal"), "PC2=Ann");
-    EXPECT_TRUE(run.users.contains("PC2.Pnf"));
+    // The personal row is keyed by the .org file's name, whatever the letter case of the .pnf.
+    EXPECT_TRUE(run.users.contains("Pc2.Pnf"));
     EXPECT_EQ(run.sections.count("Personal Values"), 1);
     EXPECT_EQ(run.sections.mid(run.sections.size() - 4),
               QStringList({"Finished..", "Personal Values", "Finished..", "Finished.."})); // EMPTY, PC2, RENAMED
@@ -325,4 +336,136 @@ TEST_F(ImportTest, DemoFolderFillsEveryTable)
           "PrinterData", "DeviceData", "DeviceDisplay", "DeviceMotherBoard", "DeviceNetwork"})
         EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), 0) << table;
     EXPECT_EQ(count("SELECT count(*) FROM Net"), 8);
+}
+
+// What collectors write besides the plain layout: a byte-order mark, a bare LF inside a value of a
+// CR LF file, BIOS dates with two-digit years.
+TEST_F(ImportTest, ValuesAsCollectorsWriteThem)
+{
+    InfoFileBuilder file;
+    file.section("NET").record("INFO0", {"PC1", "jsmith", "20261201", "08:15:00", "00A0C9123456"});
+    file.section("DEVICE").record("INFO0", {"2"});
+    file.section("DEVICEDATA")
+        .key("INFO0", "Cat=Network adapters|DevName=Line one\nline two|DvrDate=3-15-01|IO=EC00|"
+                      "PCount=0;PR0=TCP/IP;IP0=10.0.0.5;")
+        .key("INFO1", "Cat=System devices|DevName=System board|BName=Award;BDate=08/16/01;Model=P2B;");
+    folder.write("inf/PC1.org", "\xEF\xBB\xBF" + file.bytes(), kFileTime);
+
+    const Run run = import();
+    ASSERT_TRUE(run.result);
+    EXPECT_TRUE(run.skipped.isEmpty()) << run.skipped.join(u',').toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM Net WHERE COMPUTERNAME = 'PC1'"), 1);
+    EXPECT_EQ(text("SELECT \"Device Name\" || '/' || \"Device Driver Date\" || '/' || \"Device IO\" FROM DeviceData "
+                   "WHERE \"Device Catagory\" = 'Network adapters' AND ConfID = 0"),
+              "Line one\nline two/20010315/EC00");
+    EXPECT_EQ(text("SELECT \"Protocol Name\" || '/' || \"Protocol IP\" FROM DeviceNetwork LIMIT 1"), "TCP/IP/10.0.0.5");
+    EXPECT_EQ(text("SELECT \"BIOS Date\" || '/' || Model FROM DeviceMotherBoard LIMIT 1"), "20010816/P2B");
+}
+
+// A damaged adapter entry gives the rows it names and costs about what its length says.
+TEST_F(ImportTest, DamagedAdapterCount)
+{
+    QString damaged = QStringLiteral("Cat=Network adapters|DevName=Broken|PCount=32767;");
+    for (int i = 0; i <= 32767; ++i)
+        damaged += QStringLiteral("PR%1=P;IP%1=10.0.0.1;").arg(i);
+    InfoFileBuilder file;
+    file.section("NET").record("INFO0", {"PC1"});
+    file.section("DEVICE").record("INFO0", {"3"});
+    file.section("DEVICEDATA")
+        .key("INFO0", damaged)
+        .key("INFO1", "Cat=Network adapters|DevName=Three of five|PCount=2;PR4=e;PR0=a;PR1=b;PR3=d;PR2=c;")
+        .key("INFO2", "Cat=Network adapters|DevName=No count|PR0=a;");
+    writeInfo("PC1.org", file);
+
+    ASSERT_TRUE(import().result);
+    const QString broken = "(SELECT \"Device Auto ID\" FROM DeviceData WHERE \"Device Name\" = ? AND ConfID = 0)";
+    EXPECT_EQ(count("SELECT count(*) FROM DeviceNetwork WHERE \"Device Auto ID\" = " + broken, {"Broken"}), 32768);
+    EXPECT_EQ(
+        count("SELECT max(\"Protocol Index\") FROM DeviceNetwork WHERE \"Device Auto ID\" = " + broken, {"Broken"}),
+        32767);
+    EXPECT_EQ(text("SELECT group_concat(\"Protocol Index\" || \"Protocol Name\", ',') FROM (SELECT * FROM "
+                   "DeviceNetwork WHERE \"Device Auto ID\" = " +
+                       broken + " ORDER BY \"Protocol Index\")",
+                   {"Three of five"}),
+              "0a,1b,2c");
+    EXPECT_EQ(count("SELECT count(*) FROM DeviceNetwork WHERE \"Device Auto ID\" = " + broken, {"No count"}), 0);
+}
+
+// One bad file in the folder never stops the run: files that are no small regular files are not
+// read (a FIFO would block the open, a link to /dev/zero would never end), and each is named once.
+TEST_F(ImportTest, HostileFolderIsImportedAroundItsOddFiles)
+{
+    writeInfo("GOOD.org", InfoFileBuilder::completeComputer("GOOD"));
+    writeInfo("OTHER.org", InfoFileBuilder::completeComputer("OTHER"));
+    writeInfo("NONAME.org", InfoFileBuilder().section("OS").record("INFO0", {"4.0"}));
+    const auto native = [&](const QString& name) { return QFile::encodeName(folder.path("inf/" + name)); };
+    ASSERT_EQ(::mkfifo(native("FIFO.org").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(native("OTHER.pnf").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", native("ZERO.org").constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path("fifo")).constData(), 0600), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(folder.path("fifo")).constData(), native("LINKFIFO.org").constData()), 0);
+    ASSERT_EQ(::symlink("missing.org", native("DANGLING.org").constData()), 0);
+    ASSERT_EQ(::mkdir(native("FOLDER.org").constData(), 0700), 0);
+    const QString big = writeInfo("BIG.org", InfoFileBuilder::completeComputer("BIG"));
+    ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), cINIReader::kMaxFileSize + 1), 0);
+
+    const Run run = import();
+    ASSERT_TRUE(run.result);
+    EXPECT_FALSE(run.cancelMoreMsg);
+    EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty()); // the caller shows the notice
+    EXPECT_EQ(text("SELECT group_concat(COMPUTERNAME) FROM (SELECT COMPUTERNAME FROM Net ORDER BY 1)"), "GOOD,OTHER");
+    EXPECT_EQ(run.skipped, QStringList({"BIG.org: larger than 16 MB",
+                                        "DANGLING.org: cannot be opened (No such file "
+                                        "or directory)",
+                                        "FIFO.org: not a regular file", "LINKFIFO.org: not a regular file",
+                                        "NONAME.org: no computer name", "ZERO.org: not a regular file",
+                                        "OTHER.pnf: not a regular file"}));
+    EXPECT_TRUE(run.notice.startsWith("These files of the import folder were not imported:\n\nBIG.org: larger than"));
+    for (const QString& line : run.skipped)
+        EXPECT_TRUE(run.notice.contains(line)) << line.toStdString();
+    EXPECT_EQ(text("SELECT LastImportDate FROM Version"), "20261214");
+}
+
+TEST_F(ImportTest, NoticeOfManySkippedFilesStaysShort)
+{
+    writeInfo("GOOD.org", InfoFileBuilder::completeComputer("GOOD"));
+    for (int i = 0; i < 25; ++i)
+        writeInfo(QStringLiteral("EMPTY%1.org").arg(i, 2, 10, QLatin1Char('0')), InfoFileBuilder());
+    const Run run = import();
+    EXPECT_EQ(run.skipped.size(), 25);
+    const QStringList lines = run.notice.split(u'\n');
+    EXPECT_EQ(lines.size(), 2 + 20 + 1);
+    EXPECT_EQ(lines.last(), "... and 5 more.");
+    EXPECT_EQ(cQelImport(db, {}).skippedFilesNotice(), "");
+}
+
+// A folder that is there but cannot be listed says so, rather than that it holds no files.
+TEST_F(ImportTest, UnreadableFolderSaysSo)
+{
+    const QString loop = folder.path("loop");
+    ASSERT_EQ(::symlink(QFile::encodeName(loop).constData(), QFile::encodeName(loop).constData()), 0);
+    const struct
+    {
+        const char* name;
+        QString dir;
+        const char* reason;
+    } cases[] = {
+        {"a file", writeInfo("PC1.org", InfoFileBuilder::completeComputer("PC1")), "Not a directory"},
+        {"a link to itself", loop, "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        ScriptedUi::instance().clear();
+        const Run run = import({}, {1, 0}, c.dir);
+        EXPECT_TRUE(run.result) << c.name;
+        EXPECT_TRUE(run.cancelMoreMsg) << c.name;
+        ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1) << c.name;
+        const ScriptedUi::Box box = ScriptedUi::instance().boxes().first();
+        EXPECT_EQ(box.text, QStringLiteral("The import folder '%1' cannot be read: %2. Please make sure you have "
+                                           "selected the proper directory.")
+                                .arg(c.dir, QString::fromLatin1(c.reason)))
+            << c.name;
+        EXPECT_EQ(box.title, "No data to import");
+        EXPECT_EQ(box.flags, 48);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM Net"), 0);
 }

@@ -1,3 +1,4 @@
+#include "DeviceEntry.h"
 #include "TestFolder.h"
 #include "cINIReader.h"
 #include "cQelImport.h"
@@ -37,6 +38,11 @@ TEST(Reader, GetValueEdgeCases)
         {"first of two keys", "[S]\r\nK=1\r\nK=2\r\n", "S", "K", "1"},
         {"Windows-1252 text", "[S]\r\nK=Caf\xe9 \x80\r\n", "S", "K", "Caf\u00e9 \u20ac"},
         {"bare LF lines", "[S]\nK=1\n", "S", "K", "1"},
+        {"bare LF lines, last key", "[S]\nA=0\nK=1", "S", "K", "1"},
+        {"bare LF inside a CR LF value", "[S]\r\nK=a\nb|c|\r\nL=2\r\n", "S", "K", "a\nb|c|"},
+        {"bare LF is no line end in a CR LF file", "[S]\r\nK=a\nL=1\r\n", "S", "L", nullptr},
+        {"key after a value with a bare LF", "[S]\r\nK=a\nb\r\nL=2\r\n", "S", "L", "2"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF[NET]\r\nINFO0=PC1|\r\n", "NET", "INFO0", "PC1|"},
         {"empty file", "", "S", "K", nullptr},
     };
     cINIReader reader;
@@ -76,10 +82,19 @@ TEST(Reader, GetField)
     for (const auto& c : cases)
         EXPECT_EQ(cQelImport::GetField(c.record, c.n), c.expected) << c.record << " " << c.n;
     EXPECT_EQ(cQelImport::Fields("A||C|tail"), QStringList({"A", "", "C"}));
+    EXPECT_EQ(cQelImport::Fields("A||C|tail", 2), QStringList({"A", ""}));
+    EXPECT_EQ(cQelImport::Fields(QString(1000000, u'|'), 5).size(), 5);
 }
 
 TEST(Reader, GetKeyValue)
 {
+    // A key counts where a pair starts, as a key of the file counts where its line starts: key text
+    // inside another value, or at the end of a longer key, is not the key.
+    EXPECT_EQ(cQelImport::GetKeyValue("DevName=a IO=3|IO=0300|", "IO", u'|'), "0300");
+    EXPECT_EQ(cQelImport::GetKeyValue("XPR1=a;PR1=b;", "PR1", u';'), "b");
+    EXPECT_EQ(cQelImport::GetKeyValue("Cat=a|Cat=b|", "Cat", u'|'), "a");
+    EXPECT_EQ(cQelImport::GetKeyValue("Cat=a=b|", "Cat", u'|'), "a=b");
+    EXPECT_EQ(cQelImport::GetKeyValue("PR0=TCP;IP|x;", "PR0", u'|'), "TCP;IP");
     const QString entry = QStringLiteral("Cat=Modem|Prob=00 00 00 00 |PCount=1;PR0=TCP/IP;");
     EXPECT_EQ(cQelImport::GetKeyValue(entry, "Prob", u'|'), "00 00 00 00 ");
     EXPECT_EQ(cQelImport::GetKeyValue(entry, "Cat", u'|'), "Modem");
@@ -116,7 +131,58 @@ TEST(Reader, DeviceDate)
         {"1999-6/15", "19800101"},
         {"123456789012", "19800101"},
         {" 6-15-1999 ", "19990615"},
+        // BIOS dates with two-digit years: 00 to 29 are 2000 to 2029, 30 to 99 are 1930 to 1999.
+        {"08/16/01", "20010816"},
+        {"3-15-01", "20010315"},
+        {"12/31/99", "19991231"},
+        {"1/1/29", "20290101"},
+        {"1/1/30", "19300101"},
+        {"2/29/00", "20000229"},
+        {"2/29/01", "19800101"},
+        {"13/01/01", "19800101"},
+        {"1-2/03", "19800101"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cQelImport::DeviceDate(c.value), c.expected) << c.value;
+}
+
+// The bindings of a network adapter come from the keys its entry holds, not from its count, so a
+// damaged count costs nothing.
+TEST(Reader, DeviceEntryBindings)
+{
+    const struct
+    {
+        const char* entry;
+        std::vector<int> bindings;
+    } cases[] = {
+        {"Cat=Network adapters|PCount=1;PR0=TCP/IP;IP0=1;PR1=IPX;", {0, 1}},
+        {"PR7=a;PR0=b;PR7=c;", {0, 7}},
+        {"PR01=a;PR=b;PRx=c;XPR2=d;PR32768=e;PR32767=f;", {32767}},
+        {"Cat=x|", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeviceEntry(QString::fromLatin1(c.entry)).bindings(), c.bindings) << c.entry;
+
+    QString damaged = QStringLiteral("Cat=Network adapters|PCount=32767;");
+    for (int i = 0; i <= 32767; ++i)
+        damaged += QStringLiteral("PR%1=P%1;IP%1=10.0.0.%1;").arg(i);
+    const DeviceEntry entry(damaged);
+    ASSERT_EQ(entry.bindings().size(), 32768u);
+    EXPECT_EQ(entry.value(u"PR32767", u';'), "P32767");
+    EXPECT_EQ(entry.value(u"IP12345", u';'), "10.0.0.12345");
+    EXPECT_EQ(entry.value(u"IP12345", u'|'), "");
+}
+
+// Files refused by type, size or access are named, not read.
+TEST(Reader, FileThatIsNotReadSaysWhy)
+{
+    TestFolder folder;
+    cINIReader reader;
+    reader.setINIFilename(folder.path("missing.org"));
+    EXPECT_TRUE(reader.loadError().startsWith("cannot be opened")) << reader.loadError().toStdString();
+    EXPECT_EQ(reader.size(), 0);
+    reader.setINIFilename(folder.write("ok.org", "[NET]\r\nINFO0=PC1|\r\n"));
+    EXPECT_TRUE(reader.loadError().isEmpty());
+    reader.CloseINI();
+    EXPECT_TRUE(reader.loadError().isEmpty());
 }

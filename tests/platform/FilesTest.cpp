@@ -1,0 +1,96 @@
+#include "Files.h"
+#include "QtPrinters.h"
+#include "TestFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// The kinds of thing a hostile import folder may hold under an information file's name.
+QString makeOdd(const TestFolder& folder, const QString& kind, const QString& dir = {})
+{
+    const QString path = folder.path(dir + kind);
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == u"fifo")
+        EXPECT_EQ(::mkfifo(native.constData(), 0600), 0);
+    else if (kind == u"link-to-dev-zero")
+        EXPECT_EQ(::symlink("/dev/zero", native.constData()), 0);
+    else if (kind == u"dangling-link")
+        EXPECT_EQ(::symlink("missing", native.constData()), 0);
+    else if (kind == u"folder")
+        EXPECT_EQ(::mkdir(native.constData(), 0700), 0);
+    else if (kind == u"too-large")
+        EXPECT_EQ(::truncate(QFile::encodeName(folder.write(dir + kind, "")).constData(), 1025), 0);
+    return path;
+}
+} // namespace
+
+// Reading never waits on a FIFO or a device, and never takes in more than it may.
+TEST(Files, ReadRegularFileRefusesWhatIsNoSmallRegularFile)
+{
+    TestFolder folder;
+    const struct
+    {
+        const char* kind;
+        const char* error; // start of the reason; nullptr: read
+    } cases[] = {
+        {"fifo", "not a regular file"},   {"link-to-dev-zero", "not a regular file"},
+        {"folder", "not a regular file"}, {"dangling-link", "cannot be opened"},
+        {"too-large", "larger than"},
+    };
+    for (const auto& c : cases) {
+        const QString path = makeOdd(folder, QString::fromLatin1(c.kind));
+        QByteArray bytes = "old";
+        QString error;
+        EXPECT_FALSE(files::readRegularFile(path, 1024, bytes, &error)) << c.kind;
+        EXPECT_TRUE(bytes.isEmpty()) << c.kind;
+        EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.error))) << c.kind << ": " << error.toStdString();
+        if (QString::fromLatin1(c.kind) != u"too-large")
+            EXPECT_EQ(files::fileLength(path), 0) << c.kind;
+    }
+
+    QByteArray bytes;
+    QString error = "stale";
+    const QString exact = folder.write("exact", QByteArray(1024, 'x'));
+    EXPECT_TRUE(files::readRegularFile(exact, 1024, bytes, &error));
+    EXPECT_EQ(bytes, QByteArray(1024, 'x'));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(files::fileLength(exact), 1024);
+}
+
+TEST(Files, FolderIndexListsOddFilesAndSaysWhyAFolderCannotBeRead)
+{
+    TestFolder folder;
+    folder.write("inf/A.org", "1");
+    for (const char* kind : {"fifo", "link-to-dev-zero", "dangling-link", "folder"})
+        makeOdd(folder, QString::fromLatin1(kind), QStringLiteral("inf/"));
+    const files::FolderIndex index(folder.path("inf"));
+    ASSERT_TRUE(index.exists());
+    EXPECT_TRUE(index.listError().isEmpty());
+    QStringList names;
+    for (const files::FileEntry& e : index.entries())
+        names << e.name;
+    // Folders are no files; everything else is listed, so that it can be named when refused.
+    EXPECT_EQ(names, QStringList({"A.org", "dangling-link", "fifo", "link-to-dev-zero"}));
+
+    const QString loop = folder.path("loop");
+    ASSERT_EQ(::symlink(QFile::encodeName(loop).constData(), QFile::encodeName(loop).constData()), 0);
+    const struct
+    {
+        const char* name;
+        QString path;
+        bool error;
+    } cases[] = {
+        {"missing folder", folder.path("none"), false},
+        {"regular file", folder.path("inf/A.org"), true},
+        {"link to itself", loop, true},
+    };
+    for (const auto& c : cases) {
+        const files::FolderIndex odd(c.path);
+        EXPECT_FALSE(odd.exists()) << c.name;
+        EXPECT_TRUE(odd.entries().empty()) << c.name;
+        EXPECT_EQ(!odd.listError().isEmpty(), c.error) << c.name;
+    }
+}

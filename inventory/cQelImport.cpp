@@ -15,13 +15,6 @@
 
 namespace {
 
-QString quoted(const QString& identifier)
-{
-    QString text = identifier;
-    text.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + text + u'"';
-}
-
 QString placeholders(qsizetype count)
 {
     QStringList marks;
@@ -170,9 +163,9 @@ Statement cQelImport::Statements::insertInto(Database& db, const QString& table,
     if (qsizetype(columns.size()) < columnCount)
         throw AppError(1, QStringLiteral("Table %1 has fewer columns than the inventory needs.").arg(table));
     for (qsizetype i = 0; i < columnCount; ++i)
-        names << quoted(columns[i].name);
+        names << Database::quoteIdentifier(columns[i].name);
     return Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(quoted(table), names.join(u','), placeholders(columnCount)));
+                             .arg(Database::quoteIdentifier(table), names.join(u','), placeholders(columnCount)));
 }
 
 cQelImport::Statements::Statements(Database& db)
@@ -188,7 +181,7 @@ cQelImport::Statements::Statements(Database& db)
     auto namesOf = [](const std::vector<ColumnInfo>& columns, const std::vector<int>& positions) {
         QStringList names;
         for (int position : positions)
-            names << quoted(columns[position].name);
+            names << Database::quoteIdentifier(columns[position].name);
         return names;
     };
 
@@ -200,11 +193,11 @@ cQelImport::Statements::Statements(Database& db)
         const QStringList names = namesOf(rowTable->columns, rowTable->written);
         rowTable->select = Statement(
             db,
-            QStringLiteral("SELECT rowid FROM %1 WHERE COMPUTERNAME = ? AND ConfID = ? LIMIT 1").arg(quoted(table)));
+            QStringLiteral("SELECT rowid FROM %1 WHERE COMPUTERNAME = ? AND ConfID = ? LIMIT 1").arg(Database::quoteIdentifier(table)));
         rowTable->insert = Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(quoted(table), names.join(u','), placeholders(names.size())));
+                                             .arg(Database::quoteIdentifier(table), names.join(u','), placeholders(names.size())));
         rowTable->update = Statement(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                                             .arg(quoted(table), names.join(QStringLiteral(" = ?, "))));
+                                             .arg(Database::quoteIdentifier(table), names.join(QStringLiteral(" = ?, "))));
         rowTables.insert(table, rowTable);
     }
 
@@ -220,9 +213,9 @@ cQelImport::Statements::Statements(Database& db)
         const QStringList names = namesOf(listTable->columns, listTable->written);
         listTable->remove = Statement(
             db, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                    .arg(quoted(table), quoted(listTable->columns[0].name), quoted(listTable->columns[1].name)));
+                    .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(listTable->columns[0].name), Database::quoteIdentifier(listTable->columns[1].name)));
         listTable->insert = Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(quoted(table), names.join(u','), placeholders(names.size())));
+                                              .arg(Database::quoteIdentifier(table), names.join(u','), placeholders(names.size())));
         listTables.insert(table, listTable);
     }
 
@@ -250,7 +243,7 @@ cQelImport::Statements::Statements(Database& db)
     if (devices.size() < 12)
         throw AppError(1, QStringLiteral("Table DeviceData has fewer columns than the inventory needs."));
     deviceRemove = Statement(db, QStringLiteral("DELETE FROM DeviceData WHERE %1 = ? AND %2 = ?")
-                                     .arg(quoted(devices[1].name), quoted(devices[2].name)));
+                                     .arg(Database::quoteIdentifier(devices[1].name), Database::quoteIdentifier(devices[2].name)));
     deviceInsert = insertInto(db, QStringLiteral("DeviceData"), 12);
     displayInsert = insertInto(db, QStringLiteral("DeviceDisplay"), 3);
     boardInsert = insertInto(db, QStringLiteral("DeviceMotherBoard"), 8);

@@ -11,13 +11,14 @@ QByteArray utf8(const QString& text)
     return text.toUtf8();
 }
 
-QString quoteIdentifier(const QString& name)
+} // namespace
+
+QString Database::quoteIdentifier(const QString& name)
 {
     QString quoted = name;
     quoted.replace(u'"', QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
 }
-} // namespace
 
 // ---- Statement
 

@@ -83,6 +83,8 @@ public:
     const std::vector<ColumnInfo>& tableColumns(const QString& table);
 
     sqlite3* handle() const { return m_handle; }
+    // A table or column name as a quoted SQL identifier.
+    static QString quoteIdentifier(const QString& name);
     // Throws the connection's last error, or one with the given code when the connection has none.
     [[noreturn]] void throwLastError(int code) const;
 

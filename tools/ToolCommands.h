@@ -1,0 +1,37 @@
+#pragma once
+
+#include "DatabaseBackup.h"
+#include "OriginalsUpdate.h"
+#include "ToolContext.h"
+
+#include <functional>
+
+class QWidget;
+struct Workspace;
+
+// Commands of the maintenance tools that the main window's menus run.
+class ToolCommands
+{
+public:
+    // What the tools call of other folders' commands.
+    struct Hooks
+    {
+        std::function<void()> mnuQuickImport_Click;
+        std::function<void()> mnuViewOptions_Click;
+    };
+
+    explicit ToolCommands(Workspace& workspace, Hooks hooks = {});
+
+    void mnuBackup_Click() { m_backup.backup(); }
+    void mnuRestore_Click() { m_backup.restore(); }
+    void mnuCommit_Click() { m_originals.commit(); }
+    bool BackupOrgFiles(const QString& folder, QWidget* owner, QString& archiveName)
+    {
+        return m_originals.BackupOrgFiles(folder, owner, archiveName);
+    }
+
+private:
+    ToolContext m_context;
+    DatabaseBackup m_backup;
+    OriginalsUpdate m_originals;
+};

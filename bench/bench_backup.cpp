@@ -115,11 +115,12 @@ bool measure(int computers)
     if (tools) {
         zipTool = timeIt([&] {
             QFile::remove(theirs);
-            return runTool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-6"), QStringLiteral("-j"),
-                                                   theirs, database});
+            return runTool(QStringLiteral("zip"),
+                           {QStringLiteral("-q"), QStringLiteral("-6"), QStringLiteral("-j"), theirs, database});
         });
         unzipTool = timeIt([&] {
-            return freshOut() && runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), ours, QStringLiteral("-d"), out});
+            return freshOut() &&
+                   runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), ours, QStringLiteral("-d"), out});
         });
     }
     if (backup.best < 0 || restore.best < 0 || copy.best < 0 || (tools && (zipTool.best < 0 || unzipTool.best < 0)))
@@ -127,7 +128,8 @@ bool measure(int computers)
 
     std::printf("N=%d: database %.1f MB, archive %.1f MB (zip -6: %.1f MB)\n", computers, megabytes,
                 QFileInfo(ours).size() / 1048576.0, tools ? QFileInfo(theirs).size() / 1048576.0 : 0.0);
-    std::printf("  backup  (ZipFiles) %.3f s, memory +%lld KB", backup.best, static_cast<long long>(backup.peakGrowthKb));
+    std::printf("  backup  (ZipFiles) %.3f s, memory +%lld KB", backup.best,
+                static_cast<long long>(backup.peakGrowthKb));
     if (tools)
         std::printf("; zip -6 %.3f s; ratio %.2f", zipTool.best, backup.best / zipTool.best);
     std::printf("\n  restore (UnzipAll) %.3f s, memory +%lld KB", restore.best,

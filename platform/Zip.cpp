@@ -100,7 +100,9 @@ bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProg
         const QString name = QFileInfo(source).fileName();
         if (stored.contains(name))
             continue;
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::stat(native(source).constData(), &info) != 0) {
             dropCreated();
             return false;

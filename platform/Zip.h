@@ -34,8 +34,8 @@ constexpr int Ok = 0;
 constexpr int ReadError = 2;    // damaged data, failed checksum
 constexpr int NotAnArchive = 3; // not a ZIP archive, or inconsistent
 constexpr int OutOfMemory = 5;
-constexpr int CannotOpen = 9;   // missing or unreadable archive
-constexpr int WriteError = 50;  // a file could not be written, or the disk is too full
+constexpr int CannotOpen = 9;  // missing or unreadable archive
+constexpr int WriteError = 50; // a file could not be written, or the disk is too full
 constexpr int Truncated = 51;
 constexpr int Unsupported = 81; // compression method
 constexpr int Encrypted = 82;
@@ -59,8 +59,7 @@ struct UnzipResult
 // the first of two entries of one name wins. Nothing is ever written outside `folder`. Refused before
 // writing anything when the entries do not fit the free space; an encrypted entry fails. A file
 // left half written by a failure is removed.
-UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt,
-                     const ZipProgress& progress = {});
+UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt, const ZipProgress& progress = {});
 
 // As RunUnzip; a failure is shown once as "Error : n. Couldn't extract file." and gives false.
 bool UnzipAll(const QString& archivePath, const QString& folder, int16_t prompt, const ZipProgress& progress = {},

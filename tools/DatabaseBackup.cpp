@@ -43,8 +43,7 @@ void removeStaleJournals(const QString& database)
 } // namespace
 
 DatabaseBackup::DatabaseBackup(ToolContext& context)
-    : m_context(context),
-      m_copy([](const QString& source, const QString& target, QString* error) {
+    : m_context(context), m_copy([](const QString& source, const QString& target, QString* error) {
           return files::replaceWithCopy(source, target, error, 0600);
       })
 {

@@ -26,8 +26,9 @@ bool OriginalsUpdate::BackupOrgFiles(const QString& folder, QWidget* owner, QStr
 {
     Ui& ui = Ui::current();
     ui.setBusy(false);
-    archiveName = ui.saveFile({QStringLiteral("Backup File (*.zip)|*.zip"), QStringLiteral("Please enter backup filename"),
-                               QStringLiteral("zip"), owner, BackupDir});
+    archiveName =
+        ui.saveFile({QStringLiteral("Backup File (*.zip)|*.zip"), QStringLiteral("Please enter backup filename"),
+                     QStringLiteral("zip"), owner, BackupDir});
     archiveName.remove(QChar(0));
     if (archiveName.isEmpty())
         return false;
@@ -142,6 +143,7 @@ void OriginalsUpdate::commit()
         progress.setStatusText(QString());
     } catch (const AppError& error) {
         ui.setBusy(false);
-        ui.msgBox(error.description(), Ui::Critical, QStringLiteral("mnuCommit : Error#") + QString::number(error.number()));
+        ui.msgBox(error.description(), Ui::Critical,
+                  QStringLiteral("mnuCommit : Error#") + QString::number(error.number()));
     }
 }

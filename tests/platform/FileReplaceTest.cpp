@@ -24,11 +24,21 @@ struct WildcardCase
 TEST(FilesTest, WildcardMatchesWithoutRegardToCase)
 {
     const WildcardCase cases[] = {
-        {"PC1.ORG", "*.ORG", true},     {"pc1.org", "*.ORG", true},      {"PC1.ORG.bak", "*.ORG", false},
-        {".ORG", "*.ORG", true},        {"PC1.INF", "*.ORG", false},     {"Demodb.mdb", "*.MDB", true},
-        {"a.b.c", "*.?", true},         {"abc", "a?c", true},            {"ac", "a?c", false},
-        {"aXbXc", "a*b*c", true},       {"db[1].mdb", "db[1].mdb", true}, {"db1.mdb", "db[1].mdb", false},
-        {"anything", "*", true},        {"", "*", true},                 {"x", "", false},
+        {"PC1.ORG", "*.ORG", true},
+        {"pc1.org", "*.ORG", true},
+        {"PC1.ORG.bak", "*.ORG", false},
+        {".ORG", "*.ORG", true},
+        {"PC1.INF", "*.ORG", false},
+        {"Demodb.mdb", "*.MDB", true},
+        {"a.b.c", "*.?", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"aXbXc", "a*b*c", true},
+        {"db[1].mdb", "db[1].mdb", true},
+        {"db1.mdb", "db[1].mdb", false},
+        {"anything", "*", true},
+        {"", "*", true},
+        {"x", "", false},
     };
     for (const WildcardCase& c : cases)
         EXPECT_EQ(files::matchesWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
@@ -64,7 +74,8 @@ TEST(FilesTest, ReplaceLeavesOneFileUnderTheNewSpelling)
     folder.write("in/PC3.ORG", "old3");
 
     ASSERT_TRUE(files::replaceCaseVariantsWithCopy(source, folder.path("in"), "PC2.ORG"));
-    EXPECT_EQ(QDir(folder.path("in")).entryList(QDir::Files, QDir::Name), (QStringList{"PC2.ORG", "PC3.ORG", "pc2.inf"}));
+    EXPECT_EQ(QDir(folder.path("in")).entryList(QDir::Files, QDir::Name),
+              (QStringList{"PC2.ORG", "PC3.ORG", "pc2.inf"}));
     EXPECT_EQ(readAll(folder.path("in/PC2.ORG")), "new2");
     EXPECT_EQ(files::caseVariants(folder.path("in"), "pc3.org"), QStringList{"PC3.ORG"});
 }

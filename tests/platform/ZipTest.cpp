@@ -1,6 +1,6 @@
+#include "Zip.h"
 #include "ScriptedUi.h"
 #include "TestFolder.h"
-#include "Zip.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +37,7 @@ struct RawEntry
 {
     QByteArray name;
     QByteArray content;
-    mode_t unixType = 0; // S_IFLNK, S_IFCHR ...; 0 for DOS attributes
+    mode_t unixType = 0;  // S_IFLNK, S_IFCHR ...; 0 for DOS attributes
     bool rawName = false; // the name's bytes as they are, without the UTF-8 flag
 };
 
@@ -214,8 +214,9 @@ TEST_P(ZipSlipTest, WritesOnlyABaseNameInsideTheFolder)
     ASSERT_TRUE(UnzipAll(folder.path("a/b/hostile.zip"), folder.path("a/b/out"), 0, {}, &extracted));
     const QStringList expected = QString::fromLatin1(c.written).isEmpty() ? QStringList{} : QStringList{c.written};
     EXPECT_EQ(extracted, expected);
-    EXPECT_EQ(QDir(folder.path("a/b/out")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-              expected);
+    EXPECT_EQ(
+        QDir(folder.path("a/b/out")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        expected);
     for (const QString& file : expected) {
         EXPECT_FALSE(QFileInfo(folder.path("a/b/out/" + file)).isSymLink());
         EXPECT_EQ(readAll(folder.path("a/b/out/" + file)), c.entry.content);
@@ -227,21 +228,19 @@ TEST_P(ZipSlipTest, WritesOnlyABaseNameInsideTheFolder)
     EXPECT_FALSE(QFileInfo::exists("/abs/evil3"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, ZipSlipTest,
-    ::testing::Values(SlipCase{"FolderNames", {"x/y/demo.mdb", "db"}, "demo.mdb"},
-                      SlipCase{"ParentSlash", {"../../evil1", "1"}, "evil1"},
-                      SlipCase{"ParentBackslash", {"..\\..\\evil2", "2"}, "evil2"},
-                      SlipCase{"Absolute", {"/abs/evil3", "3"}, "evil3"},
-                      SlipCase{"Folder", {"dir/", ""}, ""},
-                      SlipCase{"DotDot", {"..", "x"}, ""},
-                      SlipCase{"EndsInDotDot", {"a/..", "x"}, ""},
-                      // Old archives name their entries in code page 437, where 0x01 is a glyph.
-                      SlipCase{"Cp437ControlByte", {"bad\x01name", "x", 0, true}, "bad\u263Aname"},
-                      SlipCase{"SymbolicLink", {"lnk", "/etc/passwd", S_IFLNK}, ""},
-                      SlipCase{"Device", {"dev", "", S_IFCHR}, ""},
-                      SlipCase{"UnixPlainFile", {"plain.mdb", "p", S_IFREG}, "plain.mdb"}),
-    [](const ::testing::TestParamInfo<SlipCase>& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Entries, ZipSlipTest,
+                         ::testing::Values(SlipCase{"FolderNames", {"x/y/demo.mdb", "db"}, "demo.mdb"},
+                                           SlipCase{"ParentSlash", {"../../evil1", "1"}, "evil1"},
+                                           SlipCase{"ParentBackslash", {"..\\..\\evil2", "2"}, "evil2"},
+                                           SlipCase{"Absolute", {"/abs/evil3", "3"}, "evil3"},
+                                           SlipCase{"Folder", {"dir/", ""}, ""}, SlipCase{"DotDot", {"..", "x"}, ""},
+                                           SlipCase{"EndsInDotDot", {"a/..", "x"}, ""},
+                                           // Old archives name their entries in code page 437, where 0x01 is a glyph.
+                                           SlipCase{"Cp437ControlByte", {"bad\x01name", "x", 0, true}, "bad\u263Aname"},
+                                           SlipCase{"SymbolicLink", {"lnk", "/etc/passwd", S_IFLNK}, ""},
+                                           SlipCase{"Device", {"dev", "", S_IFCHR}, ""},
+                                           SlipCase{"UnixPlainFile", {"plain.mdb", "p", S_IFREG}, "plain.mdb"}),
+                         [](const ::testing::TestParamInfo<SlipCase>& info) { return std::string(info.param.title); });
 
 TEST_F(ZipTest, FirstOfTwoEntriesOfOneNameWinsAndExistingFilesStay)
 {
@@ -322,40 +321,40 @@ int dataOffset(const QByteArray& archive)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BadArchiveTest,
-    ::testing::Values(
-        BadArchive{"Missing", [](const TestFolder&) {}},
-        BadArchive{"RandomBytes",
-                   [](const TestFolder& f) {
-                       QByteArray noise;
-                       for (int i = 0; i < 4096; ++i)
-                           noise += char((i * 131 + 7) % 251);
-                       f.write("bad.zip", noise);
-                   }},
-        BadArchive{"Truncated",
-                   [](const TestFolder& f) {
-                       const QByteArray whole = goodArchive(f);
-                       f.write("bad.zip", whole.left(whole.size() / 2));
-                   }},
-        BadArchive{"DamagedData",
-                   [](const TestFolder& f) {
-                       QByteArray whole = goodArchive(f);
-                       const int at = dataOffset(whole);
-                       for (int i = at + 10; i < at + 40; ++i)
-                           whole[i] = char(~whole[i]);
-                       f.write("bad.zip", whole);
-                   }},
-        BadArchive{"Encrypted",
-                   [](const TestFolder& f) {
-                       f.write("secret.mdb", "secret");
-                       int error = 0;
-                       zip_t* archive =
-                           zip_open(QFile::encodeName(f.path("bad.zip")).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-                       zip_source_t* source =
-                           zip_source_file_create(QFile::encodeName(f.path("secret.mdb")).constData(), 0, -1, nullptr);
-                       const zip_int64_t index = zip_file_add(archive, "secret.mdb", source, 0);
-                       ASSERT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "pw"), 0);
-                       ASSERT_EQ(zip_close(archive), 0);
-                   }}),
+    ::testing::Values(BadArchive{"Missing", [](const TestFolder&) {}},
+                      BadArchive{"RandomBytes",
+                                 [](const TestFolder& f) {
+                                     QByteArray noise;
+                                     for (int i = 0; i < 4096; ++i)
+                                         noise += char((i * 131 + 7) % 251);
+                                     f.write("bad.zip", noise);
+                                 }},
+                      BadArchive{"Truncated",
+                                 [](const TestFolder& f) {
+                                     const QByteArray whole = goodArchive(f);
+                                     f.write("bad.zip", whole.left(whole.size() / 2));
+                                 }},
+                      BadArchive{"DamagedData",
+                                 [](const TestFolder& f) {
+                                     QByteArray whole = goodArchive(f);
+                                     const int at = dataOffset(whole);
+                                     for (int i = at + 10; i < at + 40; ++i)
+                                         whole[i] = char(~whole[i]);
+                                     f.write("bad.zip", whole);
+                                 }},
+                      BadArchive{
+                          "Encrypted",
+                          [](const TestFolder& f) {
+                              f.write("secret.mdb", "secret");
+                              int error = 0;
+                              zip_t* archive = zip_open(QFile::encodeName(f.path("bad.zip")).constData(),
+                                                        ZIP_CREATE | ZIP_TRUNCATE, &error);
+                              zip_source_t* source = zip_source_file_create(
+                                  QFile::encodeName(f.path("secret.mdb")).constData(), 0, -1, nullptr);
+                              const zip_int64_t index = zip_file_add(archive, "secret.mdb", source, 0);
+                              ASSERT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "pw"), 0);
+                              ASSERT_EQ(zip_close(archive), 0);
+                          }}),
     [](const ::testing::TestParamInfo<BadArchive>& info) { return std::string(info.param.title); });
 
 } // namespace

@@ -68,9 +68,9 @@ TEST_F(DatabaseBackupTest, BackupAndRestoreRoundTrip)
     EXPECT_EQ(ui.boxes()[0].text, "Overwrite " + live + "?");
     EXPECT_EQ(ui.boxes()[0].flags, Ui::YesNo + Ui::Exclamation + Ui::DefaultButton2);
     EXPECT_EQ(ui.boxes()[0].title, "Overwrite?");
-    EXPECT_EQ(console.statuses, (QStringList{"Enter a backup filename name ...", "", "Restore in progress ...",
-                                             "Restore done successfully", "Opening Database ... Please wait",
-                                             "Database Open"}));
+    EXPECT_EQ(console.statuses,
+              (QStringList{"Enter a backup filename name ...", "", "Restore in progress ...",
+                           "Restore done successfully", "Opening Database ... Please wait", "Database Open"}));
     EXPECT_EQ(session.DatabasePath, live);
     EXPECT_TRUE(session.DbConnection.isOpen());
     EXPECT_EQ(console.duringWork.last(), "0 0 0");
@@ -168,9 +168,10 @@ TEST_P(UnusableArchiveTest, LeavesTheLiveDatabaseAndReopensIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Archives, UnusableArchiveTest,
-    ::testing::Values(UnusableArchive{"NotADatabase", "x.mdb", QByteArray(5000, '\x7f'), {"Error #26", "Restore Failed"}},
-                      UnusableArchive{"NoDatabaseInside", "readme.txt", "hello", {"Restore Failed"}},
-                      UnusableArchive{"NotAnArchive", "", "no zip at all", {"", "Restore Failed"}}),
+    ::testing::Values(
+        UnusableArchive{"NotADatabase", "x.mdb", QByteArray(5000, '\x7f'), {"Error #26", "Restore Failed"}},
+        UnusableArchive{"NoDatabaseInside", "readme.txt", "hello", {"Restore Failed"}},
+        UnusableArchive{"NotAnArchive", "", "no zip at all", {"", "Restore Failed"}}),
     [](const ::testing::TestParamInfo<UnusableArchive>& info) { return std::string(info.param.title); });
 
 TEST_F(DatabaseBackupTest, FailedCopyLeavesTheOldDataIntact)

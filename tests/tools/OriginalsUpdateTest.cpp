@@ -36,7 +36,10 @@ protected:
         folder.write("import/PC3.ORG", "old3");
         folder.write("import/LAB.INFRA.INF", "new4");
     }
-    QStringList importFiles() const { return QDir(ImportDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name); }
+    QStringList importFiles() const
+    {
+        return QDir(ImportDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    }
     int netRows() { return session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(); }
 
     int imports = 0;
@@ -52,8 +55,8 @@ TEST_F(OriginalsUpdateTest, WithBackupTheOriginalsAreArchivedThenRewritten)
     tools.commit();
 
     EXPECT_EQ(entryNames(folder.path("orgs.zip")), (QStringList{"PC1.ORG", "PC3.ORG", "pc2.org"}));
-    EXPECT_EQ(importFiles(), (QStringList{"LAB.INFRA.INF", "LAB.INFRA.ORG", "PC1.INF", "PC1.ORG", "PC2.ORG",
-                                          "PC3.ORG", "pc2.inf"}));
+    EXPECT_EQ(importFiles(),
+              (QStringList{"LAB.INFRA.INF", "LAB.INFRA.ORG", "PC1.INF", "PC1.ORG", "PC2.ORG", "PC3.ORG", "pc2.inf"}));
     EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "new1");
     EXPECT_EQ(readAll(ImportDir + "/PC2.ORG"), "new2");
     EXPECT_EQ(readAll(ImportDir + "/PC3.ORG"), "old3");
@@ -131,18 +134,19 @@ TEST_P(CommitStopTest, ChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CommitStopTest,
-    ::testing::Values(Stop{"DialogCancelled", {Ui::Yes}, false, {"Backup ORG files?"}, ""},
-                      Stop{"ReplaceAnsweredNo", {Ui::Yes, Ui::No}, true, {"Backup ORG files?", "Replace?", "FAILED"}, ""},
-                      Stop{"ContinueAnsweredNo",
-                           {Ui::Yes, Ui::Yes, Ui::No},
-                           true,
-                           {"Backup ORG files?", "Replace?", "Rewrite ORG files?"},
-                           "Backup successful?"},
-                      Stop{"WithoutBackupAnsweredNo",
-                           {Ui::No, Ui::No},
-                           false,
-                           {"Backup ORG files?", "Rewrite ORG files without backup?"},
-                           "Continue?"}),
+    ::testing::Values(
+        Stop{"DialogCancelled", {Ui::Yes}, false, {"Backup ORG files?"}, ""},
+        Stop{"ReplaceAnsweredNo", {Ui::Yes, Ui::No}, true, {"Backup ORG files?", "Replace?", "FAILED"}, ""},
+        Stop{"ContinueAnsweredNo",
+             {Ui::Yes, Ui::Yes, Ui::No},
+             true,
+             {"Backup ORG files?", "Replace?", "Rewrite ORG files?"},
+             "Backup successful?"},
+        Stop{"WithoutBackupAnsweredNo",
+             {Ui::No, Ui::No},
+             false,
+             {"Backup ORG files?", "Rewrite ORG files without backup?"},
+             "Continue?"}),
     [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.title); });
 
 TEST_F(OriginalsUpdateTest, FailedArchiveShowsBothMessagesAndStops)
@@ -173,7 +177,8 @@ TEST_F(OriginalsUpdateTest, FailedCopyIsReportedAndTheOthersGoOn)
     EXPECT_TRUE(QFileInfo(ImportDir + "/PC1.ORG/keep").isFile());
     EXPECT_EQ(readAll(ImportDir + "/PC2.ORG"), "new2");
     EXPECT_EQ(imports, 1);
-    ASSERT_EQ(boxTitles(), (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
+    ASSERT_EQ(boxTitles(),
+              (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
     EXPECT_TRUE(ui.boxes()[2].text.endsWith("\r\n\r\nPC1.ORG")) << ui.boxes()[2].text.toStdString();
     EXPECT_EQ(ui.boxes()[2].flags, Ui::Critical);
 }

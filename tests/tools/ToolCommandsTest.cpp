@@ -1,5 +1,5 @@
-#include "BrowserView.h"
 #include "ToolCommands.h"
+#include "BrowserView.h"
 #include "ToolsFixture.h"
 #include "TreeNavigation.h"
 #include "Workspace.h"

@@ -73,8 +73,7 @@ protected:
         const QString path = folder.createDatabase(db, name);
         for (const QString& computer : computers)
             db.execute("INSERT INTO Net (COMPUTERNAME) VALUES (?)", {computer});
-        db.execute("UPDATE Version SET LastImportDate = ?",
-                   {lastImport.isEmpty() ? QVariant() : QVariant(lastImport)});
+        db.execute("UPDATE Version SET LastImportDate = ?", {lastImport.isEmpty() ? QVariant() : QVariant(lastImport)});
         return path;
     }
     // Opens `path` as the console's database.

@@ -1,4 +1,5 @@
-// Backup and restore of an imported database against the zip tools: bench_backup [--smoke] [N]
+// Backup and restore of an imported database against the zip tools:
+// bench_backup [--smoke] [--keep DIR] [N]   (--keep: generate the database into DIR once, reuse it after)
 #include "Database.h"
 #include "Files.h"
 #include "InfoFileGenerator.h"
@@ -80,14 +81,17 @@ bool runTool(const QString& program, const QStringList& arguments)
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-bool measure(int computers)
+// `keep`: a folder that keeps the generated database for later runs (empty: a temporary one).
+bool measure(int computers, const QString& keep)
 {
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    const QDir dir(keep.isEmpty() ? temporary.path() : keep);
     const QString inf = dir.filePath(QStringLiteral("INF"));
-    if (!InfoFileGenerator(42).writeFolder(inf, computers))
-        return false;
     const QString database = dir.filePath(QStringLiteral("Demodb.mdb"));
-    {
+    if (!QFileInfo::exists(database)) {
+        QDir().mkpath(dir.path());
+        if (!InfoFileGenerator(42).writeFolder(inf, computers))
+            return false;
         InventorySchema::createDatabase(database);
         Database db;
         db.open(database);
@@ -150,7 +154,13 @@ int main(int argc, char** argv)
     SilentUi ui;
     Ui::install(&ui);
     QList<int> sizes{10000};
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    QString keep;
+    const qsizetype keepAt = args.indexOf(QStringLiteral("--keep"));
+    if (keepAt >= 0 && keepAt + 1 < args.size()) {
+        keep = args[keepAt + 1];
+        args.remove(keepAt, 2);
+    }
     if (args.contains(QStringLiteral("--smoke")))
         sizes = {20};
     else if (!args.isEmpty()) {
@@ -159,7 +169,7 @@ int main(int argc, char** argv)
             sizes << arg.toInt();
     }
     for (int n : sizes) {
-        if (!measure(n)) {
+        if (!measure(n, keep)) {
             std::fprintf(stderr, "bench_backup: run of %d computers failed\n", n);
             return 1;
         }

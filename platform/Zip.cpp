@@ -51,6 +51,8 @@ QStringList ZipFileSpec::files() const
 
 namespace {
 
+constexpr zip_uint32_t deflateLevel = 5;
+
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
@@ -121,7 +123,9 @@ bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProg
             dropCreated();
             return false;
         }
-        zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+        // zlib's level 6 takes twice as long as the zip tool's -6 on a database; 5 is faster than the
+        // tool and only a few per cent larger.
+        zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, deflateLevel);
         zip_file_set_external_attributes(archive.get(), zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                          zip_uint32_t(S_IFREG | (info.st_mode & 0777)) << 16);
         stored.insert(name);

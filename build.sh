@@ -35,7 +35,7 @@ run)
     exec ./build/vandadmin
     ;;
 test)
-    install_missing "${packages[@]}" clang-14 libclang-rt-14-dev
+    install_missing "${packages[@]}" clang-14 libclang-rt-14-dev zip unzip
     configure_and_build build -DVAND_TESTS=ON
     # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
     # Test discovery runs the programs during the build, so the options apply there too.

@@ -76,7 +76,9 @@ frmMain::frmMain(QWidget* parent)
       m_workspace{*m_session, *m_navigation, *this, *this, *this, this},
       m_listCommands(std::make_unique<ListCommands>(m_workspace)),
       m_importCommands(std::make_unique<ImportCommands>(*m_session)),
-      m_toolCommands(std::make_unique<ToolCommands>(m_workspace)),
+      m_toolCommands(std::make_unique<ToolCommands>(
+          m_workspace, ToolCommands::Hooks{[this] { m_importCommands->mnuQuickImport_Click(); },
+                                           [this] { m_adminCommands->mnuViewOptions_Click(); }})),
       m_reportCommands(std::make_unique<ReportCommands>(m_workspace)),
       m_adminCommands(std::make_unique<AdminCommands>(m_workspace))
 {

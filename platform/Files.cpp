@@ -247,3 +247,101 @@ bool writeAtomically(const QString& path, const QByteArray& content, QString* er
 }
 
 } // namespace files
+
+// ---- Replacing files of the import folder and matching its names -------------------------------
+
+namespace files {
+
+bool matchesWildcard(const QString& name, const QString& pattern)
+{
+    // Greedy match with one backtrack point for the last "*": linear enough for file names.
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+            ++p;
+            ++n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+QStringList caseVariants(const QString& dir, const QString& name)
+{
+    QStringList result;
+    const QStringList names =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : names) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            result << entry;
+    }
+    return result;
+}
+
+bool replaceWithCopy(const QString& source, const QString& target, QString* error, int mode)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = in.errorString();
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    if (mode != 0)
+        ::fchmod(out.handle(), static_cast<mode_t>(mode));
+    // Streamed in pieces: a database may be larger than is sensible to hold in memory.
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), buffer.size());
+        if (got < 0) {
+            if (error)
+                *error = in.errorString();
+            return false; // the temporary file goes with `out`
+        }
+        if (got == 0)
+            break;
+        if (out.write(buffer.constData(), got) != got) {
+            if (error)
+                *error = out.errorString();
+            return false; // the temporary file goes with `out`
+        }
+    }
+    if (!out.commit()) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool replaceCaseVariantsWithCopy(const QString& source, const QString& dir, const QString& name, QString* error)
+{
+    if (!replaceWithCopy(source, joinPath(dir, name), error))
+        return false;
+    for (const QString& variant : caseVariants(dir, name)) {
+        if (variant == name)
+            continue;
+        if (!QFile::remove(joinPath(dir, variant))) {
+            if (error)
+                *error = QStringLiteral("%1 could not be removed").arg(variant);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace files

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // File access for folders shared with the Windows collectors, whose names match without regard to case.
@@ -67,5 +68,26 @@ bool isSafeFileStem(const QString& name);
 // Writes through a temporary file in the same folder and a rename, so the old content stays until
 // the new one is complete. `mode` is applied to the new file when not 0 (such as 0600).
 bool writeAtomically(const QString& path, const QByteArray& content, QString* error = nullptr, int mode = 0);
+
+} // namespace files
+
+// ---- Replacing files of the import folder and matching its names -------------------------------
+
+namespace files {
+
+// Whether `name` matches a Windows wildcard ("*" any run, "?" one character) without regard to case.
+bool matchesWildcard(const QString& name, const QString& pattern);
+
+// Every name in `dir` that equals `name` without regard to case (Linux may hold "PC1.org" and "PC1.ORG").
+QStringList caseVariants(const QString& dir, const QString& name);
+
+// Copies `source` over `target` through a temporary file in the target's folder and a rename, so the
+// old target stays whole until the copy is complete. `mode` is applied to the new file when not 0.
+bool replaceWithCopy(const QString& source, const QString& target, QString* error = nullptr, int mode = 0);
+
+// As replaceWithCopy into `dir` under `name`, then removes every other letter-case variant of `name`,
+// so one file remains under the new spelling.
+bool replaceCaseVariantsWithCopy(const QString& source, const QString& dir, const QString& name,
+                                 QString* error = nullptr);
 
 } // namespace files

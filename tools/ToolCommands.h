@@ -1,13 +1,31 @@
 #pragma once
 
+#include "DatabaseBackup.h"
+#include "OriginalsUpdate.h"
+#include "ToolContext.h"
+
+#include <functional>
+
+class QWidget;
 struct Workspace;
 
-// The commands of the maintenance, export and network tools.
+// Commands of the maintenance tools that the main window's menus run.
 class ToolCommands
 {
 public:
-    explicit ToolCommands(Workspace& workspace);
+    // What the tools call of other folders' commands.
+    struct Hooks
+    {
+        std::function<void()> mnuQuickImport_Click;
+        std::function<void()> mnuViewOptions_Click;
+    };
 
+    explicit ToolCommands(Workspace& workspace, Hooks hooks = {});
+
+    void mnuBackup_Click() { m_backup.backup(); }
+    void mnuRestore_Click() { m_backup.restore(); }
+    void mnuCommit_Click() { m_originals.commit(); }
+    // The commands still to come.
     void mnuCopy_Click() {}
     void mnuExport_Click() {}
     void mnuFileDelete_Click() {}
@@ -15,12 +33,15 @@ public:
     void mnuPopPersonal_Click(int /*Index*/) {}
     void mnuPopFullExport_Click() {}
     void mnuPopTxtlExport_Click() {}
-    void mnuCommit_Click() {}
-    void mnuBackup_Click() {}
-    void mnuRestore_Click() {}
     void mnuPing_Click() {}
     void mnuPingPrivate_Click() {}
+    bool BackupOrgFiles(const QString& folder, QWidget* owner, QString& archiveName)
+    {
+        return m_originals.BackupOrgFiles(folder, owner, archiveName);
+    }
 
 private:
-    Workspace& m_workspace;
+    ToolContext m_context;
+    DatabaseBackup m_backup;
+    OriginalsUpdate m_originals;
 };

@@ -1,0 +1,382 @@
+#include "Zip.h"
+
+#include "Files.h"
+#include "Ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zip.h>
+
+ZipFileSpec ZipFileSpec::literal(const QString& path)
+{
+    ZipFileSpec spec;
+    spec.m_path = path;
+    return spec;
+}
+
+ZipFileSpec ZipFileSpec::wildcard(const QString& dir, const QString& pattern)
+{
+    ZipFileSpec spec;
+    spec.m_path = dir;
+    spec.m_pattern = pattern;
+    spec.m_isWildcard = true;
+    return spec;
+}
+
+QStringList ZipFileSpec::files() const
+{
+    if (!m_isWildcard)
+        return QFileInfo(m_path).isFile() ? QStringList{m_path} : QStringList{};
+    QStringList result;
+    if (m_path.isEmpty())
+        return result;
+    const QFileInfoList infos = QDir(m_path).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : infos) {
+        if (files::matchesWildcard(info.fileName(), m_pattern))
+            result << files::joinPath(m_path, info.fileName());
+    }
+    std::sort(result.begin(), result.end(), files::listingLess);
+    return result;
+}
+
+namespace {
+
+constexpr zip_uint32_t deflateLevel = 5;
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+struct ArchiveCloser
+{
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+void reportProgress(zip_t*, double done, void* state)
+{
+    const auto* progress = static_cast<const ZipProgress*>(state);
+    (*progress)(done);
+}
+
+} // namespace
+
+bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProgress& progress)
+{
+    const QStringList sources = spec.files();
+    if (sources.isEmpty() || archivePath.isEmpty())
+        return false;
+
+    // libzip gives a new archive the rights of the file it replaces; a new one starts private.
+    const bool created = !QFileInfo::exists(archivePath) && !QFileInfo(archivePath).isSymLink();
+    if (created) {
+        const int fd = ::open(native(archivePath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+    }
+    const auto dropCreated = [&] {
+        if (created)
+            QFile::remove(archivePath);
+    };
+
+    int error = 0;
+    Archive archive(zip_open(native(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!archive) {
+        dropCreated();
+        return false;
+    }
+    QSet<QString> stored;
+    for (const QString& source : sources) {
+        const QString name = QFileInfo(source).fileName();
+        if (stored.contains(name))
+            continue;
+        struct stat info
+        {
+        };
+        if (::stat(native(source).constData(), &info) != 0) {
+            dropCreated();
+            return false;
+        }
+        zip_error_t sourceError;
+        zip_error_init(&sourceError);
+        zip_source_t* data = zip_source_file_create(native(source).constData(), 0, -1, &sourceError);
+        zip_error_fini(&sourceError);
+        if (!data) {
+            dropCreated();
+            return false;
+        }
+        const zip_int64_t index = zip_file_add(archive.get(), name.toUtf8().constData(), data, ZIP_FL_ENC_GUESS);
+        if (index < 0) {
+            zip_source_free(data);
+            dropCreated();
+            return false;
+        }
+        // zlib's level 6 takes twice as long as the zip tool's -6 on a database; 5 is faster than the
+        // tool and only a few per cent larger.
+        zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, deflateLevel);
+        zip_file_set_external_attributes(archive.get(), zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         zip_uint32_t(S_IFREG | (info.st_mode & 0777)) << 16);
+        stored.insert(name);
+    }
+    if (progress)
+        zip_register_progress_callback_with_state(archive.get(), 0.01, reportProgress, nullptr,
+                                                  const_cast<ZipProgress*>(&progress));
+    if (zip_close(archive.get()) != 0) {
+        dropCreated();
+        return false; // `archive` discards what was written aside
+    }
+    archive.release();
+    return true;
+}
+
+namespace {
+
+int codeOf(int zipError)
+{
+    switch (zipError) {
+    case ZIP_ER_NOENT:
+    case ZIP_ER_OPEN:
+        return ZipCode::CannotOpen;
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return ZipCode::ReadError;
+    case ZIP_ER_EOF:
+        return ZipCode::Truncated;
+    case ZIP_ER_MEMORY:
+        return ZipCode::OutOfMemory;
+    case ZIP_ER_COMPNOTSUPP:
+        return ZipCode::Unsupported;
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return ZipCode::Encrypted;
+    default:
+        return ZipCode::NotAnArchive;
+    }
+}
+
+// The part of an entry's name after its last "/" or "\", or an empty text when it must not be written.
+QString safeBaseName(const QString& entryName)
+{
+    if (entryName.endsWith(u'/') || entryName.endsWith(u'\\'))
+        return QString(); // a folder
+    const qsizetype cut = std::max(entryName.lastIndexOf(u'/'), entryName.lastIndexOf(u'\\'));
+    const QString base = entryName.mid(cut + 1);
+    if (base.isEmpty() || base == u"." || base == u"..")
+        return QString();
+    for (const QChar c : base) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QString();
+    }
+    return base;
+}
+
+// Folders, links, devices and pipes are passed over; only a plain file is written.
+bool isPlainFile(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return false;
+    if (system != ZIP_OPSYS_UNIX)
+        return true; // DOS attributes know no links or devices
+    const mode_t type = mode_t(attributes >> 16) & S_IFMT;
+    return type == 0 || type == S_IFREG;
+}
+
+struct Entry
+{
+    zip_uint64_t index;
+    QString name;
+    zip_uint64_t size;
+};
+
+enum class Existing { Keep, Replace };
+
+// Where an entry goes: a new file, opened so that it never follows a link or replaces anything; with
+// `replace`, a temporary file beside it that is renamed over the old one when complete.
+struct Target
+{
+    int fd = -1;
+    QByteArray path;      // the final name
+    QByteArray writePath; // where the content is written
+};
+
+bool openTarget(const QString& folder, const QString& name, bool replace, Target& target, int& error)
+{
+    target.path = native(files::joinPath(folder, name));
+    if (!replace) {
+        target.writePath = target.path;
+        target.fd = ::open(target.path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } else {
+        QByteArray pattern = native(files::joinPath(folder, QStringLiteral(".unzip-XXXXXX")));
+        target.fd = ::mkstemp(pattern.data());
+        target.writePath = pattern;
+    }
+    error = errno;
+    return target.fd >= 0;
+}
+
+int extractEntry(zip_t* archive, const Entry& entry, const Target& target, zip_uint64_t& written,
+                 const std::function<void(zip_uint64_t)>& advanced)
+{
+    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    if (!file)
+        return codeOf(zip_error_code_zip(zip_get_error(archive)));
+    std::vector<char> buffer(1 << 16);
+    int code = ZipCode::Ok;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+        if (got < 0) {
+            code = codeOf(zip_error_code_zip(zip_file_get_error(file)));
+            break;
+        }
+        if (got == 0)
+            break;
+        written += zip_uint64_t(got);
+        if (written > entry.size) { // more than the entry claims: not to be trusted against the space check
+            code = ZipCode::NotAnArchive;
+            break;
+        }
+        for (zip_int64_t done = 0; done < got;) {
+            const ssize_t put = ::write(target.fd, buffer.data() + done, size_t(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                code = ZipCode::WriteError;
+                break;
+            }
+            done += put;
+        }
+        if (code != ZipCode::Ok)
+            break;
+        advanced(zip_uint64_t(got));
+    }
+    zip_fclose(file);
+    return code;
+}
+
+} // namespace
+
+UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt, const ZipProgress& progress)
+{
+    UnzipResult result;
+    int error = 0;
+    Archive archive(zip_open(native(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive) {
+        result.code = codeOf(error);
+        return result;
+    }
+
+    // First the plan, so that an encrypted or oversized archive is refused before anything is written.
+    std::vector<Entry> plan;
+    QSet<QString> planned;
+    zip_uint64_t total = 0;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE)) {
+            result.code = ZipCode::NotAnArchive;
+            return result;
+        }
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+            result.code = ZipCode::Encrypted;
+            return result;
+        }
+        const QString name = safeBaseName(QString::fromUtf8(stat.name));
+        if (name.isEmpty() || planned.contains(name) || !isPlainFile(archive.get(), zip_uint64_t(i)))
+            continue;
+        if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0)) {
+            result.code = ZipCode::Unsupported;
+            return result;
+        }
+        planned.insert(name);
+        plan.push_back({zip_uint64_t(i), name, stat.size});
+        total += stat.size;
+    }
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || total > zip_uint64_t(std::max<qint64>(storage.bytesAvailable(), 0))) {
+        result.code = ZipCode::WriteError;
+        return result;
+    }
+
+    zip_uint64_t done = 0;
+    const auto advanced = [&](zip_uint64_t bytes) {
+        done += bytes;
+        if (progress && total > 0)
+            progress(double(done) / double(total));
+    };
+    bool replaceNone = false;
+    for (const Entry& entry : plan) {
+        Target target;
+        int openError = 0;
+        if (!openTarget(folder, entry.name, false, target, openError)) {
+            if (openError != EEXIST) {
+                result.code = ZipCode::WriteError;
+                return result;
+            }
+            if (!prompt || replaceNone) {
+                advanced(entry.size);
+                continue;
+            }
+            const int answer =
+                Ui::current().msgBox(QStringLiteral("Overwrite ") + entry.name + QStringLiteral("?"),
+                                     Ui::YesNoCancel + Ui::Question, QStringLiteral("UnZip - File already exists"));
+            if (answer != Ui::Yes) {
+                replaceNone = answer == Ui::Cancel;
+                advanced(entry.size);
+                continue;
+            }
+            if (!openTarget(folder, entry.name, true, target, openError)) {
+                result.code = ZipCode::WriteError;
+                return result;
+            }
+        }
+        zip_uint64_t written = 0;
+        int code = extractEntry(archive.get(), entry, target, written, advanced);
+        if (::close(target.fd) != 0 && code == ZipCode::Ok)
+            code = ZipCode::WriteError;
+        if (code == ZipCode::Ok && target.writePath != target.path &&
+            ::rename(target.writePath.constData(), target.path.constData()) != 0)
+            code = ZipCode::WriteError;
+        if (code != ZipCode::Ok) {
+            ::unlink(target.writePath.constData());
+            result.code = code;
+            return result;
+        }
+        advanced(entry.size - written);
+        result.extracted << entry.name;
+    }
+    return result;
+}
+
+bool UnzipAll(const QString& archivePath, const QString& folder, int16_t prompt, const ZipProgress& progress,
+              QStringList* extracted)
+{
+    const UnzipResult result = RunUnzip(archivePath, folder, prompt != 0, progress);
+    if (extracted)
+        *extracted = result.extracted;
+    if (result.code == ZipCode::Ok)
+        return true;
+    Ui::current().msgBox(QStringLiteral("Error : ") + QString::number(result.code) +
+                             QStringLiteral(". Couldn't extract file."),
+                         Ui::OkOnly, QString());
+    return false;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+// ZIP archives over libzip: the console's database backups and its archives of original
+// configurations. Both operations stream their files, so memory stays flat however large they are.
+
+// Called while an archive is written or read, with the share of the work done (0 to 1).
+using ZipProgress = std::function<void(double done)>;
+
+// The files one archive takes: one path taken literally (a "[" or "*" in a Linux name is just a
+// character), or the regular files of one folder whose names match a wildcard without regard to case.
+class ZipFileSpec
+{
+public:
+    static ZipFileSpec literal(const QString& path);
+    static ZipFileSpec wildcard(const QString& dir, const QString& pattern);
+
+    // The matching files, in listing order.
+    QStringList files() const;
+
+private:
+    QString m_path; // the literal path, or the folder
+    QString m_pattern;
+    bool m_isWildcard = false;
+};
+
+// Result codes of an extraction, after the unzip tool's exit codes so "Error : n" keeps a meaning.
+namespace ZipCode {
+constexpr int Ok = 0;
+constexpr int ReadError = 2;    // damaged data, failed checksum
+constexpr int NotAnArchive = 3; // not a ZIP archive, or inconsistent
+constexpr int OutOfMemory = 5;
+constexpr int CannotOpen = 9;  // missing or unreadable archive
+constexpr int WriteError = 50; // a file could not be written, or the disk is too full
+constexpr int Truncated = 51;
+constexpr int Unsupported = 81; // compression method
+constexpr int Encrypted = 82;
+} // namespace ZipCode
+
+// Writes every file of `spec` under its base name, deflated, into `archivePath`. The archive is
+// written aside and renamed into place when complete: a file already there stays until then, and a
+// failure leaves no partial archive. A new archive is private to its owner (it holds inventory data).
+// False when no file matches or anything fails.
+bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProgress& progress = {});
+
+struct UnzipResult
+{
+    int code = ZipCode::Ok;
+    QStringList extracted; // the names written, in archive order
+};
+
+// Extracts every entry of `archivePath` directly into `folder` under its base name (after the last
+// "/" or "\"). Entries that are folders, links or devices, or whose name is empty, "." or "..", or holds
+// a control character, are passed over; an existing file is kept (with `prompt`, the person is asked),
+// the first of two entries of one name wins. Nothing is ever written outside `folder`. Refused before
+// writing anything when the entries do not fit the free space; an encrypted entry fails. A file
+// left half written by a failure is removed.
+UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt, const ZipProgress& progress = {});
+
+// As RunUnzip; a failure is shown once as "Error : n. Couldn't extract file." and gives false.
+bool UnzipAll(const QString& archivePath, const QString& folder, int16_t prompt, const ZipProgress& progress = {},
+              QStringList* extracted = nullptr);

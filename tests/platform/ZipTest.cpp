@@ -1,0 +1,360 @@
+#include "Zip.h"
+#include "ScriptedUi.h"
+#include "TestFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList entryNames(const QString& archivePath)
+{
+    QStringList names;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {QStringLiteral("<not an archive>")};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+    zip_discard(archive);
+    return names;
+}
+
+// An archive of raw entries, as a hostile or foreign program may write them.
+struct RawEntry
+{
+    QByteArray name;
+    QByteArray content;
+    mode_t unixType = 0;  // S_IFLNK, S_IFCHR ...; 0 for DOS attributes
+    bool rawName = false; // the name's bytes as they are, without the UTF-8 flag
+};
+
+void writeRawArchive(const QString& path, const std::vector<RawEntry>& entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const RawEntry& entry : entries) {
+        zip_int64_t index = 0;
+        const zip_flags_t encoding = entry.rawName ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_UTF_8;
+        if (entry.name.endsWith('/')) {
+            index = zip_dir_add(archive, entry.name.constData(), encoding);
+        } else {
+            zip_source_t* source = zip_source_buffer(archive, entry.content.constData(), entry.content.size(), 0);
+            index = zip_file_add(archive, entry.name.constData(), source, encoding);
+        }
+        ASSERT_GE(index, 0) << entry.name.constData() << ": " << zip_strerror(archive);
+        const zip_uint8_t system = entry.unixType ? ZIP_OPSYS_UNIX : ZIP_OPSYS_DOS;
+        const zip_uint32_t attributes = entry.unixType ? zip_uint32_t(entry.unixType | 0777) << 16 : 0;
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, system, attributes);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+bool haveTool(const char* name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
+class ZipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ui.clear(); }
+
+    QStringList errorBoxes() const
+    {
+        QStringList texts;
+        for (const ScriptedUi::Box& box : ui.boxes())
+            texts << box.text;
+        return texts;
+    }
+
+    ScriptedUi& ui = ScriptedUi::instance();
+    TestFolder folder;
+};
+
+TEST_F(ZipTest, WildcardTakesMatchingFilesOfTheFolderByBaseName)
+{
+    folder.write("in/A.ORG", "a");
+    folder.write("in/b.org", "b");
+    folder.write("in/c.inf", "c");
+    folder.write("in/sub/D.ORG", "d");
+    QDir().mkpath(folder.path("in/E.ORG.d"));
+
+    ASSERT_TRUE(ZipFiles(ZipFileSpec::wildcard(folder.path("in"), "*.ORG"), folder.path("orgs.zip")));
+    EXPECT_EQ(entryNames(folder.path("orgs.zip")), (QStringList{"A.ORG", "b.org"}));
+    // A new archive holds inventory data: private to its owner.
+    EXPECT_EQ(QFileInfo(folder.path("orgs.zip")).permissions() & 0x0077, 0);
+}
+
+TEST_F(ZipTest, LiteralPathIsNeverAWildcard)
+{
+    const QString database = folder.write("db[1]*.mdb", "literal");
+    folder.write("db1x.mdb", "other");
+
+    ASSERT_TRUE(ZipFiles(ZipFileSpec::literal(database), folder.path("backup.zbk")));
+    EXPECT_EQ(entryNames(folder.path("backup.zbk")), QStringList{"db[1]*.mdb"});
+}
+
+TEST_F(ZipTest, NothingToArchiveKeepsTheOldArchive)
+{
+    QDir().mkpath(folder.path("empty"));
+    ASSERT_TRUE(ZipFiles(ZipFileSpec::literal(folder.write("x.mdb", "x")), folder.path("old.zip")));
+    const QByteArray before = readAll(folder.path("old.zip"));
+
+    EXPECT_FALSE(ZipFiles(ZipFileSpec::wildcard(folder.path("empty"), "*.ORG"), folder.path("old.zip")));
+    EXPECT_FALSE(ZipFiles(ZipFileSpec::wildcard(folder.path("empty"), "*.ORG"), folder.path("new.zip")));
+    EXPECT_EQ(readAll(folder.path("old.zip")), before);
+    EXPECT_FALSE(QFileInfo::exists(folder.path("new.zip")));
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(ZipTest, FailedWriteLeavesNoArchiveAndTheOldOneWhole)
+{
+    const QString source = folder.write("x.mdb", "x");
+    folder.write("plain", "a file, not a folder");
+    EXPECT_FALSE(ZipFiles(ZipFileSpec::literal(source), folder.path("plain/backup.zbk")));
+
+    QDir().mkpath(folder.path("taken.zbk"));
+    EXPECT_FALSE(ZipFiles(ZipFileSpec::literal(source), folder.path("taken.zbk")));
+    EXPECT_TRUE(QFileInfo(folder.path("taken.zbk")).isDir());
+
+    // A source that vanishes while the archive is written: the archive there before stays as it was.
+    ASSERT_TRUE(ZipFiles(ZipFileSpec::literal(source), folder.path("old.zbk")));
+    const QByteArray before = readAll(folder.path("old.zbk"));
+    bool removed = false;
+    EXPECT_FALSE(ZipFiles(ZipFileSpec::literal(source), folder.path("old.zbk"), [&](double) {
+        if (!removed)
+            removed = QFile::remove(source);
+    }));
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(readAll(folder.path("old.zbk")), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList{"old.zbk", "plain"}));
+}
+
+TEST_F(ZipTest, RoundTripReportsProgressAndPassesTheZipToolsTest)
+{
+    QByteArray content;
+    for (int i = 0; i < 20000; ++i)
+        content += QByteArray::number(i) + " some inventory text\r\n";
+    const QString database = folder.write("data/Demodb.mdb", content);
+    double last = -1;
+    int calls = 0;
+    ASSERT_TRUE(ZipFiles(ZipFileSpec::literal(database), folder.path("b.zbk"), [&](double done) {
+        EXPECT_GE(done, last);
+        last = done;
+        ++calls;
+    }));
+    EXPECT_GT(calls, 0);
+    EXPECT_DOUBLE_EQ(last, 1.0);
+
+    QDir().mkpath(folder.path("out"));
+    QStringList extracted;
+    ASSERT_TRUE(UnzipAll(folder.path("b.zbk"), folder.path("out"), 0, {}, &extracted));
+    EXPECT_EQ(extracted, QStringList{"Demodb.mdb"});
+    EXPECT_EQ(readAll(folder.path("out/Demodb.mdb")), content);
+
+    if (!haveTool("unzip"))
+        GTEST_SKIP() << "unzip is not installed";
+    QProcess unzip;
+    unzip.start("unzip", {"-t", folder.path("b.zbk")});
+    ASSERT_TRUE(unzip.waitForFinished());
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().constData();
+}
+
+TEST_F(ZipTest, ArchiveOfTheZipToolExtracts)
+{
+    if (!haveTool("zip"))
+        GTEST_SKIP() << "zip is not installed";
+    folder.write("src/Demodb.mdb", QByteArray(100000, 'x'));
+    QProcess zip;
+    zip.setWorkingDirectory(folder.path());
+    zip.start("zip", {"-q", "-6", "-r", "tool.zbk", "src"});
+    ASSERT_TRUE(zip.waitForFinished());
+    ASSERT_EQ(zip.exitCode(), 0);
+
+    QDir().mkpath(folder.path("out"));
+    QStringList extracted;
+    ASSERT_TRUE(UnzipAll(folder.path("tool.zbk"), folder.path("out"), 0, {}, &extracted));
+    EXPECT_EQ(extracted, QStringList{"Demodb.mdb"}); // the folder entry "src/" is passed over
+    EXPECT_EQ(readAll(folder.path("out/Demodb.mdb")), QByteArray(100000, 'x'));
+}
+
+// One hostile entry per case: what lands in the folder, and nothing anywhere else.
+struct SlipCase
+{
+    const char* title;
+    RawEntry entry;
+    const char* written; // the file expected in the folder, or "" for none
+};
+
+class ZipSlipTest : public ZipTest, public ::testing::WithParamInterface<SlipCase>
+{
+};
+
+TEST_P(ZipSlipTest, WritesOnlyABaseNameInsideTheFolder)
+{
+    const SlipCase& c = GetParam();
+    QDir().mkpath(folder.path("a/b/out"));
+    writeRawArchive(folder.path("a/b/hostile.zip"), {c.entry});
+
+    QStringList extracted;
+    ASSERT_TRUE(UnzipAll(folder.path("a/b/hostile.zip"), folder.path("a/b/out"), 0, {}, &extracted));
+    const QStringList expected = QString::fromLatin1(c.written).isEmpty() ? QStringList{} : QStringList{c.written};
+    EXPECT_EQ(extracted, expected);
+    EXPECT_EQ(
+        QDir(folder.path("a/b/out")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        expected);
+    for (const QString& file : expected) {
+        EXPECT_FALSE(QFileInfo(folder.path("a/b/out/" + file)).isSymLink());
+        EXPECT_EQ(readAll(folder.path("a/b/out/" + file)), c.entry.content);
+    }
+    // Nothing beside the folder, above it, or at the root of the file system.
+    EXPECT_EQ(QDir(folder.path("a/b")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"hostile.zip", "out"}));
+    EXPECT_EQ(QDir(folder.path("a")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"b"});
+    EXPECT_FALSE(QFileInfo::exists("/abs/evil3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ZipSlipTest,
+                         ::testing::Values(SlipCase{"FolderNames", {"x/y/demo.mdb", "db"}, "demo.mdb"},
+                                           SlipCase{"ParentSlash", {"../../evil1", "1"}, "evil1"},
+                                           SlipCase{"ParentBackslash", {"..\\..\\evil2", "2"}, "evil2"},
+                                           SlipCase{"Absolute", {"/abs/evil3", "3"}, "evil3"},
+                                           SlipCase{"Folder", {"dir/", ""}, ""}, SlipCase{"DotDot", {"..", "x"}, ""},
+                                           SlipCase{"EndsInDotDot", {"a/..", "x"}, ""},
+                                           // Old archives name their entries in code page 437, where 0x01 is a glyph.
+                                           SlipCase{"Cp437ControlByte", {"bad\x01name", "x", 0, true}, "bad\u263Aname"},
+                                           SlipCase{"SymbolicLink", {"lnk", "/etc/passwd", S_IFLNK}, ""},
+                                           SlipCase{"Device", {"dev", "", S_IFCHR}, ""},
+                                           SlipCase{"UnixPlainFile", {"plain.mdb", "p", S_IFREG}, "plain.mdb"}),
+                         [](const ::testing::TestParamInfo<SlipCase>& info) { return std::string(info.param.title); });
+
+TEST_F(ZipTest, FirstOfTwoEntriesOfOneNameWinsAndExistingFilesStay)
+{
+    writeRawArchive(folder.path("twice.zip"), {{"a/X.MDB", "A"}, {"b/X.MDB", "B"}, {"kept.txt", "new"}});
+    folder.write("out/kept.txt", "old");
+
+    QStringList extracted;
+    ASSERT_TRUE(UnzipAll(folder.path("twice.zip"), folder.path("out"), 0, {}, &extracted));
+    EXPECT_EQ(extracted, QStringList{"X.MDB"});
+    EXPECT_EQ(readAll(folder.path("out/X.MDB")), "A");
+    EXPECT_EQ(readAll(folder.path("out/kept.txt")), "old");
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(ZipTest, PromptAsksBeforeReplacingAnExistingFile)
+{
+    writeRawArchive(folder.path("p.zip"), {{"one", "new1"}, {"two", "new2"}, {"three", "new3"}});
+    folder.write("out/one", "old1");
+    folder.write("out/two", "old2");
+    folder.write("out/three", "old3");
+    ui.queueAnswer(Ui::Yes);
+    ui.queueAnswer(Ui::Cancel); // replace none from here on
+
+    ASSERT_TRUE(UnzipAll(folder.path("p.zip"), folder.path("out"), 1));
+    EXPECT_EQ(readAll(folder.path("out/one")), "new1");
+    EXPECT_EQ(readAll(folder.path("out/two")), "old2");
+    EXPECT_EQ(readAll(folder.path("out/three")), "old3");
+    ASSERT_EQ(ui.boxes().size(), 2);
+    EXPECT_EQ(ui.boxes()[0].text, "Overwrite one?");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::YesNoCancel + Ui::Question);
+    EXPECT_EQ(QDir(folder.path("out")).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary left
+}
+
+// A damaged archive of each kind gives one "Error : n" and leaves nothing half written.
+struct BadArchive
+{
+    const char* title;
+    std::function<void(const TestFolder&)> make; // writes "bad.zip"
+};
+
+class BadArchiveTest : public ZipTest, public ::testing::WithParamInterface<BadArchive>
+{
+};
+
+TEST_P(BadArchiveTest, ShowsOneErrorAndReturnsFalse)
+{
+    GetParam().make(folder);
+    QDir().mkpath(folder.path("out"));
+
+    EXPECT_FALSE(UnzipAll(folder.path("bad.zip"), folder.path("out"), 0));
+    ASSERT_EQ(ui.boxes().size(), 1);
+    const ScriptedUi::Box& box = ui.boxes().first();
+    EXPECT_TRUE(box.text.startsWith("Error : ")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(". Couldn't extract file.")) << box.text.toStdString();
+    EXPECT_NE(box.text.mid(8).section('.', 0, 0).toInt(), 0) << box.text.toStdString();
+    EXPECT_EQ(box.flags, Ui::OkOnly);
+    EXPECT_EQ(box.title, QString());
+    EXPECT_EQ(QDir(folder.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{});
+}
+
+QByteArray goodArchive(const TestFolder& folder)
+{
+    QByteArray content;
+    for (int i = 0; i < 5000; ++i)
+        content += QByteArray::number(i * 7919) + ";";
+    folder.write("src/Demodb.mdb", content);
+    EXPECT_TRUE(ZipFiles(ZipFileSpec::literal(folder.path("src/Demodb.mdb")), folder.path("good.zip")));
+    return readAll(folder.path("good.zip"));
+}
+
+// Offset of the first entry's data: after the local header and its name and extra field.
+int dataOffset(const QByteArray& archive)
+{
+    const auto le16 = [&](int at) { return int(uchar(archive[at])) | int(uchar(archive[at + 1])) << 8; };
+    return 30 + le16(26) + le16(28);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BadArchiveTest,
+    ::testing::Values(BadArchive{"Missing", [](const TestFolder&) {}},
+                      BadArchive{"RandomBytes",
+                                 [](const TestFolder& f) {
+                                     QByteArray noise;
+                                     for (int i = 0; i < 4096; ++i)
+                                         noise += char((i * 131 + 7) % 251);
+                                     f.write("bad.zip", noise);
+                                 }},
+                      BadArchive{"Truncated",
+                                 [](const TestFolder& f) {
+                                     const QByteArray whole = goodArchive(f);
+                                     f.write("bad.zip", whole.left(whole.size() / 2));
+                                 }},
+                      BadArchive{"DamagedData",
+                                 [](const TestFolder& f) {
+                                     QByteArray whole = goodArchive(f);
+                                     const int at = dataOffset(whole);
+                                     for (int i = at + 10; i < at + 40; ++i)
+                                         whole[i] = char(~whole[i]);
+                                     f.write("bad.zip", whole);
+                                 }},
+                      BadArchive{
+                          "Encrypted",
+                          [](const TestFolder& f) {
+                              f.write("secret.mdb", "secret");
+                              int error = 0;
+                              zip_t* archive = zip_open(QFile::encodeName(f.path("bad.zip")).constData(),
+                                                        ZIP_CREATE | ZIP_TRUNCATE, &error);
+                              zip_source_t* source = zip_source_file_create(
+                                  QFile::encodeName(f.path("secret.mdb")).constData(), 0, -1, nullptr);
+                              const zip_int64_t index = zip_file_add(archive, "secret.mdb", source, 0);
+                              ASSERT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "pw"), 0);
+                              ASSERT_EQ(zip_close(archive), 0);
+                          }}),
+    [](const ::testing::TestParamInfo<BadArchive>& info) { return std::string(info.param.title); });
+
+} // namespace

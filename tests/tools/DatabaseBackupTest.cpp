@@ -1,0 +1,258 @@
+#include "DatabaseBackup.h"
+#include "ToolsFixture.h"
+#include "Zip.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+class DatabaseBackupTest : public ToolsTest
+{
+protected:
+    QString live; // the open database
+    DatabaseBackup tools{context};
+
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        live = makeDatabase("live.mdb", {"PC1", "PC2"});
+        open(live);
+    }
+    // An archive holding one file of the given name and content.
+    QString archiveOf(const QString& name, const QByteArray& content, const QString& archive = "other.zbk")
+    {
+        const QString file = folder.write("staging/" + name, content);
+        EXPECT_TRUE(ZipFiles(ZipFileSpec::literal(file), folder.path(archive)));
+        QFile::remove(file);
+        return folder.path(archive);
+    }
+    void expectNothingLeftInDataFolder()
+    {
+        EXPECT_EQ(QDir(folder.path("data")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{});
+    }
+};
+
+TEST_F(DatabaseBackupTest, BackupAndRestoreRoundTrip)
+{
+    ui.queueFile(folder.path("inventory.zbk"));
+    tools.backup();
+
+    EXPECT_TRUE(ui.boxes().isEmpty());
+    EXPECT_EQ(console.statuses, (QStringList{"Enter a backup filename name ...", "", "Backup in progress ...",
+                                             "Backup done successfully", "Opening Database ... Please wait"}));
+    EXPECT_EQ(ui.calls().first().title, "Please enter backup filename");
+    EXPECT_EQ(ui.calls().first().detail, "Backup File (*.zbk)|*.zbk");
+    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_EQ(treeRebuilds, 1);
+    EXPECT_TRUE(console.states.value("mnuBackup"));
+    EXPECT_TRUE(console.states.value("mnuRestore"));
+    EXPECT_TRUE(console.progress.contains(100));
+    EXPECT_EQ(console.progress.last(), 0);
+    ASSERT_FALSE(console.duringWork.isEmpty());
+    EXPECT_EQ(console.duringWork.last(), "0 0 0"); // no database command while the file is archived
+
+    session.DbConnection.execute("DELETE FROM Net WHERE COMPUTERNAME = 'PC2'");
+    ui.clear();
+    console.statuses.clear();
+    console.duringWork.clear();
+    ui.queueFile(folder.path("inventory.zbk"));
+    ui.queueAnswer(Ui::Yes);
+    tools.restore();
+
+    EXPECT_EQ(computersIn(live), (QStringList{"PC1", "PC2"}));
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "Overwrite " + live + "?");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::YesNo + Ui::Exclamation + Ui::DefaultButton2);
+    EXPECT_EQ(ui.boxes()[0].title, "Overwrite?");
+    EXPECT_EQ(console.statuses,
+              (QStringList{"Enter a backup filename name ...", "", "Restore in progress ...",
+                           "Restore done successfully", "Opening Database ... Please wait", "Database Open"}));
+    EXPECT_EQ(session.DatabasePath, live);
+    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_EQ(console.duringWork.last(), "0 0 0");
+    EXPECT_TRUE(console.states.value("mnuRestore"));
+    EXPECT_EQ(QFileInfo(live).permissions() & 0x0077, 0);
+    expectNothingLeftInDataFolder();
+}
+
+TEST_F(DatabaseBackupTest, CancelledDialogsChangeNothing)
+{
+    for (const bool restoring : {false, true}) {
+        console.statuses.clear();
+        restoring ? tools.restore() : tools.backup();
+        EXPECT_EQ(console.statuses, (QStringList{"Enter a backup filename name ...", ""})) << restoring;
+        EXPECT_TRUE(session.DbConnection.isOpen()) << restoring;
+        EXPECT_EQ(console.clears, 0) << restoring;
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"live.mdb"});
+}
+
+TEST_F(DatabaseBackupTest, OldBackupStaysUntilTheNewOneIsComplete)
+{
+    const QString old = folder.write("old.zbk", "the previous backup");
+
+    ui.queueFile(old); // "Replace?" answered No
+    tools.backup();
+    EXPECT_EQ(boxTitles(), QStringList{"Replace?"});
+    EXPECT_EQ(ui.boxes()[0].text, "Replace this backup file?");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::YesNo + Ui::Critical + Ui::DefaultButton2);
+    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_EQ(console.clears, 0);
+
+    // Yes, and the database file is gone when the archive is written: the old backup is all there is.
+    ui.clear();
+    ui.queueFile(old);
+    ui.queueAnswer(Ui::Yes);
+    QFile::remove(live);
+    tools.backup();
+    EXPECT_EQ(readAll(old), "the previous backup");
+    ASSERT_GE(ui.boxes().size(), 2);
+    EXPECT_EQ(ui.boxes()[1].text, "Backup failed. Please check the VAND database and make sure nobody has got the "
+                                  "file open at this time.");
+    EXPECT_EQ(ui.boxes()[1].flags, Ui::Critical);
+    EXPECT_EQ(ui.boxes()[1].title, "Backup Failed");
+    EXPECT_EQ(console.statuses.last(), "Not a VAND Database ...");
+    EXPECT_TRUE(session.DatabasePath.isEmpty());
+    EXPECT_FALSE(console.states.value("mnuBackup", true));
+    EXPECT_TRUE(console.states.value("mnuRestore"));
+}
+
+TEST_F(DatabaseBackupTest, BackupOverTheDatabaseItselfIsRefused)
+{
+    const QByteArray before = readAll(live);
+    ui.queueFile(live);
+    ui.queueAnswer(Ui::Yes);
+    tools.backup();
+
+    EXPECT_EQ(boxTitles(), (QStringList{"Replace?", "Backup Failed"}));
+    EXPECT_EQ(readAll(live), before);
+    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_EQ(treeRebuilds, 1);
+}
+
+// Archives that hold no usable database: the live one stays byte for byte and is opened again.
+struct UnusableArchive
+{
+    const char* title;
+    const char* entry;
+    QByteArray content;
+    QStringList boxes;
+};
+
+class UnusableArchiveTest : public DatabaseBackupTest, public ::testing::WithParamInterface<UnusableArchive>
+{
+};
+
+TEST_P(UnusableArchiveTest, LeavesTheLiveDatabaseAndReopensIt)
+{
+    const UnusableArchive& c = GetParam();
+    const QByteArray before = readAll(live);
+    ui.queueFile(c.entry[0] ? archiveOf(c.entry, c.content) : folder.write("junk.zbk", c.content));
+    ui.queueAnswer(Ui::Yes);
+    tools.restore();
+
+    EXPECT_EQ(readAll(live), before);
+    EXPECT_EQ(boxTitles(), c.boxes);
+    EXPECT_FALSE(console.statuses.contains("Restore done successfully"));
+    EXPECT_EQ(console.statuses.last(), "Database Open");
+    EXPECT_EQ(session.DatabasePath, live);
+    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_TRUE(console.states.value("mnuBackup"));
+    EXPECT_TRUE(console.states.value("mnuRestore"));
+    expectNothingLeftInDataFolder();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, UnusableArchiveTest,
+    ::testing::Values(
+        UnusableArchive{"NotADatabase", "x.mdb", QByteArray(5000, '\x7f'), {"Error #26", "Restore Failed"}},
+        UnusableArchive{"NoDatabaseInside", "readme.txt", "hello", {"Restore Failed"}},
+        UnusableArchive{"NotAnArchive", "", "no zip at all", {"", "Restore Failed"}}),
+    [](const ::testing::TestParamInfo<UnusableArchive>& info) { return std::string(info.param.title); });
+
+TEST_F(DatabaseBackupTest, FailedCopyLeavesTheOldDataIntact)
+{
+    const QString archive = archiveOf("live.mdb", readAll(makeDatabase("other.mdb", {"OTHER"})));
+    const QByteArray before = readAll(live);
+    tools.setCopyFile([](const QString&, const QString&, QString*) { return false; });
+    ui.queueFile(archive);
+    ui.queueAnswer(Ui::Yes);
+    tools.restore();
+
+    EXPECT_EQ(readAll(live), before);
+    EXPECT_EQ(computersIn(live), (QStringList{"PC1", "PC2"}));
+    ASSERT_EQ(boxTitles(), (QStringList{"Overwrite?", "Restore Failed"}));
+    EXPECT_EQ(ui.boxes()[1].text, "Restore failed. Please check the VAND database and make sure nobody has got the "
+                                  "file open at this time.");
+    EXPECT_TRUE(session.DbConnection.isOpen());
+    expectNothingLeftInDataFolder();
+}
+
+TEST_F(DatabaseBackupTest, AnsweringNoKeepsTheDatabaseAndReportsTheRestore)
+{
+    ui.queueFile(archiveOf("live.mdb", readAll(makeDatabase("other.mdb", {"OTHER"}))));
+    tools.restore(); // "Overwrite?" answered No
+
+    EXPECT_EQ(computersIn(live), (QStringList{"PC1", "PC2"}));
+    EXPECT_TRUE(console.statuses.contains("Restore done successfully"));
+    EXPECT_EQ(console.statuses.last(), "Database Open");
+    expectNothingLeftInDataFolder();
+}
+
+TEST_F(DatabaseBackupTest, RestoreWithoutOpenDatabaseGoesIntoTheChosenFolder)
+{
+    session.CloseQelDatabase(true);
+    QDir().mkpath(folder.path("restored"));
+    ui.queueFile(archiveOf("demo.MDB", readAll(makeDatabase("other.mdb", {"OTHER"}, "20240308"))));
+    ui.queueFolder(folder.path("restored"));
+    tools.restore();
+
+    ASSERT_EQ(ui.calls().size(), 2);
+    EXPECT_EQ(ui.calls()[1].kind, "folder");
+    EXPECT_EQ(ui.calls()[1].title, "Please select Restore Directory");
+    EXPECT_EQ(ui.calls()[1].detail, folder.path("program"));
+    EXPECT_TRUE(ui.boxes().isEmpty());
+    EXPECT_EQ(session.DatabasePath, folder.path("restored/demo.MDB"));
+    EXPECT_EQ(computersIn(session.DatabasePath), QStringList{"OTHER"});
+    EXPECT_EQ(console.statuses.last(), "Your data is  2 day(s) old.");
+    EXPECT_EQ(ui.beeps(), 1);
+
+    // A folder standing where the file must go: nothing restored, no database open.
+    session.CloseQelDatabase(true);
+    ui.clear();
+    QDir().mkpath(folder.path("blocked/demo.MDB/inside"));
+    ui.queueFile(folder.path("other.zbk"));
+    ui.queueFolder(folder.path("blocked"));
+    ui.queueAnswer(Ui::Yes);
+    tools.restore();
+    EXPECT_EQ(boxTitles(), (QStringList{"Overwrite?", "Restore Failed"}));
+    EXPECT_TRUE(session.DatabasePath.isEmpty());
+    EXPECT_FALSE(session.DbConnection.isOpen());
+    EXPECT_FALSE(console.states.value("mnuBackup", true));
+    EXPECT_TRUE(QFileInfo(folder.path("blocked/demo.MDB/inside")).isDir());
+}
+
+TEST_F(DatabaseBackupTest, ArchiveOfTheZipToolRestores)
+{
+    if (QStandardPaths::findExecutable("zip").isEmpty())
+        GTEST_SKIP() << "zip is not installed";
+    QDir().mkpath(folder.path("tool"));
+    QFile::copy(makeDatabase("other.mdb", {"TOOL1", "TOOL2"}), folder.path("tool/Demodb.mdb"));
+    QProcess zip;
+    zip.setWorkingDirectory(folder.path());
+    zip.start("zip", {"-q", "-6", "-r", "tool.zbk", "tool"});
+    ASSERT_TRUE(zip.waitForFinished());
+    ASSERT_EQ(zip.exitCode(), 0);
+
+    ui.queueFile(folder.path("tool.zbk"));
+    ui.queueAnswer(Ui::Yes);
+    tools.restore();
+    EXPECT_EQ(computersIn(live), (QStringList{"TOOL1", "TOOL2"}));
+    EXPECT_EQ(console.statuses.last(), "Database Open");
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "OriginalsUpdate.h"
+#include "ToolsFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <zip.h>
+
+namespace {
+
+QStringList entryNames(const QString& archivePath)
+{
+    QStringList names;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {QStringLiteral("<not an archive>")};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+    zip_discard(archive);
+    names.sort();
+    return names;
+}
+
+class OriginalsUpdateTest : public ToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        open(makeDatabase("live.mdb", {"PC1", "PC2", "PC3"}));
+        ImportDir = folder.path("import");
+        folder.write("import/PC1.INF", "new1");
+        folder.write("import/PC1.ORG", "old1");
+        folder.write("import/pc2.inf", "new2");
+        folder.write("import/pc2.org", "old2");
+        folder.write("import/PC3.ORG", "old3");
+        folder.write("import/LAB.INFRA.INF", "new4");
+    }
+    QStringList importFiles() const
+    {
+        return QDir(ImportDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    int netRows() { return session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(); }
+
+    int imports = 0;
+    int optionDialogs = 0;
+    OriginalsUpdate tools{context, [this] { ++imports; }, [this] { ++optionDialogs; }};
+};
+
+TEST_F(OriginalsUpdateTest, WithBackupTheOriginalsAreArchivedThenRewritten)
+{
+    ui.queueAnswer(Ui::Yes); // make a backup
+    ui.queueFile(folder.path("orgs.zip"));
+    ui.queueAnswer(Ui::Yes); // continue rewriting
+    tools.commit();
+
+    EXPECT_EQ(entryNames(folder.path("orgs.zip")), (QStringList{"PC1.ORG", "PC3.ORG", "pc2.org"}));
+    EXPECT_EQ(importFiles(),
+              (QStringList{"LAB.INFRA.INF", "LAB.INFRA.ORG", "PC1.INF", "PC1.ORG", "PC2.ORG", "PC3.ORG", "pc2.inf"}));
+    EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "new1");
+    EXPECT_EQ(readAll(ImportDir + "/PC2.ORG"), "new2");
+    EXPECT_EQ(readAll(ImportDir + "/PC3.ORG"), "old3");
+    EXPECT_EQ(readAll(ImportDir + "/LAB.INFRA.ORG"), "new4");
+    EXPECT_EQ(netRows(), 0);
+    EXPECT_EQ(imports, 1);
+
+    EXPECT_EQ(console.statuses, (QStringList{"Backup ORG Files?", "Working .... Please wait", "Backup successful?", "",
+                                             "Removing Entries...", "Fixing...", "Importing...", ""}));
+    ASSERT_EQ(ui.boxes().size(), 3);
+    EXPECT_EQ(ui.boxes()[0].text, "Do you want to make a backup ZIP file of original PC configurations first ?");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::YesNo + Ui::Question);
+    EXPECT_EQ(ui.boxes()[0].title, "Backup ORG files?");
+    EXPECT_EQ(ui.boxes()[1].text, "Backup successful.\r\n\r\nContinue rewriting ORG files with INF files?");
+    EXPECT_EQ(ui.boxes()[1].flags, Ui::YesNo + Ui::Question);
+    EXPECT_EQ(ui.boxes()[1].title, "Rewrite ORG files?");
+    EXPECT_EQ(ui.boxes()[2].text, "PLEASE NOTE : \r\n\r\nTo do a roll-back you can unzip the file " +
+                                      folder.path("orgs.zip") + " and rewrite the ORG files in the " + ImportDir +
+                                      " directory with those in the backup ZIP file, and then run the import again!");
+    EXPECT_EQ(ui.boxes()[2].flags, Ui::Information);
+    EXPECT_EQ(ui.boxes()[2].title, "Restore tip.");
+    EXPECT_EQ(ui.calls()[0].title, "Please enter backup filename");
+    EXPECT_EQ(ui.calls()[0].detail, "Backup File (*.zip)|*.zip");
+    EXPECT_FALSE(ui.busy());
+}
+
+TEST_F(OriginalsUpdateTest, WithoutBackupNoTipIsShown)
+{
+    ui.queueAnswer(Ui::No);  // no backup
+    ui.queueAnswer(Ui::Yes); // continue anyway
+    tools.commit();
+
+    EXPECT_EQ(boxTitles(), (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?"}));
+    EXPECT_EQ(ui.boxes()[1].text,
+              "Are you sure you want to continue with this operation without a backup of the ORG files?");
+    EXPECT_EQ(ui.boxes()[1].flags, Ui::YesNo + Ui::Critical + Ui::DefaultButton2);
+    EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "new1");
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(console.statuses.last(), "");
+}
+
+// Every way of stopping before the rewrite: nothing in the folder or the database changes.
+struct Stop
+{
+    const char* title;
+    QList<int> answers;
+    bool chooseArchive;
+    QStringList boxes;
+    QString status;
+};
+
+class CommitStopTest : public OriginalsUpdateTest, public ::testing::WithParamInterface<Stop>
+{
+};
+
+TEST_P(CommitStopTest, ChangesNothing)
+{
+    const Stop& c = GetParam();
+    folder.write("orgs.zip", "an older archive");
+    for (const int answer : c.answers)
+        ui.queueAnswer(answer);
+    if (c.chooseArchive)
+        ui.queueFile(folder.path("orgs.zip"));
+    const QStringList before = importFiles();
+    tools.commit();
+
+    EXPECT_EQ(boxTitles(), c.boxes);
+    EXPECT_EQ(console.statuses.last(), c.status);
+    EXPECT_EQ(importFiles(), before);
+    EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "old1");
+    EXPECT_EQ(netRows(), 3);
+    EXPECT_EQ(imports, 0);
+    EXPECT_FALSE(ui.busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CommitStopTest,
+    ::testing::Values(
+        Stop{"DialogCancelled", {Ui::Yes}, false, {"Backup ORG files?"}, ""},
+        Stop{"ReplaceAnsweredNo", {Ui::Yes, Ui::No}, true, {"Backup ORG files?", "Replace?", "FAILED"}, ""},
+        Stop{"ContinueAnsweredNo",
+             {Ui::Yes, Ui::Yes, Ui::No},
+             true,
+             {"Backup ORG files?", "Replace?", "Rewrite ORG files?"},
+             "Backup successful?"},
+        Stop{"WithoutBackupAnsweredNo",
+             {Ui::No, Ui::No},
+             false,
+             {"Backup ORG files?", "Rewrite ORG files without backup?"},
+             "Continue?"}),
+    [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.title); });
+
+TEST_F(OriginalsUpdateTest, FailedArchiveShowsBothMessagesAndStops)
+{
+    folder.write("plain", "a file, not a folder");
+    ui.queueAnswer(Ui::Yes);
+    ui.queueFile(folder.path("plain/orgs.zip"));
+    tools.commit();
+
+    EXPECT_EQ(boxTitles(), (QStringList{"Backup ORG files?", "Backup Failed", "FAILED"}));
+    EXPECT_EQ(ui.boxes()[1].text,
+              "Backup failed. A ORG file could have been created in the time you tried to backup, please retry. ");
+    EXPECT_EQ(ui.boxes()[2].text, "Backup failed.");
+    EXPECT_TRUE(console.statuses.contains("Backup FAILED?"));
+    EXPECT_EQ(console.statuses.last(), "");
+    EXPECT_EQ(netRows(), 3);
+}
+
+TEST_F(OriginalsUpdateTest, FailedCopyIsReportedAndTheOthersGoOn)
+{
+    // A folder where PC1's original must go: it cannot be replaced.
+    QFile::remove(ImportDir + "/PC1.ORG");
+    folder.write("import/PC1.ORG/keep", "x");
+    ui.queueAnswer(Ui::No);
+    ui.queueAnswer(Ui::Yes);
+    tools.commit();
+
+    EXPECT_TRUE(QFileInfo(ImportDir + "/PC1.ORG/keep").isFile());
+    EXPECT_EQ(readAll(ImportDir + "/PC2.ORG"), "new2");
+    EXPECT_EQ(imports, 1);
+    ASSERT_EQ(boxTitles(),
+              (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
+    EXPECT_TRUE(ui.boxes()[2].text.endsWith("\r\n\r\nPC1.ORG")) << ui.boxes()[2].text.toStdString();
+    EXPECT_EQ(ui.boxes()[2].flags, Ui::Critical);
+}
+
+TEST_F(OriginalsUpdateTest, NoImportFolderOffersTheOptions)
+{
+    for (const QString& dir : {QString(), folder.path("missing")}) {
+        ui.clear();
+        ImportDir = dir;
+        ui.queueAnswer(Ui::Yes);
+        tools.commit();
+        ASSERT_EQ(ui.boxes().size(), 1);
+        EXPECT_EQ(ui.boxes()[0].text, "You haven't specified the INF directory path. Start the Options Dialog?");
+        EXPECT_EQ(ui.boxes()[0].flags, Ui::YesNo + Ui::Question);
+        EXPECT_EQ(ui.boxes()[0].title, "Start Options");
+    }
+    EXPECT_EQ(optionDialogs, 2);
+    EXPECT_EQ(netRows(), 3);
+    EXPECT_EQ(imports, 0);
+}
+
+TEST_F(OriginalsUpdateTest, DatabaseErrorEndsTheCommandWithItsTitle)
+{
+    session.CloseQelDatabase(false);
+    ui.queueAnswer(Ui::No);
+    ui.queueAnswer(Ui::Yes);
+    tools.commit();
+
+    ASSERT_EQ(ui.boxes().size(), 3);
+    EXPECT_TRUE(ui.boxes()[2].title.startsWith("mnuCommit : Error#")) << ui.boxes()[2].title.toStdString();
+    EXPECT_EQ(ui.boxes()[2].flags, Ui::Critical);
+    EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "old1");
+    EXPECT_FALSE(ui.busy());
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include "DatabaseBackup.h"
+
+#include "AppError.h"
+#include "ArchiveWork.h"
+#include "DbSession.h"
+#include "Files.h"
+#include "ProgressDisplay.h"
+#include "Settings.h"
+#include "ToolContext.h"
+#include "Ui.h"
+#include "Zip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+const QString backupFilter = QStringLiteral("Backup File (*.zbk)|*.zbk");
+const QString restoreFailedText =
+    QStringLiteral("Restore failed. Please check the VAND database and make sure nobody has got the file open at "
+                   "this time.");
+const QString noDatabaseText = QStringLiteral("Restore failed. The backup file holds no compatible VAND database.");
+
+bool existsAsAnything(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+// A journal left by the replaced database would be played into the new one when it opens.
+void removeStaleJournals(const QString& database)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(database + QLatin1String(suffix));
+}
+} // namespace
+
+DatabaseBackup::DatabaseBackup(ToolContext& context)
+    : m_context(context), m_copy([](const QString& source, const QString& target, QString* error) {
+          return files::replaceWithCopy(source, target, error, 0600);
+      })
+{
+}
+
+void DatabaseBackup::backup()
+{
+    DbSession& session = m_context.session;
+    ProgressDisplay& progress = m_context.progress;
+    Ui& ui = Ui::current();
+    try {
+        progress.setStatusText(QStringLiteral("Enter a backup filename name ..."));
+        QString target = ui.saveFile({backupFilter, QStringLiteral("Please enter backup filename"),
+                                      QStringLiteral("zbk"), m_context.owner, BackupDir});
+        progress.setStatusText(QString());
+        target.remove(QChar(0));
+        if (target.isEmpty())
+            return;
+        // The old backup stays until the new archive is complete; it is replaced, not deleted first.
+        if (existsAsAnything(target) &&
+            ui.msgBox(QStringLiteral("Replace this backup file?"), Ui::YesNo + Ui::Critical + Ui::DefaultButton2,
+                      QStringLiteral("Replace?")) != Ui::Yes)
+            return;
+
+        progress.setStatusText(QStringLiteral("Backup in progress ..."));
+        session.CloseQelDatabase(false);
+        bool written = false;
+        // Writing the archive over the database itself would destroy it.
+        if (!sameFile(target, session.DatabasePath)) {
+            ArchiveWork work(m_context);
+            written = ZipFiles(ZipFileSpec::literal(session.DatabasePath), target, work.progress());
+        }
+        if (written)
+            progress.setStatusText(QStringLiteral("Backup done successfully"));
+        else
+            ui.msgBox(QStringLiteral("Backup failed. Please check the VAND database and make sure nobody has got the "
+                                     "file open at this time."),
+                      Ui::Critical, QStringLiteral("Backup Failed"));
+
+        if (session.CheckDatabase(session.DatabasePath)) {
+            progress.setStatusText(QStringLiteral("Opening Database ... Please wait"));
+            m_context.OpenQelDatabase();
+            session.EnableMenus();
+        } else {
+            progress.setStatusText(QStringLiteral("Not a VAND Database ..."));
+            session.DatabasePath.clear();
+            session.DisableMenus();
+        }
+    } catch (const AppError& error) {
+        ui.msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+    }
+}
+
+void DatabaseBackup::restore()
+{
+    DbSession& session = m_context.session;
+    ProgressDisplay& progress = m_context.progress;
+    Ui& ui = Ui::current();
+    const bool wasOpen = !session.DatabasePath.isEmpty();
+    try {
+        progress.setStatusText(QStringLiteral("Enter a backup filename name ..."));
+        QString archive = ui.openFile({backupFilter, QStringLiteral("Please select a backup file"),
+                                       QStringLiteral("zbk"), m_context.owner, BackupDir});
+        progress.setStatusText(QString());
+        archive.remove(QChar(0));
+        if (archive.isEmpty())
+            return;
+        QString folder;
+        if (wasOpen) {
+            session.CloseQelDatabase(false);
+        } else {
+            folder = ui.chooseFolder(QStringLiteral("Please select Restore Directory"), m_context.owner,
+                                     session.programDir());
+            if (folder.isEmpty())
+                return;
+        }
+        progress.setStatusText(QStringLiteral("Restore in progress ..."));
+        restoreArchive(archive, folder, wasOpen);
+    } catch (const AppError& error) {
+        ui.msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+        if (wasOpen && !session.DatabasePath.isEmpty() && !session.DbConnection.isOpen())
+            session.openAndReport();
+    }
+}
+
+void DatabaseBackup::restoreArchive(const QString& archive, const QString& folder, bool wasOpen)
+{
+    DbSession& session = m_context.session;
+    Ui& ui = Ui::current();
+
+    // A private folder of our own, removed whatever happens.
+    QDir().mkpath(m_context.dataFolder);
+    QTemporaryDir temporary(files::joinPath(m_context.dataFolder, QStringLiteral("restore-XXXXXX")));
+    if (!temporary.isValid()) {
+        restoreFailed(restoreFailedText, wasOpen);
+        return;
+    }
+    QStringList extracted;
+    bool unpacked = false;
+    {
+        ArchiveWork work(m_context);
+        unpacked = UnzipAll(archive, temporary.path(), 0, work.progress(), &extracted);
+    }
+    if (!unpacked) {
+        restoreFailed(restoreFailedText, wasOpen);
+        return;
+    }
+    QString name;
+    for (const QString& entry : extracted) {
+        if (files::matchesWildcard(entry, QStringLiteral("*.MDB"))) {
+            name = entry;
+            break;
+        }
+    }
+    if (name.isEmpty()) {
+        restoreFailed(noDatabaseText, wasOpen);
+        return;
+    }
+
+    // The copy is checked before it may replace anything.
+    QString copy = temporary.filePath(name);
+    const bool compatible = session.CheckDatabase(copy);
+    session.CloseQelDatabase(false);
+    if (!compatible) {
+        m_context.progress.setStatusText(QStringLiteral("Incompatible database"));
+        restoreFailed(noDatabaseText, wasOpen);
+        return;
+    }
+
+    const QString target = wasOpen ? session.DatabasePath : files::joinPath(folder, name);
+    bool replace = true;
+    if (existsAsAnything(target))
+        replace = ui.msgBox(QStringLiteral("Overwrite ") + target + QStringLiteral("?"),
+                            Ui::YesNo + Ui::Exclamation + Ui::DefaultButton2, QStringLiteral("Overwrite?")) == Ui::Yes;
+    if (replace) {
+        QString error;
+        if (!m_copy(copy, target, &error)) {
+            restoreFailed(restoreFailedText, wasOpen);
+            return;
+        }
+        removeStaleJournals(target);
+    }
+    if (!wasOpen)
+        session.DatabasePath = target;
+    m_context.progress.setStatusText(QStringLiteral("Restore done successfully"));
+    session.openAndReport();
+}
+
+void DatabaseBackup::restoreFailed(const QString& text, bool wasOpen)
+{
+    Ui::current().msgBox(text, Ui::Critical, QStringLiteral("Restore Failed"));
+    // The database on disk is untouched: open it again rather than leave the console without one.
+    if (wasOpen)
+        m_context.session.openAndReport();
+    else
+        m_context.session.DisableMenus();
+}

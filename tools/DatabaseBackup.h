@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+struct ToolContext;
+
+// Backup Database and Restore Database: the open database written into a ".zbk" archive, and the
+// database of such an archive put in its place (or into a chosen folder when none is open). The
+// database file in use is replaced only by a checked, complete copy; whatever fails, the previous
+// database is opened again.
+class DatabaseBackup
+{
+public:
+    // Copies a file over another without losing the old one on failure (files::replaceWithCopy).
+    using CopyFile = std::function<bool(const QString& source, const QString& target, QString* error)>;
+
+    explicit DatabaseBackup(ToolContext& context);
+
+    void backup();  // mnuBackup_Click
+    void restore(); // mnuRestore_Click
+
+    // Tests replace the copy to make it fail.
+    void setCopyFile(CopyFile copy) { m_copy = std::move(copy); }
+
+private:
+    void restoreArchive(const QString& archive, const QString& folder, bool wasOpen);
+    void restoreFailed(const QString& text, bool wasOpen);
+
+    ToolContext& m_context;
+    CopyFile m_copy;
+};

@@ -74,7 +74,7 @@ frmMain::frmMain(QWidget* parent)
       m_navigation(std::make_unique<TreeNavigation>(*m_session, *this, *this, *this)),
       m_workspace{*m_session, *m_navigation, *this, *this, *this, this},
       m_listCommands(std::make_unique<ListCommands>(m_workspace)),
-      m_importCommands(std::make_unique<ImportCommands>(*m_session)),
+      m_importCommands(std::make_unique<ImportCommands>(*m_session, *this, *m_list, this)),
       m_toolCommands(std::make_unique<ToolCommands>(m_workspace)),
       m_reportCommands(std::make_unique<ReportCommands>(m_workspace)),
       m_adminCommands(std::make_unique<AdminCommands>(m_workspace))

@@ -40,13 +40,14 @@ QProgressBar* progressBar(QWidget* parent, const char* name, const QRect& geomet
 } // namespace
 
 frmImport::frmImport(Database& db, const QString& programDir, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_db(db), m_programDir(programDir)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_db(db),
+      m_programDir(programDir)
 {
     setObjectName(QStringLiteral("frmImport"));
     setFixedSize(twips::toPixels(5505), twips::toPixels(2175));
 
-    Label1 = place(new QLabel(QStringLiteral("Import from Directory:"), this), "Label1", twipsRect(270, 240, 2355, 255));
+    Label1 =
+        place(new QLabel(QStringLiteral("Import from Directory:"), this), "Label1", twipsRect(270, 240, 2355, 255));
     TXTImportDir = place(new QLineEdit(this), "TXTImportDir", twipsRect(240, 510, 3525, 255));
     BTNImport = place(new QPushButton(QStringLiteral("Import"), this), "BTNImport", twipsRect(4020, 180, 1245, 405));
     BTNImport->setDefault(true);

@@ -1,8 +1,9 @@
+#include "ImportCommands.h"
 #include "Clock.h"
+#include "CommandStates.h"
 #include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
-#include "ImportCommands.h"
 #include "InfoFileBuilder.h"
 #include "ListView.h"
 #include "ProgressDisplay.h"
@@ -26,7 +27,10 @@ const QDateTime kFileTime(QDate(2026, 12, 1), QTime(9, 30, 15));
 
 // The main window as the import commands see it: records status texts with the time frame in force
 // when each was set, and how often the tree was rebuilt.
-class FakeMainWindow : public DbSessionView, public ProgressDisplay, public CommandStateTarget, public DatabaseFileChooser
+class FakeMainWindow : public DbSessionView,
+                       public ProgressDisplay,
+                       public CommandStateTarget,
+                       public DatabaseFileChooser
 {
 public:
     struct Status
@@ -86,6 +90,8 @@ protected:
         session.DatabasePath = folder.createDatabase(db);
         db.close();
         ASSERT_TRUE(session.checkAndOpen());
+        window.statuses.clear();
+        window.treeBuilds = 0;
         list.addColumn("Computer");
     }
     void TearDown() override
@@ -135,6 +141,11 @@ struct FrameCase
     int unit, amount;         // configured
     int usedUnit, usedAmount; // in force while importing
 };
+
+void PrintTo(const FrameCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class QuickImportFrame : public ImportCommandsTest, public ::testing::WithParamInterface<FrameCase>
 {
@@ -277,8 +288,7 @@ TEST_F(ImportCommandsTest, ListImportTakesEachRunOfEqualTextsOnce)
 
     commands.mnuPopRImport_Click();
 
-    EXPECT_EQ(window.importedFiles(),
-              QStringList({"PC1.org", "PC1.inf", "PC2.org", "PC2.inf", "PC1.org", "PC1.inf"}));
+    EXPECT_EQ(window.importedFiles(), QStringList({"PC1.org", "PC1.inf", "PC2.org", "PC2.inf", "PC1.org", "PC1.inf"}));
     EXPECT_TRUE(window.texts().contains("Import Successful."));
     EXPECT_EQ(window.treeBuilds, 1);
     EXPECT_FALSE(ui.busy());
@@ -355,6 +365,11 @@ struct CaptionCase
     const char* caption;
 };
 
+void PrintTo(const CaptionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ImportDialogCaption : public ImportCommandsTest, public ::testing::WithParamInterface<CaptionCase>
 {
 };
@@ -374,7 +389,9 @@ INSTANTIATE_TEST_SUITE_P(Units, ImportDialogCaption,
                                            CaptionCase{"Hours", 2, 1, "Import INF files with 1 hour change"},
                                            CaptionCase{"Days", 3, 2, "Import INF files with 2 day change"},
                                            CaptionCase{"UnknownUnit", 9, 5, "Import INF files with 5  change"}),
-                         [](const ::testing::TestParamInfo<CaptionCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CaptionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ImportCommandsTest, DialogOpensAtTheProgramsInformationFolderWithItsControls)
 {
@@ -396,6 +413,11 @@ struct CloseCase
     std::function<void(frmImport&)> close;
     bool saves;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ImportDialogClose : public ImportCommandsTest, public ::testing::WithParamInterface<CloseCase>
 {

@@ -75,7 +75,7 @@ frmMain::frmMain(QWidget* parent)
       m_navigation(std::make_unique<TreeNavigation>(*m_session, *this, *this, *this)),
       m_workspace{*m_session, *m_navigation, *this, *this, *this, this},
       m_listCommands(std::make_unique<ListCommands>(m_workspace)),
-      m_importCommands(std::make_unique<ImportCommands>(*m_session)),
+      m_importCommands(std::make_unique<ImportCommands>(*m_session, *this, *m_list, this)),
       m_toolCommands(std::make_unique<ToolCommands>(
           m_workspace, ToolCommands::Hooks{[this] { m_importCommands->mnuQuickImport_Click(); },
                                            [this] { m_adminCommands->mnuViewOptions_Click(); }})),

@@ -1,3 +1,166 @@
 #include "ImportCommands.h"
 
-ImportCommands::ImportCommands(DbSession& session) : m_session(session) {}
+#include "AppError.h"
+#include "BusyCursor.h"
+#include "DbSession.h"
+#include "Files.h"
+#include "ListView.h"
+#include "ProgressDisplay.h"
+#include "Settings.h"
+#include "Ui.h"
+#include "cQelImport.h"
+#include "frmImport.h"
+
+#include <QScopeGuard>
+
+namespace {
+const QString importSuccessful = QStringLiteral("Import Successful.");
+
+void reportFailedImport()
+{
+    Ui::current().msgBox(QStringLiteral("Failed to Import INF Files"), Ui::Critical, QStringLiteral("Import"));
+}
+
+void reportError(const AppError& error)
+{
+    Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+}
+} // namespace
+
+ImportCommands::ImportCommands(DbSession& session, ProgressDisplay& progress, ListView& list, QWidget* owner)
+    : m_session(session), m_progress(progress), m_list(list), m_owner(owner)
+{
+}
+
+ImportCommands::~ImportCommands() = default;
+
+long long ImportCommands::frameSeconds(int unit, int amount)
+{
+    static constexpr long long unitSeconds[] = {1, 60, 3600, 86400};
+    if (unit < 0 || unit > 3)
+        return 0;
+    return unitSeconds[unit] * amount;
+}
+
+cQelImport& ImportCommands::newImport()
+{
+    cImport = std::make_unique<cQelImport>(m_session.DbConnection, ImportTimeFrame{ImportTime, ImportTimeNum});
+    QObject::connect(cImport.get(), &cQelImport::DoneSoFarUsers, cImport.get(),
+                     [this](const QString& name, double percent) { cImport_DoneSoFarUsers(name, percent); });
+    return *cImport;
+}
+
+void ImportCommands::importSucceeded()
+{
+    m_progress.setStatusText(importSuccessful);
+    m_progress.setProgressValue(0);
+    m_session.FirstActivate = true;
+    m_session.Form_Activate();
+}
+
+void ImportCommands::mnuImport_Click()
+{
+    {
+        frmImport dialog(m_session.DbConnection, m_session.programDir(), m_owner);
+        Ui::current().showModal(dialog, m_owner);
+    }
+    // Also after Cancel or a failed import: what was imported before a failure is shown.
+    m_session.FirstActivate = true;
+    m_session.Form_Activate();
+}
+
+void ImportCommands::mnuQuickImport_Click()
+{
+    // The floor holds for this run only; the configured frame comes back on every path, and the
+    // dialog that Quick Import may fall back to shows and uses the floor too.
+    const int16_t savedTime = ImportTime;
+    const int16_t savedAmount = ImportTimeNum;
+    const auto restore = qScopeGuard([&] {
+        ImportTime = savedTime;
+        ImportTimeNum = savedAmount;
+    });
+    if (frameSeconds(ImportTime, ImportTimeNum) < QuickImportFloor) {
+        ImportTime = 1;
+        ImportTimeNum = 30;
+    }
+    QuickImport();
+}
+
+void ImportCommands::QuickImport()
+{
+    try {
+        m_progress.setProgressValue(0);
+        m_progress.setProgressMaximum(100);
+        const QString folder = GetSetting(QStringLiteral("ImportDir"));
+        cQelImport& engine = newImport();
+        if (folder.isEmpty()) {
+            mnuImport_Click();
+            return;
+        }
+        const files::FolderIndex index(folder);
+        if (index.withSuffix(QStringLiteral(".inf")).empty() && index.withSuffix(QStringLiteral(".org")).empty()) {
+            Ui::current().msgBox(QStringLiteral("There's no files to import in the import directory. Please select "
+                                                "the Vand\\Inf directory on the server to continue."),
+                                 Ui::Information, QStringLiteral("No INF Files"));
+            mnuImport_Click();
+            return;
+        }
+        BusyCursor busy;
+        bool cancelMoreMsg = false;
+        if (!engine.ImportInfData(folder, QString(), cancelMoreMsg)) {
+            busy.release();
+            reportFailedImport();
+            return;
+        }
+        busy.release();
+        importSucceeded();
+    } catch (const AppError& error) {
+        reportError(error);
+    }
+}
+
+void ImportCommands::mnuPopRImport_Click()
+{
+    try {
+        m_progress.setProgressValue(0);
+        m_progress.setProgressMaximum(100);
+        const QString folder = GetSetting(QStringLiteral("ImportDir"));
+        cQelImport& engine = newImport();
+        if (folder.isEmpty()) {
+            mnuImport_Click();
+            return;
+        }
+        BusyCursor busy;
+        const std::vector<int> selected = m_list.selectedRows();
+        bool cancelMoreMsg = false;
+        if (selected.empty()) {
+            if (!engine.ImportInfData(folder, QString(), cancelMoreMsg)) {
+                busy.release();
+                reportFailedImport();
+                return;
+            }
+        } else {
+            // The rows of one computer stand together in the multi-row views: import it once.
+            QString previous;
+            for (int row : selected) {
+                const QString name = m_list.text(row);
+                if (name == previous)
+                    continue;
+                previous = name;
+                cancelMoreMsg = false;
+                // A failure has been told by the engine and does not stop the other computers.
+                engine.ImportInfData(folder, previous, cancelMoreMsg);
+            }
+        }
+        busy.release();
+        importSucceeded();
+    } catch (const AppError& error) {
+        reportError(error);
+    }
+}
+
+void ImportCommands::cImport_DoneSoFarUsers(const QString& sUserName, double iPercent)
+{
+    m_progress.setProgressValue(qRound(100 * iPercent));
+    m_progress.setStatusText(QStringLiteral("Import Status : ") + sUserName);
+}

@@ -1,17 +1,45 @@
 #pragma once
 
-class DbSession;
+#include <QString>
+#include <memory>
 
-// The import commands of the main window.
+class DbSession;
+class ListView;
+class ProgressDisplay;
+class QWidget;
+class cQelImport;
+
+// The import commands of the main window: the import dialog, Quick Import from the saved folder
+// and the import of the computers selected in the list. Every import that succeeds ends in the
+// main window's open sequence, so the tree and the data age are current again.
 class ImportCommands
 {
 public:
-    explicit ImportCommands(DbSession& session);
+    ImportCommands(DbSession& session, ProgressDisplay& progress, ListView& list, QWidget* owner);
+    ~ImportCommands();
 
-    void mnuImport_Click() {}
-    void mnuQuickImport_Click() {}
-    void mnuPopRImport_Click() {}
+    void mnuImport_Click();
+    void mnuQuickImport_Click();
+    void mnuPopRImport_Click();
+    // Imports the changed files of the saved import folder with the time frame in force.
+    void QuickImport();
+
+    // Progress of the main window's import, file by file.
+    void cImport_DoneSoFarUsers(const QString& sUserName, double iPercent);
+
+    // Quick Import's least time frame, in seconds.
+    static constexpr long long QuickImportFloor = 1800;
+    // The length of a time frame; 0 for a unit outside seconds to days.
+    static long long frameSeconds(int unit, int amount);
 
 private:
+    // A new engine on the open database, its file progress shown by the main window.
+    cQelImport& newImport();
+    void importSucceeded();
+
     DbSession& m_session;
+    ProgressDisplay& m_progress;
+    ListView& m_list;
+    QWidget* m_owner;
+    std::unique_ptr<cQelImport> cImport;
 };

@@ -190,10 +190,11 @@ TEST_F(MainWindow, ToolbarButtonsDispatchByKey)
         {"ViewSmall", "mnuListViewMode(1)"},
         {"ViewList", "mnuListViewMode(2)"},
         {"ViewDetails", "mnuListViewMode(3)"},
-        {"Import", "mnuQuickImport"},
         {"ConfID0", "mnuConfig(0)"},
         {"ConfID1", "mnuConfig(1)"},
         {"Props", "mnuProperties"},
+        // Last: Quick Import runs the open sequence, which disables the database commands here.
+        {"Import", "mnuQuickImport"},
     };
     for (const auto& [key, handler] : cases) {
         window.calls.clear();

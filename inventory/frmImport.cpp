@@ -1,0 +1,176 @@
+#include "frmImport.h"
+
+#include "AppError.h"
+#include "AppPaths.h"
+#include "BusyCursor.h"
+#include "Helpers.h"
+#include "Settings.h"
+#include "Twips.h"
+#include "Ui.h"
+#include "WidgetHelpers.h"
+#include "cQelImport.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width), twips::toPixels(height));
+}
+
+template <typename Control> Control* place(Control* control, const char* name, const QRect& geometry)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+QProgressBar* progressBar(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* bar = place(new QProgressBar(parent), name, geometry);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
+}
+} // namespace
+
+frmImport::frmImport(Database& db, const QString& programDir, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_db(db),
+      m_programDir(programDir)
+{
+    setObjectName(QStringLiteral("frmImport"));
+    setFixedSize(twips::toPixels(5505), twips::toPixels(2175));
+
+    Label1 =
+        place(new QLabel(QStringLiteral("Import from Directory:"), this), "Label1", twipsRect(270, 240, 2355, 255));
+    TXTImportDir = place(new QLineEdit(this), "TXTImportDir", twipsRect(240, 510, 3525, 255));
+    BTNImport = place(new QPushButton(QStringLiteral("Import"), this), "BTNImport", twipsRect(4020, 180, 1245, 405));
+    BTNImport->setDefault(true);
+    BTNBrowse = place(new QPushButton(QStringLiteral("Browse"), this), "BTNBrowse", twipsRect(4020, 600, 1245, 405));
+    btnCancel = place(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", twipsRect(4020, 1500, 1245, 405));
+    LBLName = place(new QLabel(QStringLiteral("Import Status :"), this), "LBLName", twipsRect(240, 960, 3495, 255));
+    PBImport = progressBar(this, "PBImport", twipsRect(240, 1200, 3495, 195));
+    LBLNameUser =
+        place(new QLabel(QStringLiteral("User Status :"), this), "LBLNameUser", twipsRect(240, 1440, 3495, 255));
+    PBImportUser = progressBar(this, "PBImportUser", twipsRect(240, 1680, 3495, 195));
+    setTabOrder(TXTImportDir, BTNImport);
+    setTabOrder(BTNImport, BTNBrowse);
+    setTabOrder(BTNBrowse, btnCancel);
+    selectAllOnFocus(TXTImportDir);
+
+    connect(BTNImport, &QPushButton::clicked, this, &frmImport::BTNImport_Click);
+    connect(BTNBrowse, &QPushButton::clicked, this, &frmImport::BTNBrowse_Click);
+    connect(btnCancel, &QPushButton::clicked, this, &frmImport::btnCancel_Click);
+
+    Form_Load();
+}
+
+frmImport::~frmImport() = default;
+
+QString frmImport::caption(int unit, int amount)
+{
+    static const char* const units[] = {"sec", "min", "hour", "day"};
+    const QString word = unit >= 0 && unit <= 3 ? QString::fromLatin1(units[unit]) : QString();
+    return QStringLiteral("Import INF files with ") + QString::number(amount) + QLatin1Char(' ') + word +
+           QStringLiteral(" change");
+}
+
+void frmImport::Form_Load()
+{
+    // Always the program's own information folder, whatever folder was saved.
+    TXTImportDir->setText(paths::infFolder(m_programDir));
+    setWindowTitle(caption(ImportTime, ImportTimeNum));
+    Cancelled = false;
+}
+
+void frmImport::Form_Unload()
+{
+    if (Cancelled)
+        return;
+    const QString folder = TXTImportDir->text();
+    ImportDir = folder;
+    if (!SaveSetting(QStringLiteral("ImportDir"), folder))
+        Ui::current().msgBox(settings::saveFailure(), Ui::Exclamation, QStringLiteral("Settings"));
+}
+
+void frmImport::BTNImport_Click()
+{
+    cImport = std::make_unique<cQelImport>(m_db, ImportTimeFrame{ImportTime, ImportTimeNum});
+    connect(cImport.get(), &cQelImport::DoneSoFarUsers, this, &frmImport::cImport_DoneSoFarUsers);
+    connect(cImport.get(), &cQelImport::DoneSoFarUser, this, &frmImport::cImport_DoneSoFarUser);
+    Ui& ui = Ui::current();
+    if (TXTImportDir->text().isEmpty()) {
+        ui.msgBox(QStringLiteral("Please select a directory to import from first !"), Ui::Question,
+                  QStringLiteral("No Directory"));
+        return;
+    }
+    try {
+        BusyCursor busy;
+        bool cancelMoreMsg = false;
+        if (!cImport->ImportInfData(TXTImportDir->text(), QString(), cancelMoreMsg)) {
+            busy.release();
+            ui.msgBox(QStringLiteral("Failed to Import INF Files"), Ui::Critical, QStringLiteral("Import"));
+            return;
+        }
+        busy.release();
+        if (!cancelMoreMsg)
+            ui.msgBox(QStringLiteral("Import Successful!"), Ui::OkOnly, QStringLiteral("Import Ok!"));
+    } catch (const AppError& error) {
+        // An error the engine did not report itself: told here, and the dialog stays open.
+        ui.msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+        return;
+    }
+    done(Accepted);
+}
+
+void frmImport::BTNBrowse_Click()
+{
+    const QString folder = BrowseForFolder(QStringLiteral("Please select Import Directory"), this, m_programDir);
+    if (!folder.isEmpty())
+        TXTImportDir->setText(folder);
+}
+
+void frmImport::btnCancel_Click()
+{
+    Cancelled = true;
+    done(Rejected);
+}
+
+void frmImport::cImport_DoneSoFarUsers(const QString& sUserName, double iPercent)
+{
+    PBImport->setValue(qRound(100 * iPercent));
+    LBLName->setText(QStringLiteral("Import Status : ") + sUserName);
+    LBLName->repaint();
+}
+
+void frmImport::cImport_DoneSoFarUser(const QString& sPosition, double iPercent)
+{
+    PBImportUser->setValue(qRound(100 * iPercent));
+    LBLNameUser->setText(QStringLiteral("User Status : ") + sPosition);
+    LBLNameUser->repaint();
+}
+
+void frmImport::done(int result)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        Form_Unload();
+    }
+    QDialog::done(result);
+}
+
+void frmImport::reject()
+{
+    btnCancel_Click();
+}
+
+void frmImport::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    done(Rejected);
+}

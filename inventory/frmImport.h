@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class Database;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class cQelImport;
+
+// "Import INF files ...": imports every computer of a chosen folder, with one bar following the files
+// and one the sections of the file being read. Closing it saves the folder as the import folder,
+// unless it was cancelled (the Cancel button or Esc).
+class frmImport : public QDialog
+{
+    Q_OBJECT
+
+public:
+    frmImport(Database& db, const QString& programDir, QWidget* parent = nullptr);
+    ~frmImport() override;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* TXTImportDir = nullptr;
+    QPushButton* BTNImport = nullptr;
+    QPushButton* BTNBrowse = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QLabel* LBLName = nullptr;
+    QProgressBar* PBImport = nullptr;
+    QLabel* LBLNameUser = nullptr;
+    QProgressBar* PBImportUser = nullptr;
+
+    bool Cancelled = false;
+
+    void Form_Load();
+    void Form_Unload();
+    void BTNImport_Click();
+    void BTNBrowse_Click();
+    void btnCancel_Click();
+    void cImport_DoneSoFarUsers(const QString& sUserName, double iPercent);
+    void cImport_DoneSoFarUser(const QString& sPosition, double iPercent);
+
+    // "Import INF files with 30 min change" for unit 1 and amount 30.
+    static QString caption(int unit, int amount);
+
+    void done(int result) override;
+    // Esc is the Cancel button.
+    void reject() override;
+
+protected:
+    // The window frame's close button closes without cancelling.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Database& m_db;
+    QString m_programDir;
+    std::unique_ptr<cQelImport> cImport;
+    bool m_unloaded = false;
+};

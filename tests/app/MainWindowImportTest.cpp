@@ -1,0 +1,74 @@
+#include "Clock.h"
+#include "Database.h"
+#include "DbSession.h"
+#include "ImportCommands.h"
+#include "InfoFileBuilder.h"
+#include "ListView.h"
+#include "ScriptedUi.h"
+#include "Settings.h"
+#include "TempConfig.h"
+#include "TreeView.h"
+#include "frmMain.h"
+
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window on an empty working database, with a saved import folder holding one computer.
+class MainWindowImport : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ScriptedUi::instance().clear();
+        qputenv("VANDADMIN_DATA_DIR", data.path().toUtf8());
+        Database db;
+        data.createDatabase(db, QStringLiteral("Demodb.mdb"));
+        db.execute("DELETE FROM Net");
+        data.write("inf/PC07.org", InfoFileBuilder::completeComputer("PC07").bytes());
+        SaveSetting("ImportDir", data.path("inf"));
+        ImportTime = 0;
+        ImportTimeNum = 0;
+    }
+    void TearDown() override { qunsetenv("VANDADMIN_DATA_DIR"); }
+
+    bool treeHasComputer(const frmMain& window, const QString& name) const
+    {
+        const TreeView& tree = *window.tvTreeView();
+        for (const QString& key : tree.keys())
+            if (tree.text(key) == name)
+                return true;
+        return false;
+    }
+
+    TempConfig config;
+    TestFolder data;
+};
+
+} // namespace
+
+TEST_F(MainWindowImport, TheToolbarButtonImportsAndTheTreeShowsTheNewComputer)
+{
+    frmMain window;
+    window.Form_Load();
+    ASSERT_FALSE(treeHasComputer(window, "PC07"));
+
+    window.tbToolBar_ButtonClick(QStringLiteral("Import"));
+
+    EXPECT_TRUE(treeHasComputer(window, "PC07"));
+    EXPECT_EQ(window.pgbLoaded()->value(), 0);
+    EXPECT_EQ(window.statusText(), "Database Open");
+    EXPECT_EQ(ImportTime, 0);
+    EXPECT_EQ(ImportTimeNum, 0);
+    EXPECT_FALSE(ScriptedUi::instance().busy());
+}
+
+TEST_F(MainWindowImport, ProgressShowsInTheStatusBarFileByFile)
+{
+    frmMain window;
+    window.Form_Load();
+    window.importCommands().cImport_DoneSoFarUsers(QStringLiteral("PC07.org"), 0.5);
+    EXPECT_EQ(window.statusText(), "Import Status : PC07.org");
+    EXPECT_EQ(window.pgbLoaded()->value(), 50);
+}

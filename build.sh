@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libsqlite3-dev libzip-dev libcups2-dev
-          libqt6opengl6-dev libgtest-dev libgmock-dev libgl-dev)
+          libqt6opengl6-dev libqt6svg6 libgtest-dev libgmock-dev libgl-dev)
 install_missing() {
     local missing=()
     for p in "$@"; do

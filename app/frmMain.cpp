@@ -22,17 +22,16 @@
 #include "Ui.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -47,23 +46,12 @@ QString itemName(const QString& name, int index)
     return index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
 }
 
-// A 16 by 16 picture: a coloured tile with a letter, enough to tell the images apart.
-QIcon tile(const QColor& colour, const QString& letter)
+// The desktop theme's picture where a standard name fits, else our own, so a bare system still shows
+// every picture.
+QIcon picture(const char* themeName, const char* file)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(colour);
-    painter.setPen(colour.darker(150));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
-    return QIcon(pixmap);
+    const QIcon own(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file)));
+    return *themeName ? QIcon::fromTheme(QLatin1String(themeName), own) : own;
 }
 } // namespace
 
@@ -265,28 +253,39 @@ void frmMain::buildImages()
     struct Picture
     {
         const char* key;
-        QColor colour;
-        const char* letter;
+        const char* themeName; // empty: no standard name fits
+        const char* file;
     };
+    // The computers' age classes and the inventory itself have no standard picture.
     const Picture trees[] = {
-        {"PC_1", QColor(0, 102, 204), "1"},       {"PC_2", QColor(0, 153, 102), "2"},
-        {"PC_3", QColor(204, 102, 0), "3"},       {"PC_4", QColor(153, 0, 153), "4"},
-        {"PC_CPU", QColor(178, 34, 34), "C"},     {"PC_DEVICE", QColor(85, 107, 47), "D"},
-        {"PC_DRIVE", QColor(105, 105, 105), "H"}, {"PC_IO", QColor(70, 130, 180), "K"},
-        {"PC_ODBC", QColor(139, 69, 19), "B"},    {"PC_OFFICE", QColor(218, 165, 32), "W"},
-        {"PC_OS", QColor(25, 25, 112), "W"},      {"PC_PRINTER", QColor(47, 79, 79), "P"},
-        {"PC_UNINSTALL", QColor(128, 0, 0), "S"}, {"PC_MAIN", QColor(0, 0, 128), "V"},
+        {"PC_1", "", "computer-recent"},
+        {"PC_2", "", "computer-yesterday"},
+        {"PC_3", "", "computer-week"},
+        {"PC_4", "", "computer-old"},
+        {"PC_CPU", "", "cpu"},
+        {"PC_DEVICE", "", "device"},
+        {"PC_DRIVE", "drive-harddisk", "drive"},
+        {"PC_IO", "input-keyboard", "input"},
+        {"PC_ODBC", "", "database"},
+        {"PC_OFFICE", "x-office-document", "office"},
+        {"PC_OS", "", "system"},
+        {"PC_PRINTER", "printer", "printer"},
+        {"PC_UNINSTALL", "system-software-install", "software"},
+        {"PC_MAIN", "", "inventory"},
     };
-    for (const Picture& picture : trees)
-        m_treeImages.add(QString::fromLatin1(picture.key), tile(picture.colour, QString::fromLatin1(picture.letter)));
+    for (const Picture& image : trees)
+        m_treeImages.add(QString::fromLatin1(image.key), picture(image.themeName, image.file));
+    // By image index 1 to 10. The four view modes stay ours: the standard names cover none of them,
+    // and a group drawn half by the theme would not read as one.
     const Picture tools[] = {
-        {"", QColor(0, 102, 204), "C"}, {"", QColor(178, 34, 34), "X"}, {"", QColor(0, 128, 128), "L"},
-        {"", QColor(0, 128, 128), "S"}, {"", QColor(0, 128, 128), "="}, {"", QColor(0, 128, 128), "D"},
-        {"", QColor(0, 153, 102), "I"}, {"", QColor(204, 102, 0), "O"}, {"", QColor(204, 102, 0), "U"},
-        {"", QColor(85, 85, 85), "P"},
+        {"", "edit-copy", "copy"},  {"", "edit-delete", "delete"},
+        {"", "", "view-large"},     {"", "", "view-small"},
+        {"", "", "view-list"},      {"", "", "view-details"},
+        {"", "", "import"},         {"", "", "config-original"},
+        {"", "", "config-current"}, {"", "document-properties", "properties"},
     };
-    for (const Picture& picture : tools)
-        m_toolIcons << tile(picture.colour, QString::fromLatin1(picture.letter));
+    for (const Picture& image : tools)
+        m_toolIcons << picture(image.themeName, image.file);
 }
 
 void frmMain::buildStatusBar()

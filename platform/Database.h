@@ -33,6 +33,8 @@ public:
     void run(const QVariantList& values = {});
     void reset();
 
+    // True when the statement cannot change the database (a query, not a write).
+    bool isReadOnly() const;
     int columnCount() const;
     ColumnInfo column(int index) const;
     // The value of a column of the current row, typed by the column's kind.

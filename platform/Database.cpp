@@ -156,6 +156,14 @@ QVariant Statement::value(int index) const
     return value(index, m_kinds.at(index));
 }
 
+QByteArrayView Statement::textUtf8(int index) const
+{
+    if (sqlite3_column_type(m_stmt, index) != SQLITE_TEXT)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    return QByteArrayView(text ? text : "", sqlite3_column_bytes(m_stmt, index));
+}
+
 QVariant Statement::value(int index, int kind) const
 {
     switch (sqlite3_column_type(m_stmt, index)) {

@@ -2,6 +2,7 @@
 
 #include "Field.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -40,6 +41,9 @@ public:
     // The value of a column of the current row, typed by the column's kind.
     QVariant value(int index) const;
     QVariant value(int index, int kind) const;
+    // A text value as SQLite holds it (UTF-8), valid until the next step; empty and null when the
+    // value is not text (read it with value() then). Spares a conversion per cell on large reads.
+    QByteArrayView textUtf8(int index) const;
 
 private:
     void bind(int index, const QVariant& value); // index from 1

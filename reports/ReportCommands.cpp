@@ -43,7 +43,8 @@ void ReportCommands::openFixedReport(ReportCatalogue::Id id)
         window->setWindowTitle(entry.caption);
         window->showMaximized();
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error#") + QString::number(error.number()));
     }
 }
 

@@ -233,9 +233,9 @@ QString ReportLayout::formatted(const QString& text, bool isNull, CellFormat for
         return FormatMegabytes(text, 0);
     case CellFormat::YesNo: {
         const QString t = text.trimmed();
-        const bool yes = t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
-                         (!t.isEmpty() && t != QLatin1String("0") &&
-                          t.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0);
+        const bool yes =
+            t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+            (!t.isEmpty() && t != QLatin1String("0") && t.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0);
         return yes ? QStringLiteral("Yes") : QStringLiteral("No");
     }
     }
@@ -271,9 +271,9 @@ void ReportLayout::paintHeader(QPainter& painter, int) const
     const QString printed = QStringLiteral("Printed: ") + m_printed.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     const double printedWidth = QFontMetricsF(m_smallFont).horizontalAdvance(printed) + 4;
     const QRectF titleRect(0, 0, w - printedWidth, m_headerHeight - 6);
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(m_titleFont).elidedText(m_report.definition().title, Qt::ElideRight,
-                                                           titleRect.width()));
+    painter.drawText(
+        titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(m_titleFont).elidedText(m_report.definition().title, Qt::ElideRight, titleRect.width()));
     painter.setFont(m_smallFont);
     painter.drawText(QRectF(w - printedWidth, 0, printedWidth, m_headerHeight - 6), Qt::AlignRight | Qt::AlignVCenter,
                      printed);
@@ -350,9 +350,9 @@ void ReportLayout::paintLine(QPainter& painter, const Line& line, double y) cons
         painter.fillRect(QRectF(0, y + 3, w, m_lineHeight + 3), QColor(225, 230, 240));
         painter.setPen(Qt::black);
         painter.setFont(m_groupFont);
-        painter.drawText(QRectF(4, y + 3, w - 8, m_lineHeight + 3), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(m_groupFont).elidedText(m_groupEntries[size_t(line.group)].text,
-                                                               Qt::ElideRight, w - 8));
+        painter.drawText(
+            QRectF(4, y + 3, w - 8, m_lineHeight + 3), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(m_groupFont).elidedText(m_groupEntries[size_t(line.group)].text, Qt::ElideRight, w - 8));
         Q_UNUSED(group);
         break;
     }
@@ -368,9 +368,9 @@ void ReportLayout::paintLine(QPainter& painter, const Line& line, double y) cons
         painter.setPen(Qt::black);
         painter.setFont(m_headerFont);
         const QString title = sub.definition->title.isEmpty() ? sub.name : sub.definition->title;
-        painter.drawText(QRectF(m_subTables[line.sub].x.empty() ? 0 : m_subTables[line.sub].x.front(), y + 2, w,
-                                m_lineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter.drawText(
+            QRectF(m_subTables[line.sub].x.empty() ? 0 : m_subTables[line.sub].x.front(), y + 2, w, m_lineHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, title);
         break;
     }
     case Kind::SubHeader: {
@@ -407,8 +407,8 @@ void ReportLayout::paintLine(QPainter& painter, const Line& line, double y) cons
             const auto& [value, n] = m_slices[size_t(line.row)];
             name = groupText(value);
             count = QString::number(n);
-            share = QStringLiteral("%1 %").arg(m_order.empty() ? 0.0 : 100.0 * double(n) / double(m_order.size()),
-                                                0, 'f', 1);
+            share = QStringLiteral("%1 %").arg(m_order.empty() ? 0.0 : 100.0 * double(n) / double(m_order.size()), 0,
+                                               'f', 1);
         }
         const QFontMetricsF metrics(painter.font());
         painter.drawText(QRectF(4, y, w * 0.6, m_lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -422,8 +422,8 @@ void ReportLayout::paintLine(QPainter& painter, const Line& line, double y) cons
     }
 }
 
-int ReportLayout::print(const ReportObject& report, QPagedPaintDevice& device, const QDateTime& printed,
-                        int fromPage, int toPage)
+int ReportLayout::print(const ReportObject& report, QPagedPaintDevice& device, const QDateTime& printed, int fromPage,
+                        int toPage)
 {
     ReportLayout layout(report, device.pageLayout(), printed);
     QPainter painter;
@@ -453,7 +453,6 @@ void ReportLayout::setPieRenderer(PieRenderer renderer)
 
 QPageLayout ReportLayout::defaultPageLayout(const ReportDefinition& definition)
 {
-    return QPageLayout(QPageSize(QPageSize::A4),
-                       definition.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+    return QPageLayout(QPageSize(QPageSize::A4), definition.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(36, 36, 36, 36), QPageLayout::Point);
 }

@@ -45,8 +45,8 @@ public:
     void paintPage(QPainter& painter, int index) const;
     // Lays the report out for the device's page layout and paints every page (or the device's
     // page range); returns the number of pages painted. False-y 0 when the painter could not start.
-    static int print(const ReportObject& report, QPagedPaintDevice& device, const QDateTime& printed,
-                     int fromPage = 0, int toPage = 0);
+    static int print(const ReportObject& report, QPagedPaintDevice& device, const QDateTime& printed, int fromPage = 0,
+                     int toPage = 0);
 
     // The pie chart drawing of the console (Qt Charts); without one only the legend is drawn.
     static void setPieRenderer(PieRenderer renderer);

@@ -67,10 +67,7 @@ public:
     // The column that feeds a field or further query column; -1 when none does.
     int columnOf(const QString& field) const;
     QString text(qsizetype row, const QString& field) const;
-    QString text(qsizetype row, int column) const
-    {
-        return column < 0 ? QString() : m_rows.text(row, column);
-    }
+    QString text(qsizetype row, int column) const { return column < 0 ? QString() : m_rows.text(row, column); }
 
     // The printer later printing uses; empty names keep the current printer.
     void SelectPrinter(const QString& driverName, const QString& printerName, const QString& portName);

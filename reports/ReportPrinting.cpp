@@ -6,9 +6,9 @@
 #include "ReportLayout.h"
 #include "frmSelectPrinter.h"
 
-#include <QSaveFile>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 namespace {
 // The printer or file could not be opened for writing.
@@ -57,9 +57,9 @@ bool ReportPrinting::print(const ReportObject& report, QWidget* owner)
     const int from = choice.printRange == 1 ? choice.fromPage : 0;
     const int to = choice.printRange == 1 ? choice.toPage : 0;
     if (ReportLayout::print(report, target, Clock::now(), from, to) == 0)
-        throw AppError(kPrintFailed, QStringLiteral("The report could not be printed on %1.")
-                                         .arg(target.outputFileName().isEmpty() ? target.printerName()
-                                                                                : target.outputFileName()));
+        throw AppError(kPrintFailed,
+                       QStringLiteral("The report could not be printed on %1.")
+                           .arg(target.outputFileName().isEmpty() ? target.printerName() : target.outputFileName()));
     return true;
 }
 

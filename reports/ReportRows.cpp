@@ -27,8 +27,14 @@ ReportRows ReportRows::fromQuery(Database& db, const QString& sql)
     ReportRows rows(columns);
     while (statement.step()) {
         for (int i = 0; i < int(infos.size()); ++i) {
-            const QVariant value = statement.value(i, infos[size_t(i)].kind);
-            rows.appendText(Field{infos[size_t(i)], value}.text().toUtf8(), value.isNull());
+            const ColumnInfo& info = infos[size_t(i)];
+            const QByteArrayView text = statement.textUtf8(i);
+            if (!text.isNull() && !FieldKind::isNumeric(info.kind) && info.kind != FieldKind::YesNo) {
+                rows.appendText(text, false);
+                continue;
+            }
+            const QVariant value = statement.value(i, info.kind);
+            rows.appendText(Field{info, value}.text().toUtf8(), value.isNull());
         }
     }
     return rows;
@@ -60,7 +66,7 @@ void ReportRows::appendRow(const QVariantList& values)
     }
 }
 
-void ReportRows::appendText(const QByteArray& utf8, bool null)
+void ReportRows::appendText(QByteArrayView utf8, bool null)
 {
     if (quint64(m_text.size()) + quint64(utf8.size()) >= kNull)
         throw AppError(ErrorNumber::Overflow, QStringLiteral("The report holds too much text."));

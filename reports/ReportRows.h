@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -34,15 +35,12 @@ public:
     // Bytes of text held (the size a plain copy of the rows' texts would need).
     qsizetype textBytes() const { return m_text.size(); }
     // Bytes this object holds in all.
-    qsizetype memoryBytes() const
-    {
-        return m_text.capacity() + qsizetype(m_cells.capacity() * sizeof(quint32));
-    }
+    qsizetype memoryBytes() const { return m_text.capacity() + qsizetype(m_cells.capacity() * sizeof(quint32)); }
 
 private:
     static constexpr quint32 kNull = 0x80000000u;
     size_t cell(qsizetype row, int column) const { return size_t(row * m_columns.size() + column); }
-    void appendText(const QByteArray& utf8, bool null);
+    void appendText(QByteArrayView utf8, bool null);
 
     QStringList m_columns;
     QByteArray m_text;

@@ -151,7 +151,8 @@ void frmAllReports::mnuPrintOut_Click()
     try {
         m_printing.print(*Report, this);
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error#") + QString::number(error.number()));
     }
 }
 

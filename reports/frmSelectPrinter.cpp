@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 frmSelectPrinter::frmSelectPrinter(PrinterBackend& backend, QPrinter& printer, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_backend(backend), m_printer(printer)
 {
     setObjectName(QStringLiteral("frmSelectPrinter"));

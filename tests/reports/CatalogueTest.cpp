@@ -73,7 +73,8 @@ TEST_P(CatalogueQuery, RunsOnSQLiteAndFillsTheDefinitionsFields)
         EXPECT_EQ(actual, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueQuery, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1)),
+INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueQuery,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_Conf" +
                                     std::to_string(std::get<1>(info.param));
@@ -151,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BindingCase{"SameNames", {"A", "B"}, {"A", "B"}, {0, 1}},
         BindingCase{"NameIgnoresCaseAndBrackets", {"Drive Filesystem", "x"}, {"x", "[Drive FileSystem]"}, {1, 0}},
-        BindingCase{"PositionWhereTheNameIsMissing", {"COMPUTERNAME", "OS Name Reg"}, {"COMPUTERNAME", "OS Name API"},
-                    {0, 1}},
+        BindingCase{
+            "PositionWhereTheNameIsMissing", {"COMPUTERNAME", "OS Name Reg"}, {"COMPUTERNAME", "OS Name API"}, {0, 1}},
         BindingCase{"PositionNotTakenFromAFieldBoundByName", {"Other", "A"}, {"A", "B"}, {-1, 0}},
         BindingCase{"MissingField", {"A", "B", "C"}, {"A", "B"}, {0, 1, -1}},
         BindingCase{"ExtraColumnLeftForTheLayout", {"A"}, {"A", "OfficeVersion"}, {0}}),

@@ -33,7 +33,8 @@ ReportRows listRows(int count, int groups)
 {
     ReportRows rows({"COMPUTERNAME", "Program Name"});
     for (int i = 0; i < count; ++i)
-        rows.appendRow({QStringLiteral("PC%1").arg(i, 3, 10, QChar('0')), QStringLiteral("Program %1").arg(i % groups)});
+        rows.appendRow(
+            {QStringLiteral("PC%1").arg(i, 3, 10, QChar('0')), QStringLiteral("Program %1").arg(i % groups)});
     return rows;
 }
 
@@ -61,8 +62,7 @@ TEST_F(EngineTest, InstalledSoftwareAsPdfHoldsTitleHeaderAndRows)
     EXPECT_EQ(pdfPageCount(path), 1);
     const QString text = pdfText(path);
     for (const char* expected : {"Installed Software", "Printed: 2024-03-10 12:30", "Computer", "Uninstall Command",
-                                 "Editor 1", "PC2", "editor.exe /x", "Count: 2",
-                                 "Total records: 3", "Page 1 of 1"})
+                                 "Editor 1", "PC2", "editor.exe /x", "Count: 2", "Total records: 3", "Page 1 of 1"})
         EXPECT_TRUE(text.contains(expected)) << expected << " missing in\n" << text.toStdString();
 }
 
@@ -152,9 +152,10 @@ TEST_F(EngineTest, SubreportRowsFollowTheirComputer)
     report.subreport("SubDrives").setData(std::move(subRows));
 
     const QString text = pdfText(pdf(report));
-    EXPECT_TRUE(QRegularExpression("PC1.*Drives.*A:.*B:.*PC2.*Drives.*Z:.*PC3", QRegularExpression::DotMatchesEverythingOption)
-                    .match(text)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("PC1.*Drives.*A:.*B:.*PC2.*Drives.*Z:.*PC3", QRegularExpression::DotMatchesEverythingOption)
+            .match(text)
+            .hasMatch())
         << text.toStdString();
     EXPECT_EQ(text.count("Drives"), 2);
 }

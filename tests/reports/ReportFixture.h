@@ -47,8 +47,9 @@ public:
                    {{"PC1", c, "L", "Local " + n}, {"PC1", c, "R", "Remote " + n}});
             const QStringList problems = {"00 00 00 00 ", "", "STOPED      ", "STOPPED     ", "01 00 00 00 "};
             for (int i = 0; i < problems.size(); ++i)
-                insert("DeviceData", {"Device Auto ID", "COMPUTERNAME", "ConfID", "Device Problem", "Device Name"},
-                       {{QStringLiteral("D%1%2").arg(c).arg(i), "PC1", c, problems[i], QStringLiteral("Dev%1").arg(i)}});
+                insert(
+                    "DeviceData", {"Device Auto ID", "COMPUTERNAME", "ConfID", "Device Problem", "Device Name"},
+                    {{QStringLiteral("D%1%2").arg(c).arg(i), "PC1", c, problems[i], QStringLiteral("Dev%1").arg(i)}});
             insert("DeviceData", {"Device Auto ID", "COMPUTERNAME", "ConfID", "Device Problem", "Device Name"},
                    {{"NIC" + n, "PC2", c, "00 00 00 00 ", "Adapter " + n}});
             insert("DeviceNetwork", {"Device Auto ID", "Protocol Index", "Protocol Name", "Protocol IP"},

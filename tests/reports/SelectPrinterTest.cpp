@@ -120,14 +120,13 @@ TEST_P(PrinterUri, ShownWithoutUserNameOrPassword)
     EXPECT_EQ(printerUriWithoutUserInfo(GetParam().uri), QString(GetParam().shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Printers, PrinterUri,
-    ::testing::Values(UriCase{"Plain", "ipp://host:631/printers/p", "ipp://host:631/printers/p"},
-                      UriCase{"UserAndPassword", "smb://user:secret@srv/p2", "smb://srv/p2"},
-                      UriCase{"UserOnly", "ipp://user@host/p", "ipp://host/p"},
-                      UriCase{"AtInThePathStays", "ipp://host/p@x", "ipp://host/p@x"},
-                      UriCase{"AtInPasswordAndPath", "smb://u:p@ss@srv/a@b", "smb://srv/a@b"},
-                      UriCase{"NoScheme", "usb", "usb"}, UriCase{"Empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Printers, PrinterUri,
+                         ::testing::Values(UriCase{"Plain", "ipp://host:631/printers/p", "ipp://host:631/printers/p"},
+                                           UriCase{"UserAndPassword", "smb://user:secret@srv/p2", "smb://srv/p2"},
+                                           UriCase{"UserOnly", "ipp://user@host/p", "ipp://host/p"},
+                                           UriCase{"AtInThePathStays", "ipp://host/p@x", "ipp://host/p@x"},
+                                           UriCase{"AtInPasswordAndPath", "smb://u:p@ss@srv/a@b", "smb://srv/a@b"},
+                                           UriCase{"NoScheme", "usb", "usb"}, UriCase{"Empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

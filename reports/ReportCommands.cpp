@@ -11,6 +11,7 @@
 #include "frmAllReports.h"
 
 #include <QApplication>
+#include <QPointer>
 
 ReportCommands::ReportCommands(Workspace& workspace, std::unique_ptr<PrinterBackend> printers)
     : m_workspace(workspace),
@@ -21,10 +22,19 @@ ReportCommands::ReportCommands(Workspace& workspace, std::unique_ptr<PrinterBack
 ReportCommands::~ReportCommands()
 {
     // Report windows use the printing object; none may outlive it.
+    unloadReportWindows();
+}
+
+void ReportCommands::unloadReportWindows()
+{
+    // Collected first: deleting a window deletes its own child windows (menus) from the list too.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String("frmAllReports"))
-            delete window;
+            windows << window;
     }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
 }
 
 void ReportCommands::openFixedReport(ReportCatalogue::Id id)
@@ -32,10 +42,7 @@ void ReportCommands::openFixedReport(ReportCatalogue::Id id)
     const ReportCatalogue::Entry& entry = ReportCatalogue::entry(id);
     try {
         // One report window at a time: the one shown goes first.
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == QLatin1String("frmAllReports"))
-                delete window;
-        }
+        unloadReportWindows();
         auto* window = new frmAllReports(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
         window->Report = std::make_shared<ReportObject>(entry.definition);
         window->QueryString = ReportCatalogue::query(entry, m_workspace.navigation.ShowConf);

@@ -40,6 +40,7 @@ public:
 
 private:
     void openFixedReport(ReportCatalogue::Id id);
+    static void unloadReportWindows();
 
     Workspace& m_workspace;
     std::unique_ptr<ReportPrinting> m_printing;

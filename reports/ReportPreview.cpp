@@ -53,9 +53,14 @@ public:
     {
         if (!m_layout || m_layout->pageCount() == 0)
             return 0;
-        return std::clamp(int(verticalScrollBar()->value() / pageStep()), 0, m_layout->pageCount() - 1);
+        // The page whose top is at the top of the view, within the gap between pages.
+        return std::clamp(int((verticalScrollBar()->value() + kGap) / pageStep()), 0, m_layout->pageCount() - 1);
     }
-    void setCurrentPage(int page) { verticalScrollBar()->setValue(int(std::lround(page * pageStep()))); }
+    void setCurrentPage(int page)
+    {
+        updateScrollBars();
+        verticalScrollBar()->setValue(int(std::lround(page * pageStep())));
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -106,8 +111,8 @@ private:
             return;
         const double z = zoom();
         const QRectF full = m_layout->pageLayout().fullRect(QPageLayout::Point);
-        const double total = m_layout->pageCount() * pageStep() + kGap;
-        verticalScrollBar()->setRange(0, std::max(0, int(total) - viewport()->height()));
+        // Every page, the last one too, can stand at the top, where a group-tree jump puts it.
+        verticalScrollBar()->setRange(0, std::max(0, int(std::ceil((m_layout->pageCount() - 1) * pageStep()))));
         verticalScrollBar()->setPageStep(viewport()->height());
         verticalScrollBar()->setSingleStep(20);
         horizontalScrollBar()->setRange(0, std::max(0, int(full.width() * z + 2 * kGap) - viewport()->width()));

@@ -5,6 +5,7 @@
 #include "ReportCommands.h"
 #include "ReportFixture.h"
 #include "ReportObject.h"
+#include "ReportLayout.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
 #include "Workspace.h"
@@ -100,6 +101,59 @@ TEST_F(ViewerTest, OpensTheReportMaximizedWithItsCaptionAndGroupTree)
     EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
     EXPECT_FALSE(ui.busy());
     EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(ViewerTest, EveryFixedReportOpensWithItsCaption)
+{
+    using Handler = void (ReportCommands::*)();
+    const std::pair<Handler, ReportCatalogue::Id> handlers[] = {
+        {&ReportCommands::mnuRepBasicUser_Click, ReportCatalogue::BasicUser},
+        {&ReportCommands::mnuRepUserDetailed_Click, ReportCatalogue::DetailUser},
+        {&ReportCommands::mnuRepUserLogon_Click, ReportCatalogue::Logon},
+        {&ReportCommands::mnuRepRAM_Click, ReportCatalogue::RAM},
+        {&ReportCommands::mnuRepFixedDrive_Click, ReportCatalogue::FixedDrive},
+        {&ReportCommands::mnuRepCPU_Click, ReportCatalogue::CPU},
+        {&ReportCommands::mnuRepOffice_Click, ReportCatalogue::Office},
+        {&ReportCommands::mnuRepOS_Click, ReportCatalogue::OS},
+        {&ReportCommands::mnuRepUninstall_Click, ReportCatalogue::Uninstall},
+        {&ReportCommands::mnuRepODBC_Click, ReportCatalogue::ODBC},
+        {&ReportCommands::mnuRepDeviceConf_Click, ReportCatalogue::DeviceConflict},
+        {&ReportCommands::mnuRepUserAgainsOS_Click, ReportCatalogue::ChartUserOS},
+        {&ReportCommands::mnuRepNetPrinters_Click, ReportCatalogue::NetPrinter},
+        {&ReportCommands::mnuRepNetDrives_Click, ReportCatalogue::NetDrive},
+        {&ReportCommands::mnuRepNetProtocol_Click, ReportCatalogue::NetProtocol},
+    };
+    for (const auto& [handler, id] : handlers) {
+        const ReportCatalogue::Entry& entry = ReportCatalogue::entry(id);
+        (commands.*handler)();
+        settle();
+        frmAllReports* window = reportWindow();
+        ASSERT_TRUE(window) << entry.caption.toStdString();
+        EXPECT_EQ(window->windowTitle(), entry.caption);
+        EXPECT_EQ(window->viewer()->pageCount(), 1) << entry.caption.toStdString();
+        EXPECT_EQ(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window), entry.displayGroupTree);
+    }
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(ViewerTest, GroupTreeEntriesJumpToTheirPages)
+{
+    for (int i = 0; i < 300; ++i)
+        fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"},
+                       {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100)}});
+    commands.mnuRepUninstall_Click();
+    settle();
+    frmAllReports* window = reportWindow();
+    ASSERT_TRUE(window);
+    ReportPreview* viewer = window->viewer();
+    ASSERT_GT(viewer->pageCount(), 3);
+    QTreeWidget* tree = window->findChild<QTreeWidget*>("tvGroupTree");
+    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    for (int i : {3, 0, 4}) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        emit tree->itemClicked(item, 0);
+        EXPECT_EQ(viewer->currentPage(), viewer->reportLayout()->groups()[size_t(i)].page) << item->text(0).toStdString();
+    }
 }
 
 TEST_F(ViewerTest, ReportsTheShownConfiguration)

@@ -52,6 +52,7 @@ bool ReportPrinting::print(const ReportObject& report, QWidget* owner)
     if (!report.printerName().isEmpty() && target.outputFormat() == QPrinter::NativeFormat)
         target.setPrinterName(report.printerName());
     Ui::PrintChoice choice;
+    choice.disableSelection = true; // a report has no selection to print
     if (!ShowPrinter(target, choice, owner))
         return false;
     const int from = choice.printRange == 1 ? choice.fromPage : 0;

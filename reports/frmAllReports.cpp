@@ -68,6 +68,8 @@ frmAllReports::~frmAllReports()
 {
     // Releases the report; the wait window never outlives the report window.
     m_compiling.reset();
+    // The pages read the report: they go before it.
+    m_viewer->setReportLayout(nullptr);
     Report.reset();
 }
 

@@ -4,8 +4,8 @@
 #include "ProgressDisplay.h"
 #include "ReportCommands.h"
 #include "ReportFixture.h"
-#include "ReportObject.h"
 #include "ReportLayout.h"
+#include "ReportObject.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
 #include "Workspace.h"
@@ -152,7 +152,8 @@ TEST_F(ViewerTest, GroupTreeEntriesJumpToTheirPages)
     for (int i : {3, 0, 4}) {
         QTreeWidgetItem* item = tree->topLevelItem(i);
         emit tree->itemClicked(item, 0);
-        EXPECT_EQ(viewer->currentPage(), viewer->reportLayout()->groups()[size_t(i)].page) << item->text(0).toStdString();
+        EXPECT_EQ(viewer->currentPage(), viewer->reportLayout()->groups()[size_t(i)].page)
+            << item->text(0).toStdString();
     }
 }
 

@@ -17,9 +17,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <malloc.h>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -41,6 +43,7 @@ const char* const kPrograms[] = {"Adobe Acrobat Reader",
                                  "Thunderbird",
                                  "Paint.NET"};
 constexpr int kProgramsPerComputer = 25;
+constexpr int kRuns = 3;
 
 void fill(Database& db, int computers)
 {
@@ -102,72 +105,88 @@ void run(int computers, bool wholePdf)
     const auto& entry = ReportCatalogue::entry(ReportCatalogue::Uninstall);
     const QString sql = ReportCatalogue::query(entry, 1);
 
+    // Each timing is the best of three runs, wall clock and CPU time, so the load of a shared machine
+    // counts as little as it can.
+    struct Time
+    {
+        double wallMs = 1e300, cpuMs = 1e300;
+    };
+    const auto measure = [](Time& best, const auto& work) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::clock_t cpu = std::clock();
+        work();
+        best.wallMs = std::min(best.wallMs, timer.nsecsElapsed() / 1e6);
+        best.cpuMs = std::min(best.cpuMs, double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC);
+    };
+
     // The bare query: every row stepped and every column read as text.
-    QElapsedTimer timer;
-    timer.start();
-    std::clock_t cpu = std::clock();
+    Time bare, rowsTime, indexTime, firstPage;
     qint64 rows = 0, textBytes = 0;
-    {
-        Statement statement(db, sql);
-        while (statement.step()) {
-            ++rows;
-            for (int i = 0; i < statement.columnCount(); ++i) {
-                const QByteArrayView text = statement.textUtf8(i);
-                textBytes += text.isNull() ? statement.value(i).toString().toUtf8().size() : text.size();
+    for (int run = 0; run < kRuns; ++run) {
+        rows = textBytes = 0;
+        measure(bare, [&] {
+            Statement statement(db, sql);
+            while (statement.step()) {
+                ++rows;
+                for (int i = 0; i < statement.columnCount(); ++i) {
+                    const QByteArrayView text = statement.textUtf8(i);
+                    textBytes += text.isNull() ? statement.value(i).toString().toUtf8().size() : text.size();
+                }
             }
-        }
+        });
     }
-    const double bareMs = timer.nsecsElapsed() / 1e6;
-    const double bareCpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
 
-    // The parts of it: the rows into the report, then the page index.
-    timer.restart();
-    double rowsMs = 0, layoutMs = 0;
-    {
+    // The parts of the first page: the rows into the report, then the page index.
+    for (int run = 0; run < kRuns; ++run) {
         ReportObject report(entry.definition);
-        report.setData(ReportRows::fromQuery(db, sql));
-        rowsMs = timer.nsecsElapsed() / 1e6;
-        timer.restart();
-        ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), QDateTime::currentDateTime());
-        layoutMs = timer.nsecsElapsed() / 1e6;
+        measure(rowsTime, [&] { report.setData(ReportRows::fromQuery(db, sql)); });
+        measure(indexTime, [&] {
+            ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()),
+                                QDateTime::currentDateTime());
+        });
     }
 
-    // The report window from show to its first page painted.
+    // The report window from show to its first page painted; the memory it holds then.
     ReportPrinting printing;
-    const size_t heapBefore = heapInUse();
-    timer.restart();
-    cpu = std::clock();
-    auto* window = new frmAllReports(db, printing);
-    window->Report = std::make_shared<ReportObject>(entry.definition);
-    window->QueryString = sql;
-    window->DisplayGroupTree = entry.displayGroupTree;
-    window->resize(1200, 900);
-    window->show();
-    window->Form_Activate();
-    window->viewer()->grab();
-    const double firstPageMs = timer.nsecsElapsed() / 1e6;
-    const double firstPageCpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
-    const double heldMb = (double(heapInUse()) - double(heapBefore)) / 1e6;
-    const int pages = window->viewer()->pageCount();
-    const ReportObject& report = *window->Report;
+    double heldMb = 0;
+    int pages = 0;
+    std::unique_ptr<frmAllReports> window;
+    for (int run = 0; run < kRuns; ++run) {
+        window.reset();
+        const size_t heapBefore = heapInUse();
+        measure(firstPage, [&] {
+            window = std::make_unique<frmAllReports>(db, printing);
+            window->Report = std::make_shared<ReportObject>(entry.definition);
+            window->QueryString = sql;
+            window->DisplayGroupTree = entry.displayGroupTree;
+            window->resize(1200, 900);
+            window->show();
+            window->Form_Activate();
+            window->viewer()->grab();
+        });
+        heldMb = (double(heapInUse()) - double(heapBefore)) / 1e6;
+        pages = window->viewer()->pageCount();
+    }
 
     double pdfMs = 0;
     qint64 pdfBytes = 0;
     if (wholePdf) {
-        timer.restart();
-        ReportPrinting::savePdf(report, dir.filePath("report.pdf"), QDateTime::currentDateTime());
+        QElapsedTimer timer;
+        timer.start();
+        ReportPrinting::savePdf(*window->Report, dir.filePath("report.pdf"), QDateTime::currentDateTime());
         pdfMs = timer.nsecsElapsed() / 1e6;
         pdfBytes = QFileInfo(dir.filePath("report.pdf")).size();
     }
-    std::printf("%6d computers: rows into the report %.1f ms, page index %.1f ms; CPU time: bare query %.1f ms, "
-                "first page %.1f ms\n",
-                computers, rowsMs, layoutMs, bareCpuMs, firstPageCpuMs);
-    std::printf("%6d computers  %8lld rows  %6d pages | bare query %8.1f ms | first page %8.1f ms (%.2fx query) | "
-                "whole PDF %9.1f ms (%.1f MB) | held %.1f MB for %.1f MB of text (%.2fx) | peak RSS %.0f MB\n",
-                computers, rows, pages, bareMs, firstPageMs, firstPageMs / bareMs, pdfMs, pdfBytes / 1e6, heldMb,
-                textBytes / 1e6, heldMb / (textBytes / 1e6), peakRssKb() / 1024.0);
+    window.reset();
+    const double textMb = textBytes / 1e6;
+    std::printf("%6d computers %7lld rows %5d pages | bare query %7.1f ms (CPU %7.1f) | rows into the report %7.1f ms, "
+                "page index %6.1f ms | first page shown %7.1f ms (CPU %7.1f; %.2fx the query) | whole PDF %8.1f ms "
+                "(%.1f MB) | held %.1f MB for %.1f MB of text (%.2fx) | peak RSS %.0f MB\n",
+                computers, rows, pages, bare.wallMs, bare.cpuMs, rowsTime.wallMs, indexTime.wallMs, firstPage.wallMs,
+                firstPage.cpuMs, firstPage.wallMs / bare.wallMs, pdfMs, pdfBytes / 1e6, heldMb, textMb, heldMb / textMb,
+                peakRssKb() / 1024.0);
     std::fflush(stdout);
-    delete window;
 }
 
 } // namespace
@@ -187,7 +206,8 @@ int main(int argc, char** argv)
             sizes << argument.toInt();
     if (sizes.isEmpty())
         sizes = smoke ? QList<int>{20} : QList<int>{1000, 10000};
-    std::printf("Installed Software report, %d programs per computer; best of one run each\n", kProgramsPerComputer);
+    std::printf("Installed Software report, %d programs per computer; times are the best of %d runs\n",
+                kProgramsPerComputer, kRuns);
     for (int computers : sizes)
         run(computers, !noPdf);
     Ui::install(nullptr);

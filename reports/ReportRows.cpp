@@ -34,9 +34,15 @@ ReportRows ReportRows::fromQuery(Database& db, const QString& sql)
                 continue;
             }
             const QVariant value = statement.value(i, info.kind);
-            rows.appendText(Field{info, value}.text().toUtf8(), value.isNull());
+            if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+                rows.appendText(QByteArray::number(value.toLongLong()), false);
+            else
+                rows.appendText(Field{info, value}.text().toUtf8(), value.isNull());
         }
     }
+    // A long report keeps no growth slack.
+    rows.m_text.squeeze();
+    rows.m_cells.shrink_to_fit();
     return rows;
 }
 

@@ -35,7 +35,9 @@ run)
     exec ./build/vandadmin
     ;;
 test)
-    install_missing "${packages[@]}" clang-14 libclang-rt-14-dev zip unzip
+    # zip, unzip: the archive tests check both ways with them; poppler-utils: pdftotext reads the
+    # reports' PDF output back.
+    install_missing "${packages[@]}" clang-14 libclang-rt-14-dev zip unzip poppler-utils
     configure_and_build build -DVAND_TESTS=ON
     # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
     # Test discovery runs the programs during the build, so the options apply there too.

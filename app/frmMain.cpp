@@ -13,6 +13,7 @@
 #include "ListCommands.h"
 #include "ListView.h"
 #include "PaneLayout.h"
+#include "Printers.h"
 #include "ReportCommands.h"
 #include "Settings.h"
 #include "ToolCommands.h"

@@ -131,6 +131,11 @@ void Statement::reset()
     sqlite3_reset(m_stmt);
 }
 
+bool Statement::isReadOnly() const
+{
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
+
 int Statement::columnCount() const
 {
     return sqlite3_column_count(m_stmt);
@@ -150,6 +155,14 @@ QVariant Statement::value(int index) const
             m_kinds.push_back(column(i).kind);
     }
     return value(index, m_kinds.at(index));
+}
+
+QByteArrayView Statement::textUtf8(int index) const
+{
+    if (sqlite3_column_type(m_stmt, index) != SQLITE_TEXT)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    return QByteArrayView(text ? text : "", sqlite3_column_bytes(m_stmt, index));
 }
 
 QVariant Statement::value(int index, int kind) const

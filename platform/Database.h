@@ -34,11 +34,16 @@ public:
     void run(const QVariantList& values = {});
     void reset();
 
+    // True when the statement cannot change the database (a query, not a write).
+    bool isReadOnly() const;
     int columnCount() const;
     ColumnInfo column(int index) const;
     // The value of a column of the current row, typed by the column's kind.
     QVariant value(int index) const;
     QVariant value(int index, int kind) const;
+    // A text value as SQLite holds it (UTF-8), valid until the next step; empty and null when the
+    // value is not text (read it with value() then). Spares a conversion per cell on large reads.
+    QByteArrayView textUtf8(int index) const;
 
     // Raw reads of the current row, for fills that copy rows straight out without a QVariant per
     // value. A view stays valid until the next step or reset.

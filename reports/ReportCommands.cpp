@@ -1,3 +1,121 @@
 #include "ReportCommands.h"
 
-ReportCommands::ReportCommands(Workspace& workspace) : m_workspace(workspace) {}
+#include "AppError.h"
+#include "DbSession.h"
+#include "Printers.h"
+#include "ReportObject.h"
+#include "ReportPrinting.h"
+#include "TreeNavigation.h"
+#include "Ui.h"
+#include "Workspace.h"
+#include "frmAllReports.h"
+
+#include <QApplication>
+#include <QPointer>
+
+ReportCommands::ReportCommands(Workspace& workspace, std::unique_ptr<PrinterBackend> printers)
+    : m_workspace(workspace),
+      m_printing(std::make_unique<ReportPrinting>(printers ? std::move(printers) : PrinterBackend::system()))
+{
+}
+
+ReportCommands::~ReportCommands()
+{
+    // Report windows use the printing object; none may outlive it.
+    unloadReportWindows();
+}
+
+void ReportCommands::unloadReportWindows()
+{
+    // Collected first: deleting a window deletes its own child windows (menus) from the list too.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("frmAllReports"))
+            windows << window;
+    }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
+}
+
+void ReportCommands::openFixedReport(ReportCatalogue::Id id)
+{
+    const ReportCatalogue::Entry& entry = ReportCatalogue::entry(id);
+    try {
+        // One report window at a time: the one shown goes first.
+        unloadReportWindows();
+        auto* window = new frmAllReports(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
+        window->Report = std::make_shared<ReportObject>(entry.definition);
+        window->QueryString = ReportCatalogue::query(entry, m_workspace.navigation.ShowConf);
+        window->DisplayGroupTree = entry.displayGroupTree;
+        window->setWindowTitle(entry.caption);
+        window->showMaximized();
+    } catch (const AppError& error) {
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error#") + QString::number(error.number()));
+    }
+}
+
+void ReportCommands::mnuRepBasicUser_Click()
+{
+    openFixedReport(ReportCatalogue::BasicUser);
+}
+void ReportCommands::mnuRepUserDetailed_Click()
+{
+    openFixedReport(ReportCatalogue::DetailUser);
+}
+void ReportCommands::mnuRepUserLogon_Click()
+{
+    openFixedReport(ReportCatalogue::Logon);
+}
+void ReportCommands::mnuRepUserPCConfig_Click() {}
+void ReportCommands::mnuRepRAM_Click()
+{
+    openFixedReport(ReportCatalogue::RAM);
+}
+void ReportCommands::mnuRepFixedDrive_Click()
+{
+    openFixedReport(ReportCatalogue::FixedDrive);
+}
+void ReportCommands::mnuRepCPU_Click()
+{
+    openFixedReport(ReportCatalogue::CPU);
+}
+void ReportCommands::mnuRepOffice_Click()
+{
+    openFixedReport(ReportCatalogue::Office);
+}
+void ReportCommands::mnuRepOS_Click()
+{
+    openFixedReport(ReportCatalogue::OS);
+}
+void ReportCommands::mnuRepUninstall_Click()
+{
+    openFixedReport(ReportCatalogue::Uninstall);
+}
+void ReportCommands::mnuRepODBC_Click()
+{
+    openFixedReport(ReportCatalogue::ODBC);
+}
+void ReportCommands::mnuRepDeviceConf_Click()
+{
+    openFixedReport(ReportCatalogue::DeviceConflict);
+}
+void ReportCommands::mnuCompare_Click() {}
+void ReportCommands::mnuCompareMis_Click() {}
+void ReportCommands::mnuRepUserAgainsOS_Click()
+{
+    openFixedReport(ReportCatalogue::ChartUserOS);
+}
+void ReportCommands::mnuRepNetPrinters_Click()
+{
+    openFixedReport(ReportCatalogue::NetPrinter);
+}
+void ReportCommands::mnuRepNetDrives_Click()
+{
+    openFixedReport(ReportCatalogue::NetDrive);
+}
+void ReportCommands::mnuRepNetProtocol_Click()
+{
+    openFixedReport(ReportCatalogue::NetProtocol);
+}
+void ReportCommands::mnuCustomReport_Click() {}

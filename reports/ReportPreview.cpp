@@ -1,0 +1,220 @@
+#include "ReportPreview.h"
+
+#include "ReportLayout.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+// The pages one below the other; paints only the pages in view.
+class ReportPageView : public QAbstractScrollArea
+{
+public:
+    explicit ReportPageView(QWidget* parent) : QAbstractScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("pageView"));
+        viewport()->setBackgroundRole(QPalette::Dark);
+        viewport()->setAutoFillBackground(true);
+    }
+
+    void setReportLayout(const ReportLayout* layout)
+    {
+        m_layout = layout;
+        updateScrollBars();
+        viewport()->update();
+    }
+    // Pixels per point; 0 fits the page width.
+    void setZoom(double zoom)
+    {
+        const int page = currentPage();
+        m_zoom = zoom;
+        updateScrollBars();
+        setCurrentPage(page);
+        viewport()->update();
+    }
+    double zoom() const
+    {
+        if (m_zoom > 0 || !m_layout)
+            return m_zoom > 0 ? m_zoom : 1;
+        const double width = m_layout->pageLayout().fullRect(QPageLayout::Point).width();
+        return std::max(0.2, (viewport()->width() - 2.0 * kGap) / width);
+    }
+    int currentPage() const
+    {
+        if (!m_layout || m_layout->pageCount() == 0)
+            return 0;
+        // The page whose top is at the top of the view, within the gap between pages.
+        return std::clamp(int((verticalScrollBar()->value() + kGap) / pageStep()), 0, m_layout->pageCount() - 1);
+    }
+    void setCurrentPage(int page)
+    {
+        updateScrollBars();
+        verticalScrollBar()->setValue(int(std::lround(page * pageStep())));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int page = currentPage();
+        QAbstractScrollArea::resizeEvent(event);
+        updateScrollBars();
+        setCurrentPage(page);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_layout)
+            return;
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const double z = zoom();
+        const QRectF full = m_layout->pageLayout().fullRect(QPageLayout::Point);
+        const QRectF paint = m_layout->pageLayout().paintRect(QPageLayout::Point);
+        const double top = verticalScrollBar()->value();
+        const double left = kGap - horizontalScrollBar()->value();
+        const int first = std::max(0, int(top / pageStep()));
+        for (int page = first; page < m_layout->pageCount(); ++page) {
+            const double y = page * pageStep() + kGap - top;
+            if (y > viewport()->height())
+                break;
+            const QRectF sheet(left, y, full.width() * z, full.height() * z);
+            painter.fillRect(sheet.translated(3, 3), QColor(0, 0, 0, 80));
+            painter.fillRect(sheet, Qt::white);
+            painter.save();
+            painter.translate(sheet.topLeft() + paint.topLeft() * z);
+            painter.scale(z, z);
+            m_layout->paintPage(painter, page);
+            painter.restore();
+        }
+    }
+
+private:
+    static constexpr double kGap = 12;
+    double pageStep() const
+    {
+        const double h = m_layout ? m_layout->pageLayout().fullRect(QPageLayout::Point).height() : 842;
+        return h * zoom() + kGap;
+    }
+    void updateScrollBars()
+    {
+        if (!m_layout)
+            return;
+        const double z = zoom();
+        const QRectF full = m_layout->pageLayout().fullRect(QPageLayout::Point);
+        // Every page, the last one too, can stand at the top, where a group-tree jump puts it.
+        verticalScrollBar()->setRange(0, std::max(0, int(std::ceil((m_layout->pageCount() - 1) * pageStep()))));
+        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setSingleStep(20);
+        horizontalScrollBar()->setRange(0, std::max(0, int(full.width() * z + 2 * kGap) - viewport()->width()));
+        horizontalScrollBar()->setPageStep(viewport()->width());
+    }
+
+    const ReportLayout* m_layout = nullptr;
+    double m_zoom = 0;
+};
+
+ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CRViewer"));
+    auto* toolbar = new QToolBar(this);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("tvGroupTree"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setVisible(false);
+    m_view = new ReportPageView(this);
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(m_tree);
+    splitter->addWidget(m_view);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 800});
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("lblPage"));
+
+    const auto add = [&](const QString& text, const QKeySequence& key, auto slot) {
+        QAction* action = toolbar->addAction(text);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    add(QStringLiteral("First"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { setCurrentPage(0); });
+    add(QStringLiteral("Previous"), QKeySequence(Qt::Key_PageUp), [this] { setCurrentPage(currentPage() - 1); });
+    add(QStringLiteral("Next"), QKeySequence(Qt::Key_PageDown), [this] { setCurrentPage(currentPage() + 1); });
+    add(QStringLiteral("Last"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] { setCurrentPage(pageCount() - 1); });
+    toolbar->addWidget(m_pageLabel);
+    toolbar->addSeparator();
+    add(QStringLiteral("Zoom In"), QKeySequence::ZoomIn, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
+    add(QStringLiteral("Zoom Out"), QKeySequence::ZoomOut, [this] { m_view->setZoom(m_view->zoom() / 1.25); });
+    add(QStringLiteral("Fit Width"), QKeySequence(), [this] { m_view->setZoom(0); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar);
+    layout->addWidget(splitter);
+
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::updatePageLabel);
+    connect(m_tree, &QTreeWidget::itemClicked, this, &ReportPreview::groupClicked);
+    connect(m_tree, &QTreeWidget::itemActivated, this, &ReportPreview::groupClicked);
+}
+
+ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::setReportLayout(std::unique_ptr<ReportLayout> layout)
+{
+    m_view->setReportLayout(nullptr);
+    m_layout = std::move(layout);
+    m_tree->clear();
+    if (m_layout) {
+        QList<QTreeWidgetItem*> items;
+        for (const ReportLayout::GroupEntry& group : m_layout->groups()) {
+            auto* item = new QTreeWidgetItem(QStringList{group.text});
+            item->setData(0, Qt::UserRole, group.page);
+            items << item;
+        }
+        m_tree->addTopLevelItems(items);
+    }
+    m_view->setReportLayout(m_layout.get());
+    updatePageLabel();
+}
+
+void ReportPreview::setDisplayGroupTree(bool display)
+{
+    m_tree->setVisible(display);
+}
+
+int ReportPreview::pageCount() const
+{
+    return m_layout ? m_layout->pageCount() : 0;
+}
+
+int ReportPreview::currentPage() const
+{
+    return m_view->currentPage();
+}
+
+void ReportPreview::setCurrentPage(int page)
+{
+    m_view->setCurrentPage(std::clamp(page, 0, std::max(0, pageCount() - 1)));
+    updatePageLabel();
+}
+
+void ReportPreview::updatePageLabel()
+{
+    m_pageLabel->setText(pageCount() == 0 ? QString()
+                                          : QStringLiteral(" Page %1 of %2 ").arg(currentPage() + 1).arg(pageCount()));
+}
+
+void ReportPreview::groupClicked(QTreeWidgetItem* item)
+{
+    if (item)
+        setCurrentPage(item->data(0, Qt::UserRole).toInt());
+}

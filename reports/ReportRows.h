@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+class Database;
+
+// The rows of a report query, held compactly as their texts (UTF-8, one buffer), so that a report of
+// hundreds of thousands of rows costs little more than its text.
+class ReportRows
+{
+public:
+    ReportRows() = default;
+    explicit ReportRows(const QStringList& columns);
+
+    // Runs a query that must not change the database; throws AppError when it fails or would write.
+    static ReportRows fromQuery(Database& db, const QString& sql);
+
+    const QStringList& columns() const { return m_columns; }
+    int columnCount() const { return int(m_columns.size()); }
+    qsizetype rowCount() const { return m_columns.isEmpty() ? 0 : qsizetype(m_cells.size()) / m_columns.size(); }
+    bool isEmpty() const { return rowCount() == 0; }
+    // A column by name, letter case and brackets aside; -1 when there is none.
+    int columnIndex(const QString& name) const;
+
+    bool isNull(qsizetype row, int column) const { return m_cells[cell(row, column)] & kNull; }
+    // The value's text form: Null reads as an empty text, yes/no as "True"/"False".
+    QString text(qsizetype row, int column) const;
+    void appendRow(const QVariantList& values);
+
+    // Bytes of text held (the size a plain copy of the rows' texts would need).
+    qsizetype textBytes() const { return m_text.size(); }
+    // Bytes this object holds in all.
+    qsizetype memoryBytes() const { return m_text.capacity() + qsizetype(m_cells.capacity() * sizeof(quint32)); }
+
+private:
+    static constexpr quint32 kNull = 0x80000000u;
+    size_t cell(qsizetype row, int column) const { return size_t(row * m_columns.size() + column); }
+    void appendText(QByteArrayView utf8, bool null);
+
+    QStringList m_columns;
+    QByteArray m_text;
+    std::vector<quint32> m_cells; // start of each cell's text in m_text, with the Null flag; a cell ends
+                                  // where the next begins
+};

@@ -1,0 +1,165 @@
+#include "frmAllReports.h"
+
+#include "AppError.h"
+#include "Clock.h"
+#include "Helpers.h"
+#include "WidgetHelpers.h"
+#include "PieChart.h"
+#include "ReportLayout.h"
+#include "ReportObject.h"
+#include "ReportPreview.h"
+#include "ReportPrinting.h"
+#include "ReportRows.h"
+#include "Ui.h"
+#include "frmCompiling.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+// The hourglass for as long as the object lives, whichever way the work ends.
+class BusyCursor
+{
+public:
+    BusyCursor() { Ui::current().setBusy(true); }
+    ~BusyCursor() { end(); }
+    void end()
+    {
+        if (m_on)
+            Ui::current().setBusy(false);
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+
+} // namespace
+
+frmAllReports::frmAllReports(Database& connection, ReportPrinting& printing, QWidget* owner)
+    : QMainWindow(owner, Qt::Window), m_connection(connection), m_printing(printing)
+{
+    setObjectName(QStringLiteral("frmAllReports"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Report"));
+    installPieChart();
+
+    m_viewer = new ReportPreview(this);
+    setCentralWidget(m_viewer);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    const auto add = [&](const char* name, const QString& text, void (frmAllReports::*handler)()) {
+        QAction* action = file->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    add("mnuPrinter", QStringLiteral("Printer Setup"), &frmAllReports::mnuPrinter_Click);
+    add("mnuPrintOut", QStringLiteral("Print"), &frmAllReports::mnuPrintOut_Click);
+    file->addSeparator();
+    add("mnuClose", QStringLiteral("Close"), &frmAllReports::mnuClose_Click)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+}
+
+frmAllReports::~frmAllReports()
+{
+    // Releases the report; the wait window never outlives the report window.
+    m_compiling.reset();
+    // The pages read the report: they go before it.
+    m_viewer->setReportLayout(nullptr);
+    Report.reset();
+}
+
+void frmAllReports::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+    // The query runs once the window is on screen, from the event loop, not inside show().
+    QTimer::singleShot(0, this, &frmAllReports::Form_Activate);
+}
+
+void frmAllReports::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded)
+        Form_Activate();
+}
+
+void frmAllReports::Form_Load()
+{
+    if (!IsFormLoaded(QStringLiteral("frmCustomReports"))) {
+        m_compiling = std::make_unique<frmCompiling>(this);
+        m_compiling->showNow();
+    }
+    m_activated = false;
+}
+
+void frmAllReports::Form_Activate()
+{
+    if (m_activated)
+        return;
+    // Set first: a message box below must not start a second run when this window is activated again.
+    m_activated = true;
+    repaint();
+    BusyCursor busy;
+    try {
+        if (!Report)
+            throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("No report was given."));
+        ReportRows rows = ReportRows::fromQuery(m_connection, QueryString);
+        if (rows.isEmpty()) {
+            m_compiling.reset();
+            busy.end();
+            Ui::current().msgBox(QStringLiteral("There's no data to display on the report. Please select some "
+                                                "other criteria range for the report."),
+                                 Ui::Question, QStringLiteral("No data to display"));
+            close();
+            return;
+        }
+        Report->setData(std::move(rows));
+        m_viewer->setReportLayout(std::make_unique<ReportLayout>(
+            *Report, ReportLayout::defaultPageLayout(Report->definition()), Clock::now()));
+        m_viewer->setDisplayGroupTree(DisplayGroupTree);
+        busy.end();
+        m_compiling.reset();
+    } catch (const std::exception&) {
+        busy.end();
+        reportFailure(QString());
+    }
+}
+
+void frmAllReports::reportFailure(const QString&)
+{
+    m_compiling.reset();
+    Ui::current().msgBox(QStringLiteral("There was an ERROR while loading the Report"), Ui::OkOnly);
+    close();
+}
+
+void frmAllReports::mnuPrinter_Click()
+{
+    if (Report)
+        m_printing.printerSetup(*Report, this);
+}
+
+void frmAllReports::mnuPrintOut_Click()
+{
+    if (!Report || !m_viewer->reportLayout())
+        return;
+    try {
+        m_printing.print(*Report, this);
+    } catch (const AppError& error) {
+        Ui::current().msgBox(error.description(), Ui::Critical,
+                             QStringLiteral("Error#") + QString::number(error.number()));
+    }
+}
+
+void frmAllReports::mnuClose_Click()
+{
+    close();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+class Database;
+class ReportObject;
+class ReportPreview;
+class ReportPrinting;
+class frmCompiling;
+
+// The one window that shows a fixed or custom report. The caller sets Report, QueryString and
+// DisplayGroupTree and the caption, then shows it; the window runs the query when first activated.
+class frmAllReports : public QMainWindow
+{
+    Q_OBJECT
+public:
+    frmAllReports(Database& connection, ReportPrinting& printing, QWidget* owner = nullptr);
+    ~frmAllReports() override;
+
+    std::shared_ptr<ReportObject> Report;
+    QString QueryString;
+    bool DisplayGroupTree = false;
+
+    // Runs the query and shows the report, once; later activations do nothing.
+    void Form_Activate();
+    void mnuPrinter_Click();
+    void mnuPrintOut_Click();
+    void mnuClose_Click();
+
+    ReportPreview* viewer() const { return m_viewer; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Form_Load();
+    void reportFailure(const QString& description);
+
+    Database& m_connection;
+    ReportPrinting& m_printing;
+    ReportPreview* m_viewer;
+    std::unique_ptr<frmCompiling> m_compiling;
+    bool m_loaded = false;
+    bool m_activated = false;
+};

@@ -1,0 +1,162 @@
+#include "AppError.h"
+#include "FieldBinding.h"
+#include "QtPrinters.h"
+#include "ReportCatalogue.h"
+#include "ReportFixture.h"
+#include "ReportObject.h"
+#include "ReportRows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CatalogueCase
+{
+    ReportCatalogue::Id id;
+    const char* name;
+    int rows;          // rows in either configuration
+    const char* field; // a field of the first row ...
+    const char* value; // ... and its text; "%c" stands for the configuration, "*" ends a prefix
+};
+
+const CatalogueCase kCases[] = {
+    {ReportCatalogue::BasicUser, "BasicUser", 2, "COMPUTERNAME", "PC1"},
+    {ReportCatalogue::DetailUser, "DetailUser", 2, "Surname", "Adams"},
+    {ReportCatalogue::Logon, "Logon", 2, "COMPUTERNAME", "PC2"},
+    {ReportCatalogue::RAM, "RAM", 2, "RAM", "52428%c"},
+    {ReportCatalogue::FixedDrive, "FixedDrive", 2, "Drive Type", "NTFS"},
+    {ReportCatalogue::CPU, "CPU", 3, "CPU DLL Description", "Pentium %c"},
+    {ReportCatalogue::Office, "Office", 2, "OfficeVersion", "Microsoft Office 97*"},
+    {ReportCatalogue::OS, "OS", 2, "OS Name Reg", "Reg %c"},
+    {ReportCatalogue::Uninstall, "Uninstall", 3, "Program Name", "Editor %c"},
+    {ReportCatalogue::ODBC, "ODBC", 1, "Driver Version", "1.%c"},
+    {ReportCatalogue::DeviceConflict, "DeviceConflict", 1, "Device Name", "Dev4"},
+    {ReportCatalogue::ChartUserOS, "ChartUserOS", 2, "OS Name Reg", "API %c"},
+    {ReportCatalogue::NetPrinter, "NetPrinter", 1, "Printer Name", "Remote %c"},
+    {ReportCatalogue::NetDrive, "NetDrive", 1, "Drive Mapping", "\\\\srv\\share%c"},
+    {ReportCatalogue::NetProtocol, "NetProtocol", 1, "Protocol IP", "10.0.0.%c"},
+};
+
+class CatalogueQuery : public ::testing::TestWithParam<std::tuple<CatalogueCase, int>>
+{
+protected:
+    // One database for the whole table: the queries only read.
+    static void SetUpTestSuite() { shared = new ReportFixture; }
+    static void TearDownTestSuite()
+    {
+        delete shared;
+        shared = nullptr;
+    }
+    static ReportFixture* shared;
+    ReportFixture& fixture = *shared;
+};
+ReportFixture* CatalogueQuery::shared = nullptr;
+
+TEST_P(CatalogueQuery, RunsOnSQLiteAndFillsTheDefinitionsFields)
+{
+    const auto& [c, conf] = GetParam();
+    const ReportCatalogue::Entry& entry = ReportCatalogue::entry(c.id);
+    ReportObject report(entry.definition);
+    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, conf)));
+
+    ASSERT_EQ(report.rows().rowCount(), c.rows);
+    for (const ReportField& field : entry.definition->fields)
+        EXPECT_GE(report.columnOf(field.name), 0) << field.name.toStdString() << " is fed by no column";
+    for (const ReportColumn& column : entry.definition->columns)
+        EXPECT_GE(report.columnOf(column.field), 0) << column.field.toStdString() << " is fed by no column";
+
+    QString expected = QString::fromLatin1(c.value).replace("%c", QString::number(conf));
+    const QString actual = report.text(0, QString::fromLatin1(c.field));
+    if (expected.endsWith('*'))
+        EXPECT_TRUE(actual.startsWith(expected.chopped(1))) << actual.toStdString();
+    else
+        EXPECT_EQ(actual, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueQuery,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_Conf" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+TEST(Catalogue, HasTheFifteenReportsWithTheirMenuItemsAndCaptions)
+{
+    const auto& entries = ReportCatalogue::entries();
+    ASSERT_EQ(entries.size(), size_t(ReportCatalogue::Count));
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].id, ReportCatalogue::Id(i));
+    EXPECT_EQ(ReportCatalogue::entry(ReportCatalogue::Uninstall).caption, "Installed Software");
+    EXPECT_EQ(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition->name, "CRPUninstall");
+    EXPECT_EQ(ReportCatalogue::entry(ReportCatalogue::ChartUserOS).menuItem, "mnuRepUserAgainsOS");
+    EXPECT_FALSE(ReportCatalogue::entry(ReportCatalogue::DeviceConflict).displayGroupTree);
+    EXPECT_TRUE(ReportCatalogue::entry(ReportCatalogue::NetProtocol).displayGroupTree);
+}
+
+TEST(Catalogue, ConfigurationIsWrittenAsANumber)
+{
+    const QString sql = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::OS), 0);
+    EXPECT_EQ(sql, "SELECT * FROM OS WHERE ConfID=0 ORDER BY [OS Name Reg],[COMPUTERNAME]");
+    EXPECT_EQ(ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::BasicUser), 0),
+              ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::BasicUser), 1));
+}
+
+TEST(ReportRowsTest, RefusesAStatementThatWouldWrite)
+{
+    ReportFixture fixture;
+    for (const char* sql : {"DELETE FROM Net", "UPDATE Net SET COMPUTERNAME = 'X'", "DROP TABLE Net"}) {
+        try {
+            ReportRows::fromQuery(fixture.db, sql);
+            ADD_FAILURE() << sql << " ran";
+        } catch (const AppError&) {
+        }
+    }
+    EXPECT_EQ(fixture.db.scalar("SELECT COUNT(*) FROM Net").toInt(), 2);
+}
+
+TEST(ReportRowsTest, KeepsNullsAndTextsApart)
+{
+    ReportRows rows({"a", "b"});
+    rows.appendRow({QVariant(), ""});
+    rows.appendRow({"x", 2.0});
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_TRUE(rows.isNull(0, 0));
+    EXPECT_FALSE(rows.isNull(0, 1));
+    EXPECT_EQ(rows.text(0, 1), "");
+    EXPECT_EQ(rows.text(1, 0), "x");
+    EXPECT_EQ(rows.text(1, 1), "2");
+}
+
+struct BindingCase
+{
+    const char* name;
+    QStringList fields;
+    QStringList columns;
+    std::vector<int> expected;
+};
+
+class Binding : public ::testing::TestWithParam<BindingCase>
+{
+};
+
+TEST_P(Binding, ByNameThenByPosition)
+{
+    std::vector<ReportField> fields;
+    for (const QString& name : GetParam().fields)
+        fields.push_back({name});
+    EXPECT_EQ(bindFields(fields, GetParam().columns), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, Binding,
+    ::testing::Values(
+        BindingCase{"SameNames", {"A", "B"}, {"A", "B"}, {0, 1}},
+        BindingCase{"NameIgnoresCaseAndBrackets", {"Drive Filesystem", "x"}, {"x", "[Drive FileSystem]"}, {1, 0}},
+        BindingCase{
+            "PositionWhereTheNameIsMissing", {"COMPUTERNAME", "OS Name Reg"}, {"COMPUTERNAME", "OS Name API"}, {0, 1}},
+        BindingCase{"PositionNotTakenFromAFieldBoundByName", {"Other", "A"}, {"A", "B"}, {-1, 0}},
+        BindingCase{"MissingField", {"A", "B", "C"}, {"A", "B"}, {0, 1, -1}},
+        BindingCase{"ExtraColumnLeftForTheLayout", {"A"}, {"A", "OfficeVersion"}, {0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,324 @@
+#include "../browser/BrowserFixture.h"
+#include "FakePrinters.h"
+#include "PdfText.h"
+#include "ProgressDisplay.h"
+#include "ReportCommands.h"
+#include "ReportFixture.h"
+#include "ReportLayout.h"
+#include "ReportObject.h"
+#include "ReportPreview.h"
+#include "ReportPrinting.h"
+#include "Workspace.h"
+#include "frmAllReports.h"
+#include "frmSelectPrinter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+QList<QWidget*> windowsNamed(const QString& name)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<QWidget*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            found << w;
+    return found;
+}
+
+frmAllReports* reportWindow()
+{
+    const auto windows = windowsNamed("frmAllReports");
+    return windows.size() == 1 ? static_cast<frmAllReports*>(windows.front()) : nullptr;
+}
+
+QStringList groupTexts(frmAllReports* window)
+{
+    QStringList texts;
+    QTreeWidget* tree = window->findChild<QTreeWidget*>("tvGroupTree");
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(0);
+    return texts;
+}
+
+class ViewerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui.clear();
+        session.DbConnection.open(fixture.path);
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : windowsNamed("frmAllReports"))
+            delete w;
+    }
+    // Lets the window run its first activation.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ScriptedUi& ui = ScriptedUi::instance();
+    ReportFixture fixture;
+    RecordingMainWindow main;
+    DbSession session{main, main, main, main, fixture.folder.path()};
+    TreeNavigation navigation{session, main, main, main};
+    Workspace workspace{session, navigation, main, main, main, nullptr};
+    ReportCommands commands{workspace, std::make_unique<FakePrinters>()};
+};
+
+TEST_F(ViewerTest, OpensTheReportMaximizedWithItsCaptionAndGroupTree)
+{
+    commands.mnuRepUninstall_Click();
+    settle();
+    frmAllReports* window = reportWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Installed Software");
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window->viewer()->pageCount(), 1);
+    EXPECT_TRUE(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window));
+    EXPECT_EQ(groupTexts(window), QStringList({"Editor 1", "Microsoft Office 97 1"}));
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    EXPECT_FALSE(ui.busy());
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(ViewerTest, EveryFixedReportOpensWithItsCaption)
+{
+    using Handler = void (ReportCommands::*)();
+    const std::pair<Handler, ReportCatalogue::Id> handlers[] = {
+        {&ReportCommands::mnuRepBasicUser_Click, ReportCatalogue::BasicUser},
+        {&ReportCommands::mnuRepUserDetailed_Click, ReportCatalogue::DetailUser},
+        {&ReportCommands::mnuRepUserLogon_Click, ReportCatalogue::Logon},
+        {&ReportCommands::mnuRepRAM_Click, ReportCatalogue::RAM},
+        {&ReportCommands::mnuRepFixedDrive_Click, ReportCatalogue::FixedDrive},
+        {&ReportCommands::mnuRepCPU_Click, ReportCatalogue::CPU},
+        {&ReportCommands::mnuRepOffice_Click, ReportCatalogue::Office},
+        {&ReportCommands::mnuRepOS_Click, ReportCatalogue::OS},
+        {&ReportCommands::mnuRepUninstall_Click, ReportCatalogue::Uninstall},
+        {&ReportCommands::mnuRepODBC_Click, ReportCatalogue::ODBC},
+        {&ReportCommands::mnuRepDeviceConf_Click, ReportCatalogue::DeviceConflict},
+        {&ReportCommands::mnuRepUserAgainsOS_Click, ReportCatalogue::ChartUserOS},
+        {&ReportCommands::mnuRepNetPrinters_Click, ReportCatalogue::NetPrinter},
+        {&ReportCommands::mnuRepNetDrives_Click, ReportCatalogue::NetDrive},
+        {&ReportCommands::mnuRepNetProtocol_Click, ReportCatalogue::NetProtocol},
+    };
+    for (const auto& [handler, id] : handlers) {
+        const ReportCatalogue::Entry& entry = ReportCatalogue::entry(id);
+        (commands.*handler)();
+        settle();
+        frmAllReports* window = reportWindow();
+        ASSERT_TRUE(window) << entry.caption.toStdString();
+        EXPECT_EQ(window->windowTitle(), entry.caption);
+        EXPECT_EQ(window->viewer()->pageCount(), 1) << entry.caption.toStdString();
+        EXPECT_EQ(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window), entry.displayGroupTree);
+    }
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(ViewerTest, GroupTreeEntriesJumpToTheirPages)
+{
+    for (int i = 0; i < 300; ++i)
+        fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"},
+                       {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100)}});
+    commands.mnuRepUninstall_Click();
+    settle();
+    frmAllReports* window = reportWindow();
+    ASSERT_TRUE(window);
+    ReportPreview* viewer = window->viewer();
+    ASSERT_GT(viewer->pageCount(), 3);
+    QTreeWidget* tree = window->findChild<QTreeWidget*>("tvGroupTree");
+    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    for (int i : {3, 0, 4}) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        emit tree->itemClicked(item, 0);
+        EXPECT_EQ(viewer->currentPage(), viewer->reportLayout()->groups()[size_t(i)].page)
+            << item->text(0).toStdString();
+    }
+}
+
+TEST_F(ViewerTest, ReportsTheShownConfiguration)
+{
+    navigation.ShowConf = 0;
+    commands.mnuRepUninstall_Click();
+    settle();
+    ASSERT_TRUE(reportWindow());
+    EXPECT_EQ(groupTexts(reportWindow()), QStringList({"Editor 0", "Microsoft Office 97 0"}));
+}
+
+TEST_F(ViewerTest, ReportWithoutGroupTreeHidesIt)
+{
+    commands.mnuRepDeviceConf_Click();
+    settle();
+    ASSERT_TRUE(reportWindow());
+    EXPECT_FALSE(reportWindow()->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(reportWindow()));
+}
+
+TEST_F(ViewerTest, ASecondReportReplacesTheFirst)
+{
+    commands.mnuRepRAM_Click();
+    settle();
+    commands.mnuRepOS_Click();
+    settle();
+    ASSERT_TRUE(reportWindow()) << windowsNamed("frmAllReports").size() << " report windows";
+    EXPECT_EQ(reportWindow()->windowTitle(), "Operating System");
+}
+
+TEST_F(ViewerTest, NoRowsTellsSoAndLeavesNoWindow)
+{
+    fixture.db.execute("DELETE FROM UninstallData");
+    commands.mnuRepUninstall_Click();
+    settle();
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text,
+              "There's no data to display on the report. Please select some other criteria range for the report.");
+    EXPECT_EQ(ui.boxes()[0].title, "No data to display");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::Question);
+    EXPECT_TRUE(windowsNamed("frmAllReports").isEmpty());
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    EXPECT_FALSE(ui.busy());
+}
+
+TEST_F(ViewerTest, QueryErrorTellsSoAndLeavesNoWindow)
+{
+    fixture.db.execute("DROP TABLE UninstallData");
+    commands.mnuRepUninstall_Click();
+    settle();
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "There was an ERROR while loading the Report");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::OkOnly);
+    EXPECT_EQ(ui.boxes()[0].title, "");
+    EXPECT_TRUE(windowsNamed("frmAllReports").isEmpty());
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    EXPECT_FALSE(ui.busy());
+}
+
+TEST_F(ViewerTest, ActivatingAgainDoesNotRunTheQueryAgain)
+{
+    commands.mnuRepUninstall_Click();
+    settle();
+    ASSERT_TRUE(reportWindow());
+    fixture.db.execute("DELETE FROM UninstallData");
+    reportWindow()->Form_Activate();
+    settle();
+    ASSERT_TRUE(reportWindow());
+    EXPECT_TRUE(ui.boxes().isEmpty());
+    EXPECT_EQ(reportWindow()->viewer()->pageCount(), 1);
+}
+
+TEST_F(ViewerTest, WaitWindowStandsOnlyWhileTheReportIsPrepared)
+{
+    commands.mnuRepUninstall_Click();
+    // Shown, not yet activated.
+    const auto waiting = windowsNamed("frmCompiling");
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(waiting.front()->windowTitle(), "Compiling Information... Please wait");
+    EXPECT_TRUE(waiting.front()->isVisible());
+    settle();
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+}
+
+TEST_F(ViewerTest, NoWaitWindowBesideTheCustomReportsDialog)
+{
+    QWidget custom;
+    custom.setObjectName("frmCustomReports");
+    commands.mnuRepUninstall_Click();
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    settle();
+    EXPECT_TRUE(reportWindow());
+}
+
+TEST_F(ViewerTest, FileMenu)
+{
+    commands.mnuRepRAM_Click();
+    settle();
+    ASSERT_TRUE(reportWindow());
+    QStringList items;
+    for (QAction* action : reportWindow()->menuBar()->actions().front()->menu()->actions())
+        items << (action->isSeparator() ? "-" : action->objectName() + "=" + action->text());
+    EXPECT_EQ(reportWindow()->menuBar()->actions().front()->text(), "&File");
+    EXPECT_EQ(items, QStringList({"mnuPrinter=Printer Setup", "mnuPrintOut=Print", "-", "mnuClose=Close"}));
+    reportWindow()->findChild<QAction*>("mnuClose")->trigger();
+    settle();
+    EXPECT_TRUE(windowsNamed("frmAllReports").isEmpty());
+}
+
+// The window on its own, with printers of the test.
+class PrintTest : public ViewerTest
+{
+protected:
+    frmAllReports* open()
+    {
+        auto* window = new frmAllReports(session.DbConnection, printing);
+        window->Report = std::make_shared<ReportObject>(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition);
+        window->QueryString = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::Uninstall), 1);
+        window->DisplayGroupTree = true;
+        window->setWindowTitle("Installed Software");
+        window->show();
+        settle();
+        return window;
+    }
+    FakePrinters* printers = [] {
+        auto* p = new FakePrinters;
+        p->list = {{"P1", "usb://one", "Driver One", true}, {"P2", "ipp://srv/p2", "Driver Two", false}};
+        return p;
+    }();
+    ReportPrinting printing{std::unique_ptr<PrinterBackend>(printers)};
+};
+
+TEST_F(PrintTest, PrintThroughTheDialogToPdf)
+{
+    frmAllReports* window = open();
+    const QString path = fixture.folder.path("printed.pdf");
+    printing.printer().setOutputFormat(QPrinter::PdfFormat);
+    printing.printer().setOutputFileName(path);
+
+    ui.queuePrinter(false);
+    window->findChild<QAction*>("mnuPrintOut")->trigger();
+    EXPECT_FALSE(QFile::exists(path));
+
+    ui.queuePrinter(true);
+    window->findChild<QAction*>("mnuPrintOut")->trigger();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(pdfPageCount(path), 1);
+    const QString text = pdfText(path);
+    EXPECT_TRUE(text.contains("Installed Software"));
+    EXPECT_TRUE(text.contains("Uninstall Command"));
+    EXPECT_TRUE(text.contains("editor.exe /x"));
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(PrintTest, PrinterSetupPassesTheChosenPrinterToTheReport)
+{
+    frmAllReports* window = open();
+    ui.queueModal([](QDialog& dialog) {
+        dialog.findChild<QListWidget*>("LSTPrinters")->setCurrentRow(1);
+        dialog.findChild<QPushButton*>("cmdOK")->click();
+        return dialog.result();
+    });
+    window->findChild<QAction*>("mnuPrinter")->trigger();
+    EXPECT_EQ(window->Report->printerName(), "P2");
+    EXPECT_EQ(printers->defaults, QStringList({"P1", "P2"}));
+
+    // The dialog stays loaded: shown again it is not rebuilt, and Cancel keeps the strings.
+    ui.queueModal([](QDialog& dialog) {
+        dialog.findChild<QPushButton*>("Command1")->click();
+        return dialog.result();
+    });
+    window->findChild<QAction*>("mnuPrinter")->trigger();
+    EXPECT_EQ(window->Report->printerName(), "P2");
+    EXPECT_EQ(printers->listed, 1);
+    delete window;
+    EXPECT_EQ(printing.selectPrinter().PrinterName, "P2");
+}
+
+} // namespace

@@ -36,9 +36,7 @@ bool ConsoleHost::ImportInfData(const QString& dir)
     bool cancelMoreMsg = false;
     const bool imported = engine.ImportInfData(dir, QString(), cancelMoreMsg);
     // Files the run passed over are named once, after it; the run itself went on without them.
-    const QString skipped = engine.skippedFilesNotice();
-    if (!skipped.isEmpty())
-        Ui::current().msgBox(skipped, Ui::Exclamation, QStringLiteral("Files Not Imported"));
+    cQelImport::ReportSkippedFiles(engine.skippedFilesNotice());
     return imported;
 }
 

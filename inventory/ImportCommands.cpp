@@ -107,12 +107,14 @@ void ImportCommands::QuickImport()
         }
         BusyCursor busy;
         bool cancelMoreMsg = false;
-        if (!engine.ImportInfData(folder, QString(), cancelMoreMsg)) {
-            busy.release();
+        const bool imported = engine.ImportInfData(folder, QString(), cancelMoreMsg);
+        busy.release();
+        // Files the run passed over are named once, after it.
+        cQelImport::ReportSkippedFiles(engine.skippedFilesNotice());
+        if (!imported) {
             reportFailedImport();
             return;
         }
-        busy.release();
         importSucceeded();
     } catch (const AppError& error) {
         reportError(error);
@@ -134,12 +136,15 @@ void ImportCommands::mnuPopRImport_Click()
         const std::vector<int> selected = m_list.selectedRows();
         bool cancelMoreMsg = false;
         if (selected.empty()) {
-            if (!engine.ImportInfData(folder, QString(), cancelMoreMsg)) {
-                busy.release();
+            const bool imported = engine.ImportInfData(folder, QString(), cancelMoreMsg);
+            busy.release();
+            cQelImport::ReportSkippedFiles(engine.skippedFilesNotice());
+            if (!imported) {
                 reportFailedImport();
                 return;
             }
         } else {
+            QStringList skipped;
             // The rows of one computer stand together in the multi-row views: import it once.
             QString previous;
             for (int row : selected) {
@@ -150,7 +155,11 @@ void ImportCommands::mnuPopRImport_Click()
                 cancelMoreMsg = false;
                 // A failure has been told by the engine and does not stop the other computers.
                 engine.ImportInfData(folder, previous, cancelMoreMsg);
+                if (const QString notice = engine.skippedFilesNotice(); !notice.isEmpty())
+                    skipped << notice;
             }
+            busy.release();
+            cQelImport::ReportSkippedFiles(skipped.join(QStringLiteral("\r\n")));
         }
         busy.release();
         importSucceeded();

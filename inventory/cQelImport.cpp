@@ -718,6 +718,12 @@ void cQelImport::skip(const QString& name, const QString& reason)
     m_skipped.push_back({name, reason});
 }
 
+void cQelImport::ReportSkippedFiles(const QString& notice)
+{
+    if (!notice.isEmpty())
+        Ui::current().msgBox(notice, Ui::Exclamation, QStringLiteral("Files Not Imported"));
+}
+
 QString cQelImport::skippedFilesNotice() const
 {
     if (m_skipped.empty())

@@ -51,6 +51,8 @@ public:
     const std::vector<SkippedFile>& skippedFiles() const { return m_skipped; }
     // One notice naming them, for the caller to show after the run; empty when none was skipped.
     QString skippedFilesNotice() const;
+    // Shows that notice in one box, when there is one.
+    static void ReportSkippedFiles(const QString& notice);
 
     // Field n (from 1) of a "|"-terminated record; empty when the record has fewer fields.
     static QString GetField(const QString& record, int n);

@@ -112,12 +112,13 @@ void frmImport::BTNImport_Click()
     try {
         BusyCursor busy;
         bool cancelMoreMsg = false;
-        if (!cImport->ImportInfData(TXTImportDir->text(), QString(), cancelMoreMsg)) {
-            busy.release();
+        const bool imported = cImport->ImportInfData(TXTImportDir->text(), QString(), cancelMoreMsg);
+        busy.release();
+        cQelImport::ReportSkippedFiles(cImport->skippedFilesNotice());
+        if (!imported) {
             ui.msgBox(QStringLiteral("Failed to Import INF Files"), Ui::Critical, QStringLiteral("Import"));
             return;
         }
-        busy.release();
         if (!cancelMoreMsg)
             ui.msgBox(QStringLiteral("Import Successful!"), Ui::OkOnly, QStringLiteral("Import Ok!"));
     } catch (const AppError& error) {

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -273,6 +274,19 @@ TEST_F(ImportCommandsTest, QuickImportOnAFolderWithCurrentFilesOnlyRunsTheEngine
     EXPECT_TRUE(ui.calls().isEmpty());
     EXPECT_EQ(window.treeBuilds, 1);
     EXPECT_TRUE(window.texts().contains("Import Successful."));
+}
+
+TEST_F(ImportCommandsTest, FilesTheImportPassesOverAreNamedInOneBoxAfterIt)
+{
+    writeComputer("PC1");
+    writeComputer("PC2");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path("inf/PC3.org")).constData(), 0600), 0);
+    saveImportFolder();
+    commands.mnuQuickImport_Click();
+    ASSERT_TRUE(boxTitles().contains("Files Not Imported")) << boxTitles().join(", ").toStdString();
+    EXPECT_EQ(boxTitles().count("Files Not Imported"), 1);
+    EXPECT_TRUE(ui.boxes()[boxTitles().indexOf("Files Not Imported")].text.contains("PC3.org"));
+    EXPECT_EQ(session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(), 2);
 }
 
 TEST_F(ImportCommandsTest, ListImportTakesEachRunOfEqualTextsOnce)

@@ -7,6 +7,7 @@
 #include "TreeNavigation.h"
 #include "Twips.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QListView>
 #include <QTreeView>
@@ -189,7 +190,8 @@ TEST_F(ListCommandsTest, TheRowUnderTheMouseHoldsInTheIconModesAndBelowTheLastRo
         for (int row = 0; row < 500; ++row)
             list().addItem(QString(), QStringLiteral("row %1").arg(row));
         list().endFill();
-        QCoreApplication::processEvents(); // lays the icons out
+        for (int batch = 0; batch < 20; ++batch)
+            QCoreApplication::processEvents(); // the icons are laid out in batches
         list().iconView()->scrollTo(list().model()->index(300, 0));
         const int top = list().firstVisibleRow();
         EXPECT_GT(top, 0) << "mode " << mode;

@@ -123,7 +123,7 @@ frmMain::frmMain(QWidget* parent)
     connect(m_list, &ListView::mousePressed, this, [this, inTwips](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
         m_listCommands->lvListView_MouseDown(button == Qt::LeftButton ? 1 : 2, 0, inTwips(pos).x(), inTwips(pos).y());
     });
-    connect(m_list, &ListView::contextMenuRequested, this, [this](const QPoint& globalPos) {
+    connect(m_list, &ListView::contextMenuRequested, this, [this, inTwips](const QPoint& globalPos) {
         const QPointF pos = inTwips(m_list->mapFromGlobal(globalPos));
         m_listCommands->lvListView_MouseUp(2, 0, pos.x(), pos.y());
     });

@@ -115,14 +115,18 @@ frmMain::frmMain(QWidget* parent)
 
     // The list's mouse events, positions in twips from the list's top left.
     auto inTwips = [](const QPoint& pos) { return QPointF(twips::fromPixels(pos.x()), twips::fromPixels(pos.y())); };
-    connect(m_list, &ListView::columnClicked, this, [this](int column) { m_listCommands->lvListView_ColumnClick(column + 1); });
+    connect(m_list, &ListView::columnClicked, this,
+            [this](int column) { m_listCommands->lvListView_ColumnClick(column + 1); });
     connect(m_list, &ListView::itemDoubleClicked, this, [this] { m_listCommands->lvListView_DblClick(); });
-    connect(m_list, &ListView::mouseMoved, this, [this, inTwips](Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint& pos) {
-        m_listCommands->lvListView_MouseMove(0, 0, inTwips(pos).x(), inTwips(pos).y());
-    });
-    connect(m_list, &ListView::mousePressed, this, [this, inTwips](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
-        m_listCommands->lvListView_MouseDown(button == Qt::LeftButton ? 1 : 2, 0, inTwips(pos).x(), inTwips(pos).y());
-    });
+    connect(m_list, &ListView::mouseMoved, this,
+            [this, inTwips](Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint& pos) {
+                m_listCommands->lvListView_MouseMove(0, 0, inTwips(pos).x(), inTwips(pos).y());
+            });
+    connect(m_list, &ListView::mousePressed, this,
+            [this, inTwips](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
+                m_listCommands->lvListView_MouseDown(button == Qt::LeftButton ? 1 : 2, 0, inTwips(pos).x(),
+                                                     inTwips(pos).y());
+            });
     connect(m_list, &ListView::contextMenuRequested, this, [this, inTwips](const QPoint& globalPos) {
         const QPointF pos = inTwips(m_list->mapFromGlobal(globalPos));
         m_listCommands->lvListView_MouseUp(2, 0, pos.x(), pos.y());

@@ -2,6 +2,7 @@
 // rows, a click on "ALL", and copy and CSV export of the filled list against a plain buffered write
 // of the same text: bench_views [--smoke] [N]
 #include "CategoryViews.h"
+#include "CommandStates.h"
 #include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
@@ -10,7 +11,6 @@
 #include "ListExport.h"
 #include "ListView.h"
 #include "ProgressDisplay.h"
-#include "CommandStates.h"
 #include "cQelImport.h"
 
 #include <QApplication>
@@ -216,8 +216,8 @@ bool measure(int computers, int runs)
     std::printf("  click on ALL (%d computers with marker lookups): %.3f s\n", list.count(), users);
     std::printf("  export of %d rows: %.1f MB CSV in %.3f s (%.1f MB/s); plain buffered write of the same bytes "
                 "%.3f s (%.1f MB/s); ratio %.2f; resident growth %.1f MB\n",
-                list.count(), csvBytes / 1e6, exportTime, csvBytes / 1e6 / exportTime, plain,
-                csvBytes / 1e6 / plain, exportTime / plain, exportGrowth / 1e6);
+                list.count(), csvBytes / 1e6, exportTime, csvBytes / 1e6 / exportTime, plain, csvBytes / 1e6 / plain,
+                exportTime / plain, exportGrowth / 1e6);
     std::printf("  copy of %d rows: %.1f M characters (%.1f MB as UTF-16) in %.3f s (%.1f MB/s of text); "
                 "resident growth %.1f MB (ratio %.2f to the text)\n",
                 list.count(), copyChars / 1e6, copyChars * 2 / 1e6, copy, csvBytes / 1e6 / copy, copyGrowth / 1e6,

@@ -177,7 +177,8 @@ void ListCommands::mnuProperties_Click()
     const TreeNode* node = m_workspace.view.selectedNode();
     if (!node)
         return;
-    const bool database = node->kind == NodeKind::Root || (node->kind == NodeKind::AllComputers && node->code.isEmpty());
+    const bool database =
+        node->kind == NodeKind::Root || (node->kind == NodeKind::AllComputers && node->code.isEmpty());
     if (database) {
         if (m_propertyWindows.frmSystemProp)
             m_propertyWindows.frmSystemProp();

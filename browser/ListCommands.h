@@ -15,7 +15,7 @@ public:
     // over, Properties opens nothing.
     struct PropertyWindows
     {
-        std::function<void()> frmSystemProp;                               // shown modally
+        std::function<void()> frmSystemProp;                                     // shown modally
         std::function<void(const QString& sCompName, int ConfID)> frmProperties; // shown modally
     };
 

@@ -30,13 +30,15 @@ ListView::ListView(QWidget* parent)
     m_icons->setUniformItemSizes(true);
     m_icons->setLayoutMode(QListView::Batched);
     m_icons->setResizeMode(QListView::Adjust);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_report), static_cast<QAbstractItemView*>(m_icons)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_report), static_cast<QAbstractItemView*>(m_icons)}) {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         m_stack->addWidget(view);
-        connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { emit itemClicked(index.row()); });
+        connect(view, &QAbstractItemView::clicked, this,
+                [this](const QModelIndex& index) { emit itemClicked(index.row()); });
         connect(view, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex& index) { emit itemDoubleClicked(index.row()); });
         view->viewport()->setMouseTracking(true);
@@ -123,9 +125,9 @@ void ListView::setSelected(int row, bool selected)
 {
     if (row < 0 || row >= count())
         throw controls::elementNotFound();
-    m_report->selectionModel()->select(m_model->index(row, 0), (selected ? QItemSelectionModel::Select
-                                                                         : QItemSelectionModel::Deselect) |
-                                                                    QItemSelectionModel::Rows);
+    m_report->selectionModel()->select(m_model->index(row, 0),
+                                       (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                           QItemSelectionModel::Rows);
 }
 
 std::vector<int> ListView::selectedRows() const

@@ -87,8 +87,8 @@ TEST_F(MainWindowList, ThePopupItemsOfTheListRunTheirCommandsAndPingShowsUnderNe
     window.menuItem("mnuPopRConfig", 1)->trigger();
     EXPECT_EQ(window.showConf(), 1);
     QStringList opened;
-    window.listCommands().setPropertyWindows({[&] { opened << "frmSystemProp"; },
-                                              [&](const QString& name, int) { opened << name; }});
+    window.listCommands().setPropertyWindows(
+        {[&] { opened << "frmSystemProp"; }, [&](const QString& name, int) { opened << name; }});
     clickNode(window, "PC02?MAIN");
     window.menuItem("mnuPopProperties")->trigger();
     EXPECT_EQ(opened, QStringList{"PC02"});

@@ -34,7 +34,10 @@ public:
     void selectTreeNode(int index) override { selected = index; }
     void FlagPopup(bool, bool) override {}
     void DisplayUsers() override { views << QStringLiteral("DisplayUsers"); }
-    void Get_Main(const QString& name, int conf) override { views << QStringLiteral("Get_Main(%1,%2)").arg(name).arg(conf); }
+    void Get_Main(const QString& name, int conf) override
+    {
+        views << QStringLiteral("Get_Main(%1,%2)").arg(name).arg(conf);
+    }
     void Get_All(const QString& code, int) override { views << viewProcedureName(code, true); }
     void Get_One(const QString& code, const QString& name, int) override
     {
@@ -84,9 +87,11 @@ protected:
     // Twips of the centre of `row` as the list shows it.
     QPointF centreOf(int row)
     {
-        QAbstractItemView* view = list().viewMode() == ListView::Report ? static_cast<QAbstractItemView*>(list().reportView())
-                                                                          : list().iconView();
-        const QPoint pixels = view->viewport()->mapTo(&list(), view->visualRect(list().model()->index(row, 0)).center());
+        QAbstractItemView* view = list().viewMode() == ListView::Report
+                                      ? static_cast<QAbstractItemView*>(list().reportView())
+                                      : list().iconView();
+        const QPoint pixels =
+            view->viewport()->mapTo(&list(), view->visualRect(list().model()->index(row, 0)).center());
         return {twips::fromPixels(pixels.x()), twips::fromPixels(pixels.y())};
     }
     QPointF onHeader()
@@ -126,11 +131,10 @@ TEST_F(ListCommandsTest, ColumnClicksSortAsTextToggleTheOrderAndKeepItForLaterVi
         QStringList names;
     };
     const Click clicks[] = {
-        {1, {"a", "b", "C"}}, // ascending, without regard to case
-        {1, {"C", "b", "a"}}, // the same column again: descending
-        {1, {"a", "b", "C"}},
-        {2, {"C", "a", "b"}}, // another column ascending; "10" before "200" before "9"
-        {9, {"C", "a", "b"}}, // beyond the columns: the order stays
+        {1, {"a", "b", "C"}},                       // ascending, without regard to case
+        {1, {"C", "b", "a"}},                       // the same column again: descending
+        {1, {"a", "b", "C"}}, {2, {"C", "a", "b"}}, // another column ascending; "10" before "200" before "9"
+        {9, {"C", "a", "b"}},                       // beyond the columns: the order stays
     };
     for (const Click& click : clicks) {
         commands.lvListView_ColumnClick(click.column);
@@ -295,9 +299,10 @@ TEST_F(ListCommandsTest, PingIsShownOnlyUnderNetworkNodesAndEnabledWhenTheFocuse
         pane.select(QString::fromLatin1(node));
         list().reportView()->selectionModel()->clear();
         if (current >= 0)
-            list().reportView()->selectionModel()->setCurrentIndex(
-                list().model()->index(current, 0),
-                selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+            list().reportView()->selectionModel()->setCurrentIndex(list().model()->index(current, 0),
+                                                                   selected ? QItemSelectionModel::ClearAndSelect |
+                                                                                  QItemSelectionModel::Rows
+                                                                            : QItemSelectionModel::NoUpdate);
         commands.lvListView_MouseUp(button, 0, 0, 0);
         return pane.popups.join(',');
     };
@@ -319,14 +324,17 @@ TEST_F(ListCommandsTest, PropertiesOpenTheDatabaseOrTheComputersSheetForTheShown
     pane.select("MAIN");
     commands.mnuProperties_Click();
 
-    commands.setPropertyWindows({[&] { opened << "frmSystemProp"; },
-                                 [&](const QString& name, int conf) {
-                                     opened << QStringLiteral("frmProperties(%1,%2)").arg(name).arg(conf);
-                                 }});
+    commands.setPropertyWindows(
+        {[&] { opened << "frmSystemProp"; },
+         [&](const QString& name, int conf) { opened << QStringLiteral("frmProperties(%1,%2)").arg(name).arg(conf); }});
     navigation.ShowConf = 0;
     const std::pair<const char*, const char*> cases[] = {
-        {"MAIN", "frmSystemProp"},         {"ALL", "frmSystemProp"},          {"PC1?MAIN", "frmProperties(PC1,0)"},
-        {"A?B?MAIN", "frmProperties(A?B,0)"}, {"ALL?MAIN", "frmProperties(ALL,0)"}, {"PC1?CPU", ""},
+        {"MAIN", "frmSystemProp"},
+        {"ALL", "frmSystemProp"},
+        {"PC1?MAIN", "frmProperties(PC1,0)"},
+        {"A?B?MAIN", "frmProperties(A?B,0)"},
+        {"ALL?MAIN", "frmProperties(ALL,0)"},
+        {"PC1?CPU", ""},
         {"ALL?CPU", ""},
     };
     for (const auto& [node, window] : cases) {

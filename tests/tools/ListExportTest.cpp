@@ -1,6 +1,6 @@
+#include "ListExport.h"
 #include "AppError.h"
 #include "FakeConsole.h"
-#include "ListExport.h"
 #include "ListView.h"
 #include "ScriptedUi.h"
 #include "TestFolder.h"
@@ -73,34 +73,33 @@ TEST_P(ListText, ClipboardIsTabSeparatedAndCsvQuotedWithCrLf)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListText,
-    testing::Values(
-        TextCase{"NoColumns", {}, {}, {}, "\r\n", "\r\n"},
-        TextCase{"NoRows", {"Name", "Size"}, {}, {}, "Name\tSize\t\r\n", "\"Name\",\"Size\"\r\n"},
-        TextCase{"EveryRowWhenNoneSelected",
-                 {"Name", "Size"},
-                 {{"a", "1"}, {"b"}, {"c", "3"}},
-                 {},
-                 "Name\tSize\t\r\na\t1\r\nb\t\r\nc\t3\r\n",
-                 "\"Name\",\"Size\"\r\n\"a\",\"1\"\r\n\"b\",\"\"\r\n\"c\",\"3\"\r\n"},
-        TextCase{"SelectedRowsInListOrder",
-                 {"Name", "Size"},
-                 {{"a", "1"}, {"b", "2"}, {"c", "3"}},
-                 {0, 2},
-                 "Name\tSize\t\r\na\t1\r\nc\t3\r\n",
-                 "\"Name\",\"Size\"\r\n\"a\",\"1\"\r\n\"c\",\"3\"\r\n"},
-        TextCase{"OneColumn", {"Name"}, {{"a"}}, {}, "Name\t\r\na\r\n", "\"Name\"\r\n\"a\"\r\n"},
-        TextCase{"QuoteIsDoubledInCsvOnly",
-                 {"Name"},
-                 {{"a\"b"}, {"x,y"}},
-                 {},
-                 "Name\t\r\na\"b\r\nx,y\r\n",
-                 "\"Name\"\r\n\"a\"\"b\"\r\n\"x,y\"\r\n"},
-        TextCase{"Windows1252InCsv",
-                 {"Caf\u00e9"},
-                 {{"\u00e9\u20ac"}, {"\u4e2d"}},
-                 {},
-                 "Caf\u00e9\t\r\n\u00e9\u20ac\r\n\u4e2d\r\n",
-                 "\"Caf\xe9\"\r\n\"\xe9\x80\"\r\n\"?\"\r\n"}),
+    testing::Values(TextCase{"NoColumns", {}, {}, {}, "\r\n", "\r\n"},
+                    TextCase{"NoRows", {"Name", "Size"}, {}, {}, "Name\tSize\t\r\n", "\"Name\",\"Size\"\r\n"},
+                    TextCase{"EveryRowWhenNoneSelected",
+                             {"Name", "Size"},
+                             {{"a", "1"}, {"b"}, {"c", "3"}},
+                             {},
+                             "Name\tSize\t\r\na\t1\r\nb\t\r\nc\t3\r\n",
+                             "\"Name\",\"Size\"\r\n\"a\",\"1\"\r\n\"b\",\"\"\r\n\"c\",\"3\"\r\n"},
+                    TextCase{"SelectedRowsInListOrder",
+                             {"Name", "Size"},
+                             {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+                             {0, 2},
+                             "Name\tSize\t\r\na\t1\r\nc\t3\r\n",
+                             "\"Name\",\"Size\"\r\n\"a\",\"1\"\r\n\"c\",\"3\"\r\n"},
+                    TextCase{"OneColumn", {"Name"}, {{"a"}}, {}, "Name\t\r\na\r\n", "\"Name\"\r\n\"a\"\r\n"},
+                    TextCase{"QuoteIsDoubledInCsvOnly",
+                             {"Name"},
+                             {{"a\"b"}, {"x,y"}},
+                             {},
+                             "Name\t\r\na\"b\r\nx,y\r\n",
+                             "\"Name\"\r\n\"a\"\"b\"\r\n\"x,y\"\r\n"},
+                    TextCase{"Windows1252InCsv",
+                             {"Caf\u00e9"},
+                             {{"\u00e9\u20ac"}, {"\u4e2d"}},
+                             {},
+                             "Caf\u00e9\t\r\n\u00e9\u20ac\r\n\u4e2d\r\n",
+                             "\"Caf\xe9\"\r\n\"\xe9\x80\"\r\n\"?\"\r\n"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(ListExportFile, AFailedExportLeavesWhatWasThere)
@@ -201,8 +200,8 @@ TEST_F(CopyAndExport, ExportAsksForTheFileWritesItAndTellsEachStep)
     commands.mnuExport_Click();
     EXPECT_EQ(read(folder.path("list.csv")),
               "\"Computer Name\",\"Value\"\r\n\"PC1\",\"a\"\"b\"\r\n\"PC2\",\"\xe9\x80\"\r\n\"PC3\",\"x\"\r\n");
-    EXPECT_EQ(console.statusTexts, (QStringList{"Enter a export filename name ...", "", "Export in progress ...",
-                                                "Export completed ..."}));
+    EXPECT_EQ(console.statusTexts,
+              (QStringList{"Enter a export filename name ...", "", "Export in progress ...", "Export completed ..."}));
     ASSERT_EQ(ui.calls().size(), 1);
     EXPECT_EQ(ui.calls().first().kind, "save");
     EXPECT_EQ(ui.calls().first().title, "Please enter export filename");

@@ -164,6 +164,7 @@ bool measure(int computers, int runs)
     }
 
     // Copy and export of the filled list.
+    const int userRows = list.count();
     views.Get_UNI_All(1);
     const ListViewTable table(list);
     const ListExport exporter(table, {});
@@ -213,7 +214,7 @@ bool measure(int computers, int runs)
                 "(ratio %.2f to the text shown, %.2f with keys); resident growth of the first fill %.1f MB\n",
                 shownBytes / 1e6, keyBytes / 1e6, textBytes / 1e6, modelBytes / 1e6, double(modelBytes) / shownBytes,
                 double(modelBytes) / (shownBytes + keyBytes), residentGrowth / 1e6);
-    std::printf("  click on ALL (%d computers with marker lookups): %.3f s\n", list.count(), users);
+    std::printf("  click on ALL (%d computers with marker lookups): %.3f s\n", userRows, users);
     std::printf("  export of %d rows: %.1f MB CSV in %.3f s (%.1f MB/s); plain buffered write of the same bytes "
                 "%.3f s (%.1f MB/s); ratio %.2f; resident growth %.1f MB\n",
                 list.count(), csvBytes / 1e6, exportTime, csvBytes / 1e6 / exportTime, plain, csvBytes / 1e6 / plain,

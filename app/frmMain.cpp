@@ -112,6 +112,25 @@ frmMain::frmMain(QWidget* parent)
             m_navigation->tvTreeView_NodeClick(*node);
     });
     connect(m_tree, &TreeView::contextMenuRequested, this, [this] { m_navigation->tvTreeView_MouseUp(2); });
+
+    // The list's mouse events, positions in twips from the list's top left.
+    auto inTwips = [](const QPoint& pos) { return QPointF(twips::fromPixels(pos.x()), twips::fromPixels(pos.y())); };
+    connect(m_list, &ListView::columnClicked, this,
+            [this](int column) { m_listCommands->lvListView_ColumnClick(column + 1); });
+    connect(m_list, &ListView::itemDoubleClicked, this, [this] { m_listCommands->lvListView_DblClick(); });
+    connect(m_list, &ListView::mouseMoved, this,
+            [this, inTwips](Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint& pos) {
+                m_listCommands->lvListView_MouseMove(0, 0, inTwips(pos).x(), inTwips(pos).y());
+            });
+    connect(m_list, &ListView::mousePressed, this,
+            [this, inTwips](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
+                m_listCommands->lvListView_MouseDown(button == Qt::LeftButton ? 1 : 2, 0, inTwips(pos).x(),
+                                                     inTwips(pos).y());
+            });
+    connect(m_list, &ListView::contextMenuRequested, this, [this, inTwips](const QPoint& globalPos) {
+        const QPointF pos = inTwips(m_list->mapFromGlobal(globalPos));
+        m_listCommands->lvListView_MouseUp(2, 0, pos.x(), pos.y());
+    });
 }
 
 frmMain::~frmMain() = default;
@@ -215,6 +234,23 @@ void frmMain::clearTreeAndList()
 void frmMain::showTreePopupMenu()
 {
     popupMenu(QStringLiteral("mnuPopup"))->popup(QCursor::pos());
+}
+
+void frmMain::showListPopupMenu(bool pingVisible, bool pingEnabled)
+{
+    for (const char* name : {"mnuPingPrivate", "mnuPingMarker"}) {
+        setMenuVisible(QLatin1String(name), pingVisible);
+        setMenuEnabled(QLatin1String(name), pingEnabled);
+    }
+    popupMenu(QStringLiteral("mnuPopupR"))->popup(QCursor::pos());
+}
+
+void frmMain::selectTreeNode(int index)
+{
+    const QString key = QString::number(index);
+    const QSignalBlocker blocker(m_tree);
+    m_tree->setExpanded(key, true);
+    m_tree->select(key);
 }
 
 void frmMain::OpenQelDatabase()

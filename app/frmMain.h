@@ -117,6 +117,9 @@ public:
     void clearListItems() override;
     void clearList() override;
     void showTreePopupMenu() override;
+    void showListPopupMenu(bool pingVisible, bool pingEnabled) override;
+    const std::vector<TreeNode>& treeNodes() const override { return m_nodes; }
+    void selectTreeNode(int index) override;
     void FlagPopup(bool Setting, bool rMenu) override;
     // The category views fill lvListView.
     void DisplayUsers() override { m_views->DisplayUsers(); }

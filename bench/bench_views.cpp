@@ -1,19 +1,23 @@
 // Filling the list with "Installed Software" of all computers against the bare query of the same
-// rows, and a click on "ALL": bench_views [--smoke] [N]
+// rows, a click on "ALL", and copy and CSV export of the filled list against a plain buffered write
+// of the same text: bench_views [--smoke] [N]
 #include "CategoryViews.h"
+#include "CommandStates.h"
 #include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
+#include "ListExport.h"
 #include "ListView.h"
 #include "ProgressDisplay.h"
-#include "CommandStates.h"
 #include "cQelImport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +41,20 @@ public:
     void mnuConfig_Click(int) override {}
     int16_t showConf() const override { return 1; }
     QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+};
+
+// The list as copy and export read it.
+class ListViewTable : public ListTable
+{
+public:
+    explicit ListViewTable(const ListView& list) : m_list(list) {}
+    int columnCount() const override { return m_list.columnCount(); }
+    QString header(int column) const override { return m_list.columnText(column); }
+    int rowCount() const override { return m_list.count(); }
+    QByteArrayView cellUtf8(int row, int column) const override { return m_list.model()->textUtf8(row, column); }
+
+private:
+    const ListView& m_list;
 };
 
 qint64 residentBytes()
@@ -145,6 +163,50 @@ bool measure(int computers, int runs)
         users = std::min(users, seconds(timer));
     }
 
+    // Copy and export of the filled list.
+    const int userRows = list.count();
+    views.Get_UNI_All(1);
+    const ListViewTable table(list);
+    const ListExport exporter(table, {});
+    const QString csvPath = dir.filePath(QStringLiteral("list.csv"));
+    const QString plainPath = dir.filePath(QStringLiteral("plain.csv"));
+    double copy = 1e9, exportTime = 1e9, plain = 1e9;
+    qint64 copyGrowth = 0, exportGrowth = 0, csvBytes = 0, copyChars = 0;
+    for (int run = 0; run < runs; ++run) {
+        const qint64 before = residentBytes();
+        QElapsedTimer timer;
+        timer.start();
+        {
+            const QString text = exporter.clipboardText();
+            QGuiApplication::clipboard()->setText(text);
+            copyChars = text.size();
+            copyGrowth = std::max(copyGrowth, residentBytes() - before);
+        }
+        QGuiApplication::clipboard()->clear();
+        copy = std::min(copy, seconds(timer));
+
+        const qint64 beforeExport = residentBytes();
+        timer.restart();
+        exporter.exportCsv(csvPath);
+        exportTime = std::min(exportTime, seconds(timer));
+        exportGrowth = std::max(exportGrowth, residentBytes() - beforeExport);
+        csvBytes = QFileInfo(csvPath).size();
+
+        // The same bytes through a plain buffered write.
+        QByteArray same;
+        {
+            QFile file(csvPath);
+            file.open(QIODevice::ReadOnly);
+            same = file.readAll();
+        }
+        timer.restart();
+        if (FILE* out = std::fopen(plainPath.toLocal8Bit().constData(), "wb")) {
+            std::fwrite(same.constData(), 1, size_t(same.size()), out);
+            std::fclose(out);
+        }
+        plain = std::min(plain, seconds(timer));
+    }
+
     std::printf("N=%d computers, %lld software rows: bare query %.3f s (CPU %.3f s); list fill %.3f s (CPU %.3f s); "
                 "ratio %.2f (CPU %.2f)\n",
                 computers, (long long)rows, bare, bareCpu, fill, fillCpu, fill / bare, fillCpu / bareCpu);
@@ -152,7 +214,15 @@ bool measure(int computers, int runs)
                 "(ratio %.2f to the text shown, %.2f with keys); resident growth of the first fill %.1f MB\n",
                 shownBytes / 1e6, keyBytes / 1e6, textBytes / 1e6, modelBytes / 1e6, double(modelBytes) / shownBytes,
                 double(modelBytes) / (shownBytes + keyBytes), residentGrowth / 1e6);
-    std::printf("  click on ALL (%d computers with marker lookups): %.3f s\n", list.count(), users);
+    std::printf("  click on ALL (%d computers with marker lookups): %.3f s\n", userRows, users);
+    std::printf("  export of %d rows: %.1f MB CSV in %.3f s (%.1f MB/s); plain buffered write of the same bytes "
+                "%.3f s (%.1f MB/s); ratio %.2f; resident growth %.1f MB\n",
+                list.count(), csvBytes / 1e6, exportTime, csvBytes / 1e6 / exportTime, plain, csvBytes / 1e6 / plain,
+                exportTime / plain, exportGrowth / 1e6);
+    std::printf("  copy of %d rows: %.1f M characters (%.1f MB as UTF-16) in %.3f s (%.1f MB/s of text); "
+                "resident growth %.1f MB (ratio %.2f to the text)\n",
+                list.count(), copyChars / 1e6, copyChars * 2 / 1e6, copy, csvBytes / 1e6 / copy, copyGrowth / 1e6,
+                double(copyGrowth) / double(std::max<qint64>(1, copyChars * 2)));
     std::fflush(stdout);
     return true;
 }

@@ -29,6 +29,21 @@ public:
     virtual void clearList() = 0;
     // Opens the tree's context menu mnuPopup at the mouse.
     virtual void showTreePopupMenu() = 0;
+    // Opens the list's context menu mnuPopupR at the mouse, with its "Ping" item and the separator
+    // below it shown or hidden and enabled or not.
+    virtual void showListPopupMenu(bool pingVisible, bool pingEnabled)
+    {
+        (void)pingVisible;
+        (void)pingEnabled;
+    }
+    // The nodes of tvTreeView in index order, as setTreeNodes gave them.
+    virtual const std::vector<TreeNode>& treeNodes() const
+    {
+        static const std::vector<TreeNode> none;
+        return none;
+    }
+    // Expands and selects node `index` of treeNodes(), without running its click.
+    virtual void selectTreeNode(int index) { (void)index; }
 
     // Machine actions for the node shown (see applyFlagPopup).
     virtual void FlagPopup(bool Setting, bool rMenu) = 0;

@@ -1,15 +1,46 @@
 #pragma once
 
+#include <QString>
+#include <cstdint>
+#include <functional>
+
 struct Workspace;
 
-// The commands of the list pane: its mouse handlers and Properties.
+// The commands of the list pane: sorting, the row under the mouse, drill-down into the tree, the
+// list's context menu and Properties. Mouse positions are in twips from the list's top left.
 class ListCommands
 {
 public:
+    // The property windows, which live with their own windows; until the main window hands them
+    // over, Properties opens nothing.
+    struct PropertyWindows
+    {
+        std::function<void()> frmSystemProp;                                     // shown modally
+        std::function<void(const QString& sCompName, int ConfID)> frmProperties; // shown modally
+    };
+
     explicit ListCommands(Workspace& workspace);
 
-    void mnuProperties_Click() {}
+    void setPropertyWindows(PropertyWindows windows) { m_propertyWindows = std::move(windows); }
+
+    // Band under the mouse: 0 the column headers, 1 the first visible item, 2 the next ...; -1 below
+    // the last item.
+    int16_t HoverRow = 0;
+    // Index of the first visible item (0-based).
+    int32_t TopIndex = 0;
+
+    // `ColumnHeader` is the clicked column's 1-based index.
+    void lvListView_ColumnClick(int ColumnHeader);
+    void lvListView_DblClick();
+    void lvListView_MouseDown(int Button, int Shift, double X, double Y);
+    void lvListView_MouseMove(int Button, int Shift, double X, double Y);
+    void lvListView_MouseUp(int Button, int Shift, double X, double Y);
+    void mnuProperties_Click();
 
 private:
+    // The row under (X, Y) in twips and its band; -1 for no row.
+    int rowUnderMouse(double X, double Y, int& band);
+
     Workspace& m_workspace;
+    PropertyWindows m_propertyWindows;
 };

@@ -25,6 +25,7 @@ namespace ErrorNumber {
 constexpr int Overflow = 6;
 constexpr int ObjectNotSet = 91;
 constexpr int FileNotFound = 53;
+constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
 constexpr int InvalidUse = 94;
 } // namespace ErrorNumber

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -29,18 +30,24 @@ ListView::ListView(QWidget* parent)
     m_icons->setUniformItemSizes(true);
     m_icons->setLayoutMode(QListView::Batched);
     m_icons->setResizeMode(QListView::Adjust);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_report), static_cast<QAbstractItemView*>(m_icons)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_report), static_cast<QAbstractItemView*>(m_icons)}) {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         m_stack->addWidget(view);
-        connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { emit itemClicked(index.row()); });
+        connect(view, &QAbstractItemView::clicked, this,
+                [this](const QModelIndex& index) { emit itemClicked(index.row()); });
         connect(view, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex& index) { emit itemDoubleClicked(index.row()); });
+        view->viewport()->setMouseTracking(true);
+        view->viewport()->installEventFilter(this);
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this, view](const QPoint& pos) { emit contextMenuRequested(view->viewport()->mapToGlobal(pos)); });
     }
+    m_report->header()->viewport()->setMouseTracking(true);
+    m_report->header()->viewport()->installEventFilter(this);
     connect(m_report->header(), &QHeaderView::sectionClicked, this, &ListView::columnClicked);
     setViewMode(Report);
 }
@@ -104,6 +111,8 @@ void ListView::clearItems()
 void ListView::endFill()
 {
     m_model->endFill();
+    if (m_sorted)
+        sortByColumn(m_sortColumn, m_sortOrder);
     applyWidths();
 }
 
@@ -116,9 +125,9 @@ void ListView::setSelected(int row, bool selected)
 {
     if (row < 0 || row >= count())
         throw controls::elementNotFound();
-    m_report->selectionModel()->select(m_model->index(row, 0), (selected ? QItemSelectionModel::Select
-                                                                         : QItemSelectionModel::Deselect) |
-                                                                    QItemSelectionModel::Rows);
+    m_report->selectionModel()->select(m_model->index(row, 0),
+                                       (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                           QItemSelectionModel::Rows);
 }
 
 std::vector<int> ListView::selectedRows() const
@@ -166,6 +175,7 @@ void ListView::sortByColumn(int column, Qt::SortOrder order)
     m_model->sortRows(column, order, permutation);
     m_sortColumn = column;
     m_sortOrder = order;
+    m_sorted = true;
     QItemSelection selection;
     for (size_t row = 0; row < permutation.size(); ++row) {
         if (wasSelected[static_cast<size_t>(permutation[row])])
@@ -179,9 +189,72 @@ void ListView::sortByColumn(int column, Qt::SortOrder order)
 
 int ListView::firstVisibleRow() const
 {
+    if (count() == 0)
+        return -1;
+    if (m_mode == Report) {
+        const QModelIndex index = m_report->indexAt(QPoint(1, 1));
+        return index.isValid() ? index.row() : 0;
+    }
+    // Icons may leave gaps at the top left, so look for the first item whose place reaches into the
+    // viewport. Lined-up items keep flow order, so their places can be searched by halves.
+    const QRect viewport = m_icons->viewport()->rect();
+    auto reached = [&](int row) {
+        const QRect place = m_icons->visualRect(m_model->index(row, 0));
+        return m_mode == List ? place.right() >= viewport.left() : place.bottom() >= viewport.top();
+    };
+    if (m_icons->movement() != QListView::Free) {
+        int low = 0, high = count() - 1;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (reached(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    }
+    for (int row = 0; row < count(); ++row) {
+        if (m_icons->visualRect(m_model->index(row, 0)).intersects(viewport))
+            return row;
+    }
+    return 0;
+}
+
+int ListView::rowAt(const QPoint& pos, bool* onHeader) const
+{
+    if (onHeader)
+        *onHeader = false;
     const QAbstractItemView* view = m_mode == Report ? static_cast<QAbstractItemView*>(m_report) : m_icons;
-    const QModelIndex index = view->indexAt(QPoint(1, 1));
-    return index.isValid() ? index.row() : (count() > 0 ? 0 : -1);
+    if (m_mode == Report && !m_report->isHeaderHidden()) {
+        const QWidget* header = m_report->header();
+        if (header->rect().contains(header->mapFrom(this, pos))) {
+            if (onHeader)
+                *onHeader = true;
+            return -1;
+        }
+    }
+    const QModelIndex index = view->indexAt(view->viewport()->mapFrom(this, pos));
+    return index.isValid() ? index.row() : -1;
+}
+
+int ListView::currentRow() const
+{
+    const QModelIndex index = m_report->selectionModel()->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+bool ListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = widget->mapTo(this, mouse->position().toPoint());
+        if (event->type() == QEvent::MouseMove)
+            emit mouseMoved(mouse->buttons(), mouse->modifiers(), pos);
+        else
+            emit mousePressed(mouse->button(), mouse->modifiers(), pos);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ListView::ensureVisible(int row)

@@ -56,11 +56,19 @@ public:
     void setAutoArrange(bool on);
     bool autoArrange() const { return m_autoArrange; }
 
+    // Sorts by the texts of `column` and keeps the list sorted: every later fill (endFill) sorts
+    // its rows the same way.
     void sortByColumn(int column, Qt::SortOrder order);
+    bool isSorted() const { return m_sorted; }
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     int firstVisibleRow() const;
+    // The row under `pos` (pixels from this control's top left) in the shown mode, or -1; `onHeader`
+    // tells whether `pos` lies on the column headers of the report mode.
+    int rowAt(const QPoint& pos, bool* onHeader = nullptr) const;
+    // The focused item ("the selected item" of the commands), or -1.
+    int currentRow() const;
     void ensureVisible(int row);
     void setToolTipText(const QString& text);
 
@@ -73,6 +81,13 @@ signals:
     void itemDoubleClicked(int row);
     void columnClicked(int column);
     void contextMenuRequested(const QPoint& globalPos);
+    // Mouse moves (any buttons) and presses over the rows or the headers; `pos` in pixels from this
+    // control's top left.
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& pos);
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyWidths();
@@ -85,4 +100,5 @@ private:
     bool m_autoArrange = true;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_sorted = false;
 };

@@ -37,6 +37,8 @@ public:
     int addRow(const QString& key, const QString& text, const QString& imageKey);
     void setText(int row, int column, const QString& text);
     QString text(int row, int column) const;
+    // The same text as UTF-8, valid until the rows change; empty for an unset cell.
+    QByteArrayView textUtf8(int row, int column) const { return m_store.view(cellHandle(row, column)); }
     QString key(int row) const;
     QString imageKey(int row) const;
     int findKey(const QString& key) const;

@@ -1,14 +1,116 @@
 #include "ToolCommands.h"
 
+#include "AppError.h"
 #include "AppPaths.h"
+#include "BrowserView.h"
+#include "Helpers.h"
+#include "ListExport.h"
+#include "ListView.h"
+#include "ProgressDisplay.h"
 #include "TreeNavigation.h"
+#include "Ui.h"
 #include "Workspace.h"
 
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+// The main list as copy and export read it.
+class ListViewTable : public ListTable
+{
+public:
+    explicit ListViewTable(const ListView& list) : m_list(list) {}
+    int columnCount() const override { return m_list.columnCount(); }
+    QString header(int column) const override { return m_list.columnText(column); }
+    int rowCount() const override { return m_list.count(); }
+    QByteArrayView cellUtf8(int row, int column) const override { return m_list.model()->textUtf8(row, column); }
+
+private:
+    const ListView& m_list;
+};
+
+// The hourglass while the list is written; gone before any message box.
+class BusyCursor
+{
+public:
+    BusyCursor() { Ui::current().setBusy(true); }
+    ~BusyCursor() { Ui::current().setBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
 ToolCommands::ToolCommands(Workspace& workspace, Hooks hooks)
-    : m_context{workspace.session,  workspace.progress,
-                workspace.commands, [&navigation = workspace.navigation] { navigation.OpenQelDatabase(); },
-                workspace.window,   paths::dataFolder()},
+    : m_workspace(workspace), m_context{workspace.session,
+                                        workspace.progress,
+                                        workspace.commands,
+                                        [&navigation = workspace.navigation] { navigation.OpenQelDatabase(); },
+                                        workspace.window,
+                                        paths::dataFolder()},
       m_backup(m_context),
       m_originals(m_context, std::move(hooks.mnuQuickImport_Click), std::move(hooks.mnuViewOptions_Click))
 {
+}
+
+void ToolCommands::mnuCopy_Click()
+{
+    const ListView* list = m_workspace.view.lvListView();
+    if (!list || list->columnCount() == 0)
+        return;
+    try {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        QString text;
+        {
+            BusyCursor busy;
+            const ListViewTable table(*list);
+            text = ListExport(table, list->selectedRows()).clipboardText();
+        }
+        clipboard->setText(text);
+    } catch (const AppError& error) {
+        Ui::current().msgBox(error.description(), Ui::OkOnly + Ui::Critical,
+                             QStringLiteral("Error#%1").arg(error.number()));
+    }
+}
+
+void ToolCommands::mnuExport_Click()
+{
+    const ListView* list = m_workspace.view.lvListView();
+    if (!list || list->columnCount() == 0) {
+        Ui::current().msgBox(QStringLiteral("There's nothing to export."), Ui::OkOnly + Ui::Question,
+                             QStringLiteral("Export"));
+        return;
+    }
+    ProgressDisplay& progress = m_workspace.progress;
+    progress.setStatusText(QStringLiteral("Enter a export filename name ..."));
+    QString name = ShowSave(QStringLiteral("Export File (*.csv)|*.csv"), QStringLiteral("Please enter export filename"),
+                            QStringLiteral("csv"), m_workspace.window, paths::programFolder());
+    progress.setStatusText(QString());
+    name.remove(QChar(0));
+    if (name.isEmpty())
+        return;
+    const QFileInfo existing(name);
+    if (existing.exists() || existing.isSymLink()) {
+        if (Ui::current().msgBox(QStringLiteral("Overwrite '%1' this file?").arg(name),
+                                 Ui::YesNo + Ui::Critical + Ui::DefaultButton2,
+                                 QStringLiteral("Overwrite?")) != Ui::Yes)
+            return;
+        // The old file stays until the new one is complete.
+    }
+    progress.setStatusText(QStringLiteral("Export in progress ..."));
+    try {
+        BusyCursor busy;
+        const ListViewTable table(*list);
+        ListExport(table, list->selectedRows()).exportCsv(name);
+    } catch (const AppError& error) {
+        if (error.number() != ErrorNumber::ObjectNotSet)
+            Ui::current().msgBox(error.description(), Ui::OkOnly + Ui::Critical,
+                                 QStringLiteral("Error #%1").arg(error.number()));
+        return;
+    }
+    progress.setStatusText(QStringLiteral("Export completed ..."));
+    Ui::current().msgBox(QStringLiteral("Exported Ok!"), Ui::OkOnly + Ui::Question, QStringLiteral("Export"));
 }

@@ -25,9 +25,11 @@ public:
     void mnuBackup_Click() { m_backup.backup(); }
     void mnuRestore_Click() { m_backup.restore(); }
     void mnuCommit_Click() { m_originals.commit(); }
+    // The shown list to the clipboard (tab-separated) or into a CSV file: the selected rows, or
+    // every row when none is selected.
+    void mnuCopy_Click();
+    void mnuExport_Click();
     // The commands still to come.
-    void mnuCopy_Click() {}
-    void mnuExport_Click() {}
     void mnuFileDelete_Click() {}
     void mnuFileRemoveComp_Click() {}
     void mnuPopPersonal_Click(int /*Index*/) {}
@@ -41,6 +43,7 @@ public:
     }
 
 private:
+    Workspace& m_workspace;
     ToolContext m_context;
     DatabaseBackup m_backup;
     OriginalsUpdate m_originals;

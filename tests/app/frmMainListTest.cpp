@@ -1,0 +1,116 @@
+#include "Database.h"
+#include "DbSession.h"
+#include "ListCommands.h"
+#include "ListView.h"
+#include "ScriptedUi.h"
+#include "TempConfig.h"
+#include "TestFolder.h"
+#include "TreeNavigation.h"
+#include "TreeView.h"
+#include "frmMain.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowList : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ScriptedUi::instance().clear();
+        qputenv("VANDADMIN_DATA_DIR", data.path().toUtf8());
+        Database db;
+        data.createDatabase(db, QStringLiteral("Demodb.mdb"));
+        for (const char* name : {"PC01", "PC02"})
+            db.execute("INSERT INTO Net (COMPUTERNAME, \"Logon Date\") VALUES (?, '20261201')",
+                       {QString::fromLatin1(name)});
+    }
+    void TearDown() override { qunsetenv("VANDADMIN_DATA_DIR"); }
+
+    void clickNode(frmMain& window, const QString& key)
+    {
+        const auto& nodes = window.treeNodes();
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].key == key) {
+                window.tvTreeView()->select(QString::number(i));
+                window.navigation().tvTreeView_NodeClick(nodes[i]);
+                return;
+            }
+        }
+        FAIL() << key.toStdString();
+    }
+
+    TempConfig config;
+    TestFolder data;
+};
+
+} // namespace
+
+TEST_F(MainWindowList, ThePopupItemsOfTheListRunTheirCommandsAndPingShowsUnderNetworkNodes)
+{
+    frmMain window;
+    window.Form_Load();
+    ScriptedUi& ui = ScriptedUi::instance();
+    ui.clear();
+    ListView& list = *window.lvListView();
+
+    // The all-computers network list with one focused, selected row.
+    clickNode(window, "ALL?DEVNET");
+    list.addItem("PC01?MULTI?DEVNET?0", "PC01");
+    list.reportView()->setCurrentIndex(list.model()->index(0, 0));
+    QMenu* menu = window.popupMenu("mnuPopupR");
+    window.listCommands().lvListView_MouseUp(2, 0, 0, 0);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(window.menuItem("mnuPingPrivate")->isVisible());
+    EXPECT_TRUE(window.menuItem("mnuPingPrivate")->isEnabled());
+    EXPECT_TRUE(window.menuItem("mnuPingMarker")->isVisible());
+    menu->hide();
+
+    // The forwarders, each through its real item.
+    window.menuItem("mnuPopRCopy")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().section("\r\n", 1, 1).section('\t', 0, 0), "PC01");
+    QGuiApplication::clipboard()->clear();
+    window.popupMenu("mnuPopup")->hide();
+    window.menuItem("mnuPopCopy")->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Computer Name\t"));
+    window.menuItem("mnuPopRExport")->trigger();
+    ASSERT_EQ(ui.calls().size(), 1);
+    EXPECT_EQ(ui.calls().first().title, "Please enter export filename");
+    window.menuItem("mnuPopRConfig", 0)->trigger();
+    EXPECT_EQ(window.showConf(), 0);
+    window.menuItem("mnuPopRConfig", 1)->trigger();
+    EXPECT_EQ(window.showConf(), 1);
+    QStringList opened;
+    window.listCommands().setPropertyWindows(
+        {[&] { opened << "frmSystemProp"; }, [&](const QString& name, int) { opened << name; }});
+    clickNode(window, "PC02?MAIN");
+    window.menuItem("mnuPopProperties")->trigger();
+    EXPECT_EQ(opened, QStringList{"PC02"});
+    window.menuItem("mnuPopRRefresh")->trigger();
+    EXPECT_EQ(window.navigation().LastNodeKey(), QString()); // the tree was rebuilt
+
+    // Under another node Ping is hidden.
+    clickNode(window, "PC02?CPU");
+    window.listCommands().lvListView_MouseUp(2, 0, 0, 0);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(window.menuItem("mnuPingPrivate")->isVisible());
+    EXPECT_FALSE(window.menuItem("mnuPingMarker")->isVisible());
+    menu->hide();
+
+    // Mouse moves over the list reach the list commands.
+    clickNode(window, "MAIN");
+    window.resize(800, 600);
+    window.show();
+    QWidget* viewport = list.reportView()->viewport();
+    const QPoint at = list.reportView()->visualRect(list.model()->index(1, 0)).center();
+    QMouseEvent moved(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &moved);
+    EXPECT_EQ(window.listCommands().HoverRow, 2);
+    EXPECT_EQ(viewport->toolTip(), "PC02");
+}

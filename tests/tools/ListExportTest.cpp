@@ -1,0 +1,262 @@
+#include "ListExport.h"
+#include "AppError.h"
+#include "FakeConsole.h"
+#include "ListView.h"
+#include "ScriptedUi.h"
+#include "TestFolder.h"
+#include "ToolCommands.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A list of plain rows; a row shorter than the headers has unset cells.
+class PlainTable : public ListTable
+{
+public:
+    PlainTable(QStringList headers, std::vector<QStringList> rows) : m_headers(std::move(headers))
+    {
+        for (const QStringList& row : rows) {
+            m_rows.emplace_back();
+            for (const QString& cell : row)
+                m_rows.back().push_back(cell.toUtf8());
+        }
+    }
+    int columnCount() const override { return int(m_headers.size()); }
+    QString header(int column) const override { return m_headers.at(column); }
+    int rowCount() const override { return int(m_rows.size()); }
+    QByteArrayView cellUtf8(int row, int column) const override
+    {
+        const auto& cells = m_rows.at(size_t(row));
+        return size_t(column) < cells.size() ? QByteArrayView(cells[size_t(column)]) : QByteArrayView();
+    }
+
+private:
+    QStringList m_headers;
+    std::vector<std::vector<QByteArray>> m_rows;
+};
+
+QByteArray csvOf(const ListExport& exporter)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(exporter.writeCsv(buffer));
+    return buffer.data();
+}
+
+struct TextCase
+{
+    const char* name;
+    QStringList headers;
+    std::vector<QStringList> rows;
+    std::vector<int> taken;
+    QString clipboard;
+    QByteArray csv;
+};
+
+class ListText : public testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(ListText, ClipboardIsTabSeparatedAndCsvQuotedWithCrLf)
+{
+    const TextCase& c = GetParam();
+    const PlainTable table(c.headers, c.rows);
+    const ListExport exporter(table, c.taken);
+    EXPECT_EQ(exporter.clipboardText(), c.clipboard);
+    EXPECT_EQ(csvOf(exporter), c.csv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListText,
+    testing::Values(TextCase{"NoColumns", {}, {}, {}, "\r\n", "\r\n"},
+                    TextCase{"NoRows", {"Name", "Size"}, {}, {}, "Name\tSize\t\r\n", "\"Name\",\"Size\"\r\n"},
+                    TextCase{"EveryRowWhenNoneSelected",
+                             {"Name", "Size"},
+                             {{"a", "1"}, {"b"}, {"c", "3"}},
+                             {},
+                             "Name\tSize\t\r\na\t1\r\nb\t\r\nc\t3\r\n",
+                             "\"Name\",\"Size\"\r\n\"a\",\"1\"\r\n\"b\",\"\"\r\n\"c\",\"3\"\r\n"},
+                    TextCase{"SelectedRowsInListOrder",
+                             {"Name", "Size"},
+                             {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+                             {0, 2},
+                             "Name\tSize\t\r\na\t1\r\nc\t3\r\n",
+                             "\"Name\",\"Size\"\r\n\"a\",\"1\"\r\n\"c\",\"3\"\r\n"},
+                    TextCase{"OneColumn", {"Name"}, {{"a"}}, {}, "Name\t\r\na\r\n", "\"Name\"\r\n\"a\"\r\n"},
+                    TextCase{"QuoteIsDoubledInCsvOnly",
+                             {"Name"},
+                             {{"a\"b"}, {"x,y"}},
+                             {},
+                             "Name\t\r\na\"b\r\nx,y\r\n",
+                             "\"Name\"\r\n\"a\"\"b\"\r\n\"x,y\"\r\n"},
+                    TextCase{"Windows1252InCsv",
+                             {"Caf\u00e9"},
+                             {{"\u00e9\u20ac"}, {"\u4e2d"}},
+                             {},
+                             "Caf\u00e9\t\r\n\u00e9\u20ac\r\n\u4e2d\r\n",
+                             "\"Caf\xe9\"\r\n\"\xe9\x80\"\r\n\"?\"\r\n"}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST(ListExportFile, AFailedExportLeavesWhatWasThere)
+{
+    TestFolder folder;
+    const PlainTable table({"Name"}, {{"a"}});
+    const ListExport exporter(table, {});
+
+    const QString old = folder.write("old.csv", "old content");
+    exporter.exportCsv(old);
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "\"Name\"\r\n\"a\"\r\n");
+
+    // A folder where the file must go, and a parent that is a regular file.
+    folder.write("taken/keep.txt", "kept");
+    const struct
+    {
+        QString path;
+        int number;
+    } failures[] = {{folder.path("taken"), ErrorNumber::PathFileAccess},
+                    {folder.path("old.csv/new.csv"), ErrorNumber::PathNotFound},
+                    {folder.path("missing/new.csv"), ErrorNumber::PathNotFound}};
+    for (const auto& failure : failures) {
+        try {
+            exporter.exportCsv(failure.path);
+            ADD_FAILURE() << failure.path.toStdString();
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.number(), failure.number) << failure.path.toStdString();
+        }
+    }
+    QFile kept(folder.path("taken/keep.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+
+    // A device that refuses writes is told.
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(exporter.writeCsv(readOnly));
+}
+
+// The commands on a real list control.
+class ListViewConsole : public FakeConsole
+{
+public:
+    ListView* lvListView() const override { return list.get(); }
+    std::unique_ptr<ListView> list = std::make_unique<ListView>();
+};
+
+class CopyAndExport : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui.clear();
+        list().addColumn("Computer Name");
+        list().addColumn("Value");
+        for (const auto& [name, value] : {std::pair{"PC1", "a\"b"}, {"PC2", "\u00e9\u20ac"}, {"PC3", "x"}}) {
+            const int row = list().addItem(QString(), name);
+            list().setSubItem(row, 1, value);
+        }
+    }
+    ListView& list() { return *console.list; }
+    QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    ScriptedUi& ui = ScriptedUi::instance();
+    TestFolder folder;
+    ListViewConsole console;
+    ToolCommands commands{console.workspace};
+};
+
+TEST_F(CopyAndExport, CopyPutsTheSelectedRowsOrAllOnTheClipboard)
+{
+    QGuiApplication::clipboard()->setText("before");
+    commands.mnuCopy_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "Computer Name\tValue\t\r\nPC1\ta\"b\r\nPC2\t\u00e9\u20ac\r\nPC3\tx\r\n");
+    list().setSelected(2, true);
+    list().setSelected(0, true);
+    commands.mnuCopy_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Computer Name\tValue\t\r\nPC1\ta\"b\r\nPC3\tx\r\n");
+
+    // Without columns the clipboard keeps what it had.
+    list().clearItems();
+    list().clearColumns();
+    commands.mnuCopy_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Computer Name\tValue\t\r\nPC1\ta\"b\r\nPC3\tx\r\n");
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(CopyAndExport, ExportAsksForTheFileWritesItAndTellsEachStep)
+{
+    ui.queueFile(folder.path("list.csv") + QChar(0) + QChar(0));
+    commands.mnuExport_Click();
+    EXPECT_EQ(read(folder.path("list.csv")),
+              "\"Computer Name\",\"Value\"\r\n\"PC1\",\"a\"\"b\"\r\n\"PC2\",\"\xe9\x80\"\r\n\"PC3\",\"x\"\r\n");
+    EXPECT_EQ(console.statusTexts,
+              (QStringList{"Enter a export filename name ...", "", "Export in progress ...", "Export completed ..."}));
+    ASSERT_EQ(ui.calls().size(), 1);
+    EXPECT_EQ(ui.calls().first().kind, "save");
+    EXPECT_EQ(ui.calls().first().title, "Please enter export filename");
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes().first().text, "Exported Ok!");
+    EXPECT_EQ(ui.boxes().first().flags, Ui::OkOnly + Ui::Question);
+    EXPECT_EQ(ui.boxes().first().title, "Export");
+    EXPECT_FALSE(ui.busy());
+
+    // An existing file: No keeps it untouched, Yes replaces it with the selected rows.
+    ui.clear();
+    console.statusTexts.clear();
+    const QString existing = folder.write("old.csv", "old");
+    ui.queueFile(existing);
+    ui.queueAnswer(Ui::No);
+    commands.mnuExport_Click();
+    EXPECT_EQ(read(existing), "old");
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes().first().text, QStringLiteral("Overwrite '%1' this file?").arg(existing));
+    EXPECT_EQ(ui.boxes().first().flags, Ui::YesNo + Ui::Critical + Ui::DefaultButton2);
+    EXPECT_EQ(ui.boxes().first().title, "Overwrite?");
+    EXPECT_EQ(console.statusTexts, (QStringList{"Enter a export filename name ...", ""}));
+
+    list().setSelected(2, true);
+    ui.queueFile(existing);
+    ui.queueAnswer(Ui::Yes);
+    commands.mnuExport_Click();
+    EXPECT_EQ(read(existing), "\"Computer Name\",\"Value\"\r\n\"PC3\",\"x\"\r\n");
+}
+
+TEST_F(CopyAndExport, ExportTellsNothingToExportCancelAndFailures)
+{
+    // Cancelled: nothing written and the status panel empty.
+    commands.mnuExport_Click();
+    EXPECT_EQ(console.statusTexts.last(), "");
+    EXPECT_TRUE(ui.boxes().isEmpty());
+
+    // A folder that does not exist: the failure is told and the status stays.
+    ui.queueFile(folder.path("missing/list.csv"));
+    commands.mnuExport_Click();
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes().first().title, "Error #76");
+    EXPECT_EQ(ui.boxes().first().flags, Ui::OkOnly + Ui::Critical);
+    EXPECT_EQ(console.statusTexts.last(), "Export in progress ...");
+    EXPECT_FALSE(ui.busy());
+
+    ui.clear();
+    list().clearItems();
+    list().clearColumns();
+    commands.mnuExport_Click();
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes().first().text, "There's nothing to export.");
+    EXPECT_EQ(ui.boxes().first().flags, Ui::OkOnly + Ui::Question);
+    EXPECT_EQ(ui.boxes().first().title, "Export");
+    EXPECT_TRUE(ui.calls().isEmpty());
+}
+
+} // namespace

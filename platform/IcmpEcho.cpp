@@ -30,7 +30,10 @@ uint16_t checksum(const unsigned char* data, size_t size)
     return uint16_t(~sum);
 }
 
-uint16_t read16(const unsigned char* p) { return uint16_t(p[0] << 8 | p[1]); }
+uint16_t read16(const unsigned char* p)
+{
+    return uint16_t(p[0] << 8 | p[1]);
+}
 
 bool refusedForPermission(int error)
 {
@@ -84,8 +87,8 @@ EchoRequest::Status IcmpEcho::start(const QString& address, const QByteArray& pa
         sockaddr_in local{};
         local.sin_family = AF_INET;
         socklen_t length = sizeof local;
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
             return SendFailed;
         m_identifier = ntohs(local.sin_port);
     } else {
@@ -123,8 +126,8 @@ bool IcmpEcho::matches(const unsigned char* data, size_t size, uint32_t from) co
         data += headerLength;
         size -= headerLength;
     }
-    return size >= kHeaderSize && data[0] == kEchoReply && data[1] == 0 && read16(data + 4) == m_identifier
-           && read16(data + 6) == m_sequence;
+    return size >= kHeaderSize && data[0] == kEchoReply && data[1] == 0 && read16(data + 4) == m_identifier &&
+           read16(data + 6) == m_sequence;
 }
 
 bool IcmpEcho::replied()
@@ -153,7 +156,8 @@ bool IcmpEcho::waitForReply(int ms)
         return m_replied;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() < 0)
             return false;
         pollfd watched{m_fd, POLLIN, 0};

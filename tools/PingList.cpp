@@ -9,17 +9,35 @@ const char* const Query =
     "ON DeviceData.[Device Auto ID] = DeviceNetwork.[Device Auto ID] WHERE (((DeviceNetwork.[Protocol IP]) Is Not "
     "Null And (DeviceNetwork.[Protocol IP])<>'')) ORDER BY DeviceData.COMPUTERNAME";
 
-QByteArray payload() { return QByteArrayLiteral("Ozu TEST PING"); }
+QByteArray payload()
+{
+    return QByteArrayLiteral("Ozu TEST PING");
+}
 
-bool isInvalidAddress(const QString& address) { return address.isEmpty() || leadingNumber(address) == 0; }
+bool isInvalidAddress(const QString& address)
+{
+    return address.isEmpty() || text::leadingNumber(address) == 0;
+}
 
-QString okResult(int elapsedMs) { return QStringLiteral("OK       :%1 ms").arg(elapsedMs); }
+QString okResult(int elapsedMs)
+{
+    return QStringLiteral("OK       :%1 ms").arg(elapsedMs);
+}
 
-QString failedResult() { return QStringLiteral("FAILED   :"); }
+QString failedResult()
+{
+    return QStringLiteral("FAILED   :");
+}
 
-QString invalidResult() { return QStringLiteral("INVALID  :"); }
+QString invalidResult()
+{
+    return QStringLiteral("INVALID  :");
+}
 
-QString notPermittedResult() { return QStringLiteral("DENIED   :ICMP echo not permitted for this user"); }
+QString notPermittedResult()
+{
+    return QStringLiteral("DENIED   :ICMP echo not permitted for this user");
+}
 
 QString notPermittedMessage()
 {
@@ -29,8 +47,8 @@ QString notPermittedMessage()
 
 QString line(const QString& computerName, const QString& address, const QString& result)
 {
-    return (computerName + QString(30, u' ')).left(30) + QStringLiteral(" : ") + (address + QString(20, u' ')).left(20)
-           + QStringLiteral(" : ") + result;
+    return (computerName + QString(30, u' ')).left(30) + QStringLiteral(" : ") +
+           (address + QString(20, u' ')).left(20) + QStringLiteral(" : ") + result;
 }
 
 } // namespace PingList

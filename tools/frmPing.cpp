@@ -16,8 +16,8 @@
 #include <QStatusBar>
 
 frmPing::frmPing(DbSession& session, EchoFactory echoes, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowCloseButtonHint),
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
       m_session(session),
       m_echoes(echoes ? std::move(echoes) : EchoFactory([] { return std::make_unique<IcmpEcho>(); }))
 {
@@ -70,7 +70,10 @@ frmPing::frmPing(DbSession& session, EchoFactory echoes, QWidget* owner)
     Form_Load();
 }
 
-frmPing::~frmPing() { stopRun(); }
+frmPing::~frmPing()
+{
+    stopRun();
+}
 
 void frmPing::Form_Load()
 {
@@ -120,11 +123,20 @@ void frmPing::keyPressEvent(QKeyEvent* event)
 }
 
 // The window's close box acts as Close.
-void frmPing::reject() { cmdOK_Click(); }
+void frmPing::reject()
+{
+    cmdOK_Click();
+}
 
-void frmPing::Form_Activate() { startRun(); }
+void frmPing::Form_Activate()
+{
+    startRun();
+}
 
-void frmPing::btnRefresh_Click() { startRun(); }
+void frmPing::btnRefresh_Click()
+{
+    startRun();
+}
 
 void frmPing::cmdOK_Click()
 {
@@ -202,8 +214,8 @@ void frmPing::PingEm(const QString& TheIP)
         return;
     }
     if (m_echo->socketDescriptor() >= 0) {
-        m_notifier = std::make_unique<QSocketNotifier>(m_echo->socketDescriptor(), QSocketNotifier::Read);
-        connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
+        m_notifier = new QSocketNotifier(m_echo->socketDescriptor(), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
             if (m_echo && m_echo->replied())
                 echoEnded();
         });
@@ -231,7 +243,12 @@ void frmPing::rowDone(const QString& result)
 void frmPing::releaseEcho()
 {
     m_timeout.stop();
-    m_notifier.reset(); // before its socket closes
+    if (m_notifier) { // off before its socket closes
+        m_notifier->setEnabled(false);
+        m_notifier->disconnect(this);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
     m_echo.reset();
 }
 
@@ -245,7 +262,10 @@ void frmPing::stopRun()
     }
 }
 
-void frmPing::setStatus(const QString& text) { m_status->setText(text); }
+void frmPing::setStatus(const QString& text)
+{
+    m_status->setText(text);
+}
 
 void frmPing::showClock()
 {

@@ -77,8 +77,8 @@ private:
     QString m_name;
     QString m_address;
     std::unique_ptr<EchoRequest> m_echo;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    QTimer m_timeout; // the echo's wait
-    QTimer m_next;    // the next row, after pending events
-    QTimer m_clock;   // the date and time panels
+    QSocketNotifier* m_notifier = nullptr; // a child, let go with deleteLater from inside its own signal
+    QTimer m_timeout;                      // the echo's wait
+    QTimer m_next;                         // the next row, after pending events
+    QTimer m_clock;                        // the date and time panels
 };

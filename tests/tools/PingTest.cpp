@@ -75,9 +75,8 @@ private:
 
 EchoFactory fakeEchoes(EchoLog& log, int replyAtRead, EchoRequest::Status status = EchoRequest::Sent, int elapsed = 7)
 {
-    return [&log, replyAtRead, status, elapsed] {
-        return std::make_unique<FakeEcho>(log, replyAtRead, status, elapsed);
-    };
+    return
+        [&log, replyAtRead, status, elapsed] { return std::make_unique<FakeEcho>(log, replyAtRead, status, elapsed); };
 }
 
 TEST(PingListTest, LinesStandInFixedColumns)
@@ -104,9 +103,9 @@ TEST(PingListTest, LinesStandInFixedColumns)
 
 TEST(PingListTest, InvalidAddressesAreThoseWithoutALeadingNumber)
 {
-    for (const char* text : {"", "0.0.0.0", "n/a", "abc", ".5"})
+    for (const char* text : {"", "0.0.0.0", "n/a", "abc", "-0"})
         EXPECT_TRUE(PingList::isInvalidAddress(text)) << text;
-    for (const char* text : {"127.0.0.1", "10abc", "300.1.1.1"})
+    for (const char* text : {"127.0.0.1", "10abc", "300.1.1.1", ".5"})
         EXPECT_FALSE(PingList::isInvalidAddress(text)) << text;
 }
 
@@ -233,8 +232,8 @@ TEST_F(PingTest, PopupReportsTheAnswerOfTheSelectedRow)
         {"answer at the third read, all computers", "ALL?DEVNET", 3, EchoRequest::Sent,
          "Ping replied in 7ms from IP 127.0.0.1. Tried (3 times)", "Ping Reply", Ui::OkOnly},
         {"no answer", "PC1?DEVNET", 0, EchoRequest::Sent, "Ping failed on IP 127.0.0.1!", "Ping Failed", Ui::OkOnly},
-        {"no socket allowed", "PC1?DEVNET", 0, EchoRequest::NotPermitted, PingList::notPermittedMessage(),
-         "Can't ping", Ui::Critical},
+        {"no socket allowed", "PC1?DEVNET", 0, EchoRequest::NotPermitted, PingList::notPermittedMessage(), "Can't ping",
+         Ui::Critical},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -292,10 +291,10 @@ TEST_F(PingTest, RunListsEveryDistinctAddressOnce)
     ASSERT_TRUE(finished.wait(5000));
 
     const QString pad27(27, u' ');
-    EXPECT_EQ(lines(window), (QStringList{"PC1" + pad27 + " : 127.0.0.1           : OK       :7 ms",
-                                          "PC1" + pad27 + " : 127.0.0.3           : OK       :7 ms",
-                                          "PC2" + pad27 + " : 127.0.0.2           : OK       :7 ms",
-                                          "PC4" + pad27 + " : 0.0.0.0             : INVALID  :"}));
+    EXPECT_EQ(lines(window), (QStringList{"PC1" + pad27 + " : 127.0.0.1            : OK       :7 ms",
+                                          "PC1" + pad27 + " : 127.0.0.3            : OK       :7 ms",
+                                          "PC2" + pad27 + " : 127.0.0.2            : OK       :7 ms",
+                                          "PC4" + pad27 + " : 0.0.0.0              : INVALID  :"}));
     EXPECT_EQ(log.addresses, (QStringList{"127.0.0.1", "127.0.0.3", "127.0.0.2"}));
     EXPECT_EQ(statusOf(window), "Done");
     EXPECT_TRUE(button(window, "btnRefresh")->isEnabled());
@@ -363,6 +362,21 @@ TEST_F(PingTest, CloseStopsARunAtOnce)
     EXPECT_EQ(finished.count(), 0);
 }
 
+TEST_F(PingTest, PopupPingsLoopback)
+{
+    showAdapterRow("PC1?DEVNET", "127.0.0.1");
+    qputenv("VANDADMIN_DATA_DIR", folder.path("data").toUtf8());
+    ToolCommands commands(workspace); // the real echo
+    commands.mnuPingPrivate_Click();
+    qunsetenv("VANDADMIN_DATA_DIR");
+    ASSERT_EQ(ui.boxes().size(), 1);
+    if (ui.boxes()[0].title == "Can't ping")
+        GTEST_SKIP() << "this system permits neither an ICMP datagram socket nor a raw one";
+    EXPECT_EQ(ui.boxes()[0].title, "Ping Reply");
+    EXPECT_TRUE(ui.boxes()[0].text.startsWith("Ping replied in ")) << ui.boxes()[0].text.toStdString();
+    EXPECT_TRUE(ui.boxes()[0].text.contains("ms from IP 127.0.0.1. Tried ("));
+}
+
 TEST_F(PingTest, PingAllShowsTheWindowModally)
 {
     openInventory({{"PC1", 1, "127.0.0.1"}});
@@ -384,7 +398,7 @@ TEST_F(PingTest, PingAllShowsTheWindowModally)
     EXPECT_EQ(ui.calls()[0].title, "frmPing");
     if (lastLine.endsWith(PingList::notPermittedResult()))
         GTEST_SKIP() << "this system permits neither an ICMP datagram socket nor a raw one";
-    EXPECT_TRUE(lastLine.startsWith("PC1" + QString(27, u' ') + " : 127.0.0.1           : OK       :"))
+    EXPECT_TRUE(lastLine.startsWith("PC1" + QString(27, u' ') + " : 127.0.0.1            : OK       :"))
         << lastLine.toStdString();
     EXPECT_TRUE(lastLine.endsWith(" ms"));
 }

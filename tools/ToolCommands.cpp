@@ -51,7 +51,8 @@ ToolCommands::ToolCommands(Workspace& workspace, Hooks hooks)
                                         workspace.window,
                                         paths::dataFolder()},
       m_backup(m_context),
-      m_originals(m_context, std::move(hooks.mnuQuickImport_Click), std::move(hooks.mnuViewOptions_Click))
+      m_originals(m_context, std::move(hooks.mnuQuickImport_Click), std::move(hooks.mnuViewOptions_Click)),
+      m_ping(workspace)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "DatabaseBackup.h"
 #include "OriginalsUpdate.h"
+#include "PingCommands.h"
 #include "ToolContext.h"
 
 #include <functional>
@@ -35,8 +36,8 @@ public:
     void mnuPopPersonal_Click(int /*Index*/) {}
     void mnuPopFullExport_Click() {}
     void mnuPopTxtlExport_Click() {}
-    void mnuPing_Click() {}
-    void mnuPingPrivate_Click() {}
+    void mnuPing_Click() { m_ping.mnuPing_Click(); }
+    void mnuPingPrivate_Click() { m_ping.mnuPingPrivate_Click(); }
     bool BackupOrgFiles(const QString& folder, QWidget* owner, QString& archiveName)
     {
         return m_originals.BackupOrgFiles(folder, owner, archiveName);
@@ -47,4 +48,5 @@ private:
     ToolContext m_context;
     DatabaseBackup m_backup;
     OriginalsUpdate m_originals;
+    PingCommands m_ping;
 };

@@ -8,7 +8,8 @@ class ListCommands
 public:
     explicit ListCommands(Workspace& workspace);
 
-    void mnuProperties_Click() {}
+    // The database properties on the root or "ALL", a computer's property sheet on its node.
+    void mnuProperties_Click();
 
 private:
     Workspace& m_workspace;

@@ -20,11 +20,10 @@ void ListCommands::mnuProperties_Click()
         if (!node)
             return;
         if (node->kind == NodeKind::Root || (node->kind == NodeKind::AllComputers && node->code.isEmpty())) {
-            frmSystemProp window(frmSystemProp::Values{m_workspace.session.LastImportText,
-                                                       m_workspace.navigation.ComputerCount,
-                                                       m_workspace.session.DatabasePath, ImportDir, BackupDir,
-                                                       Clock::today()},
-                                 m_workspace.window);
+            frmSystemProp window(
+                frmSystemProp::Values{m_workspace.session.LastImportText, m_workspace.navigation.ComputerCount,
+                                      m_workspace.session.DatabasePath, ImportDir, BackupDir, Clock::today()},
+                m_workspace.window);
             Ui::current().showModal(window, m_workspace.window);
         } else if (node->kind == NodeKind::Computer && node->code == QLatin1String("MAIN")) {
             // The node carries the stored name, so a name that itself holds "?MAIN" stays whole.

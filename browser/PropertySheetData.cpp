@@ -31,24 +31,23 @@ Statement openForComputer(Database& db, const QString& sql, const QString& compu
 
 const LabelTab& netTab()
 {
-    static const LabelTab tab{"Net", false, false,
-                              textLabels({"Computer Name :", "Logon User Name :", "Last Logon Date :",
-                                          "Last Logon Time :", "Network Card Mac Address :", "Origanal Config Date :",
-                                          "Origanal Config Time :", "Current Info File Date :",
-                                          "Current Info File Time :", "Personal Info File Date :",
-                                          "Personal Info File Time :"},
-                                         0)};
+    static const LabelTab tab{
+        "Net", false, false,
+        textLabels({"Computer Name :", "Logon User Name :", "Last Logon Date :", "Last Logon Time :",
+                    "Network Card Mac Address :", "Origanal Config Date :", "Origanal Config Time :",
+                    "Current Info File Date :", "Current Info File Time :", "Personal Info File Date :",
+                    "Personal Info File Time :"},
+                   0)};
     return tab;
 }
 
 const LabelTab& personalTab()
 {
-    static const LabelTab tab{
-        "Personal", false, false,
-        textLabels({"Name :", "Surname :", "ID Number :", "Employee Number :", "Home Telephone :", "Home Address :",
-                    "Work Building Name :", "Work Floor :", "Office Number :", "Work Telephone :",
-                    "Computer Asset Number :"},
-                   1)};
+    static const LabelTab tab{"Personal", false, false,
+                              textLabels({"Name :", "Surname :", "ID Number :", "Employee Number :", "Home Telephone :",
+                                          "Home Address :", "Work Building Name :", "Work Floor :", "Office Number :",
+                                          "Work Telephone :", "Computer Asset Number :"},
+                                         1)};
     return tab;
 }
 
@@ -86,12 +85,12 @@ const LabelTab& cpuTab()
 
 const LabelTab& ioTab()
 {
-    static const LabelTab tab{"Input", true, true,
-                              textLabels({"Keyboard Description according to OS :", "Keyboard Key Delay Speed :",
-                                          "Keyboard Key Repeat Speed :", "Number of Function Keys :",
-                                          "Mouse Description according to OS :", "Number of Mouse Buttons :",
-                                          "Does the Mouse have a Wheel ?", "Mouse Double-Click Speed :"},
-                                         2)};
+    static const LabelTab tab{
+        "Input", true, true,
+        textLabels({"Keyboard Description according to OS :", "Keyboard Key Delay Speed :",
+                    "Keyboard Key Repeat Speed :", "Number of Function Keys :", "Mouse Description according to OS :",
+                    "Number of Mouse Buttons :", "Does the Mouse have a Wheel ?", "Mouse Double-Click Speed :"},
+                   2)};
     return tab;
 }
 
@@ -109,9 +108,9 @@ const LabelTab& osTab()
 
 const std::vector<const char*>& officeCaptions()
 {
-    static const std::vector<const char*> captions{"Microsoft Access ?",      "Microsoft Excel ?",
-                                                   "Microsoft Outlook ?",     "Microsoft Power Point ?",
-                                                   "Microsoft Word ?",        "Office Verion ?"};
+    static const std::vector<const char*> captions{"Microsoft Access ?",  "Microsoft Excel ?",
+                                                   "Microsoft Outlook ?", "Microsoft Power Point ?",
+                                                   "Microsoft Word ?",    "Office Verion ?"};
     return captions;
 }
 

@@ -105,17 +105,19 @@ frmProperties::frmProperties(DbSession& session, QWidget* parent)
 
     tabInfo = new QTabWidget(this);
     tabInfo->setObjectName(QStringLiteral("tabInfo"));
+    // All ten captions stay in sight; the window is as wide as they need.
+    tabInfo->setUsesScrollButtons(false);
 
     // 0 Personal
     {
         QWidget* widget = page(tabInfo, QStringLiteral("Personal"));
         auto* layout = new QHBoxLayout(widget);
-        layout->addWidget(labelFrame(QStringLiteral("PC Related Info"), "txtPers", netTab().labels, 0, 11, 0,
-                                     txtPers, widget),
-                          0, Qt::AlignTop);
-        layout->addWidget(labelFrame(QStringLiteral("Personal Info"), "txtPers", personalTab().labels, 0, 11, 11,
-                                     txtPers, widget),
-                          0, Qt::AlignTop);
+        layout->addWidget(
+            labelFrame(QStringLiteral("PC Related Info"), "txtPers", netTab().labels, 0, 11, 0, txtPers, widget), 0,
+            Qt::AlignTop);
+        layout->addWidget(
+            labelFrame(QStringLiteral("Personal Info"), "txtPers", personalTab().labels, 0, 11, 11, txtPers, widget), 0,
+            Qt::AlignTop);
     }
     // 1 CPU/RAM Etc.
     {
@@ -220,8 +222,8 @@ frmProperties::frmProperties(DbSession& session, QWidget* parent)
         const auto& labels = osTab().labels;
         grid->addWidget(labelFrame(QStringLiteral("OS Bootup Info"), "txtOS", labels, 0, 5, 0, txtOS, widget), 0, 0);
         grid->addWidget(labelFrame(QStringLiteral("OS Setup Info"), "txtOS", labels, 5, 4, 0, txtOS, widget), 0, 1);
-        grid->addWidget(labelFrame(QStringLiteral("OS Registration Info"), "txtOS", labels, 9, 5, 0, txtOS, widget),
-                        1, 0);
+        grid->addWidget(labelFrame(QStringLiteral("OS Registration Info"), "txtOS", labels, 9, 5, 0, txtOS, widget), 1,
+                        0);
         grid->addWidget(labelFrame(QStringLiteral("Additional OS Info"), "txtOS", labels, 14, 2, 0, txtOS, widget), 1,
                         1, Qt::AlignTop);
         grid->setRowStretch(2, 1);
@@ -280,16 +282,36 @@ void frmProperties::tabInfo_Click(int /*previousTab*/)
     TabLoaded[size_t(tab)] = true;
     try {
         switch (tab) {
-        case 0: FillNetPersonal(sCompName); break;
-        case 1: FillCPU(sCompName); break;
-        case 2: FillDevices(sCompName); break;
-        case 3: FillDrives(sCompName); break;
-        case 4: FillInput(sCompName); break;
-        case 5: FillOffice(sCompName); break;
-        case 6: FillODBC(sCompName); break;
-        case 7: FillOS(sCompName); break;
-        case 8: FillPrinters(sCompName); break;
-        case 9: FillUninstall(sCompName); break;
+        case 0:
+            FillNetPersonal(sCompName);
+            break;
+        case 1:
+            FillCPU(sCompName);
+            break;
+        case 2:
+            FillDevices(sCompName);
+            break;
+        case 3:
+            FillDrives(sCompName);
+            break;
+        case 4:
+            FillInput(sCompName);
+            break;
+        case 5:
+            FillOffice(sCompName);
+            break;
+        case 6:
+            FillODBC(sCompName);
+            break;
+        case 7:
+            FillOS(sCompName);
+            break;
+        case 8:
+            FillPrinters(sCompName);
+            break;
+        case 9:
+            FillUninstall(sCompName);
+            break;
         }
     } catch (const AppError& error) {
         // The first three tabs stop quietly with what they have shown; the others say why.

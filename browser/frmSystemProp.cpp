@@ -18,8 +18,8 @@ frmSystemProp::frmSystemProp(const Values& values, QWidget* parent)
     auto* frame = new QGroupBox(QStringLiteral("System"), this);
     auto* form = new QFormLayout(frame);
     form->setLabelAlignment(Qt::AlignRight);
-    const char* captions[] = {"Last Date Imported :", "Copy of data is :",  "Number of users tracked :",
-                              "Database Location :",  "INF Location :",     "Backup Location :"};
+    const char* captions[] = {"Last Date Imported :", "Copy of data is :", "Number of users tracked :",
+                              "Database Location :",  "INF Location :",    "Backup Location :"};
     for (int i = 0; i < 6; ++i) {
         auto* value = new QLabel(QStringLiteral("Info"), frame);
         value->setObjectName(QStringLiteral("lblInfo(%1)").arg(i));

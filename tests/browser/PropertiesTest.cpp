@@ -87,7 +87,10 @@ protected:
         throw std::runtime_error("no control " + name.toStdString());
     }
 
-    static void showTab(frmProperties& window, int tab) { window.findChild<QTabWidget*>("tabInfo")->setCurrentIndex(tab); }
+    static void showTab(frmProperties& window, int tab)
+    {
+        window.findChild<QTabWidget*>("tabInfo")->setCurrentIndex(tab);
+    }
 
     static QStringList rows(const ListView& list)
     {
@@ -127,38 +130,24 @@ struct LabelCase
 TEST_F(PropertiesTest, LabelTabsShowTheirColumns)
 {
     const LabelCase cases[] = {
-        {0, "txtPers(0)", 1, "WS042"},
-        {0, "txtPers(2)", 1, "20240310"}, // dates as stored
-        {0, "txtPers(5)", 1, "19800101"},
-        {0, "txtPers(9)", 1, "n/a"},
-        {0, "txtPers(10)", 1, "n/a"},
-        {0, "txtPers(11)", 1, "Anna"},
-        {0, "txtPers(16)", 1, "Road 1"},
-        {0, "txtPers(21)", 1, "A-9"},
+        {0, "txtPers(0)", 1, "WS042"},    {0, "txtPers(2)", 1, "20240310"}, // dates as stored
+        {0, "txtPers(5)", 1, "19800101"}, {0, "txtPers(9)", 1, "n/a"},
+        {0, "txtPers(10)", 1, "n/a"},     {0, "txtPers(11)", 1, "Anna"},
+        {0, "txtPers(16)", 1, "Road 1"},  {0, "txtPers(21)", 1, "A-9"},
         {0, "txtPers(3)", 0, "08:00:00"}, // Net and Personal whatever the configuration
-        {1, "txtCpu(0)", 1, "Pentium"},
-        {1, "txtCpu(8)", 1, "400"},
-        {1, "txtCpu(9)", 1, ""},    // yes/no by its type: Null
-        {1, "txtCpu(10)", 1, "Yes"}, // true
-        {1, "txtCpu(11)", 1, "64Mb"},
-        {1, "txtCpu(12)", 1, ""},    // memory 0
-        {1, "txtCpu(13)", 1, "n/a"}, // a missing size does not stop the tab
-        {1, "txtCpu(14)", 1, "2Mb"},
-        {1, "txtCpu(16)", 1, "2Mb"},
-        {1, "txtCpu(17)", 1, "1024x768"},
-        {1, "txtCpu(23)", 1, "3"},
-        {1, "txtCpu(0)", 0, "Old CPU"},
-        {1, "txtCpu(10)", 0, "No"},
-        {1, "txtCpu(17)", 0, "n/a"},
-        {4, "txtIO(0)", 1, "Std 101"},
-        {4, "txtIO(3)", 1, "12"},
-        {4, "txtIO(6)", 1, ""},
-        {4, "txtIO(7)", 1, "500"},
-        {4, "txtIO(0)", 0, "n/a"},
-        {7, "txtOS(0)", 1, "5.0"},
-        {7, "txtOS(3)", 1, "Yes"},
-        {7, "txtOS(4)", 1, "No"},
-        {7, "txtOS(11)", 1, "Yes"},
+        {1, "txtCpu(0)", 1, "Pentium"},   {1, "txtCpu(8)", 1, "400"},
+        {1, "txtCpu(9)", 1, ""},                                    // yes/no by its type: Null
+        {1, "txtCpu(10)", 1, "Yes"},                                // true
+        {1, "txtCpu(11)", 1, "64Mb"},     {1, "txtCpu(12)", 1, ""}, // memory 0
+        {1, "txtCpu(13)", 1, "n/a"},                                // a missing size does not stop the tab
+        {1, "txtCpu(14)", 1, "2Mb"},      {1, "txtCpu(16)", 1, "2Mb"},
+        {1, "txtCpu(17)", 1, "1024x768"}, {1, "txtCpu(23)", 1, "3"},
+        {1, "txtCpu(0)", 0, "Old CPU"},   {1, "txtCpu(10)", 0, "No"},
+        {1, "txtCpu(17)", 0, "n/a"},      {4, "txtIO(0)", 1, "Std 101"},
+        {4, "txtIO(3)", 1, "12"},         {4, "txtIO(6)", 1, ""},
+        {4, "txtIO(7)", 1, "500"},        {4, "txtIO(0)", 0, "n/a"},
+        {7, "txtOS(0)", 1, "5.0"},        {7, "txtOS(3)", 1, "Yes"},
+        {7, "txtOS(4)", 1, "No"},         {7, "txtOS(11)", 1, "Yes"},
         {7, "txtOS(15)", 1, "SP4"},
     };
     for (const LabelCase& c : cases) {
@@ -196,7 +185,8 @@ TEST_F(PropertiesTest, EachTabIsQueriedOncePerOpening)
     showTab(*window, 3);
     session.DbConnection.execute("UPDATE PC SET \"CPU API Name\"='New'");
     session.DbConnection.execute("UPDATE Net SET \"Logon User Name\"='bob'");
-    session.DbConnection.execute("INSERT INTO DrivesData (COMPUTERNAME, ConfID, \"Drive Root\") VALUES ('WS042', 1, 'E:')");
+    session.DbConnection.execute(
+        "INSERT INTO DrivesData (COMPUTERNAME, ConfID, \"Drive Root\") VALUES ('WS042', 1, 'E:')");
     showTab(*window, 0);
     showTab(*window, 1);
     showTab(*window, 3);
@@ -260,8 +250,12 @@ TEST_F(PropertiesTest, OfficeTab)
 {
     auto window = open("WS042", 1);
     showTab(*window, 5);
-    const QStringList expected{"9.0", "-- Not Installed --", "-- Not Installed --", "-- Not Installed --",
-                               "Word 2000", "Microsoft Office 2000 Professional"};
+    const QStringList expected{"9.0",
+                               "-- Not Installed --",
+                               "-- Not Installed --",
+                               "-- Not Installed --",
+                               "Word 2000",
+                               "Microsoft Office 2000 Professional"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(text(*window, QStringLiteral("txtOffice(%1)").arg(i)), expected[i]);
 
@@ -277,16 +271,16 @@ TEST_F(PropertiesTest, ListTabs)
     auto window = open("WS042", 1);
     for (int tab : {3, 6, 8, 9})
         showTab(*window, tab);
-    EXPECT_EQ(headers(*window->lvDrives),
-              QStringList({"Root Letter 1000", "Description 1000", "File system 1000", "Total Size 1000",
-                           "Free Space 1000", "Drive Label 1000", "Drive Serial Number 1000", "Drive mapping 3000",
-                           "Connected As 3000"}));
+    EXPECT_EQ(
+        headers(*window->lvDrives),
+        QStringList({"Root Letter 1000", "Description 1000", "File system 1000", "Total Size 1000", "Free Space 1000",
+                     "Drive Label 1000", "Drive Serial Number 1000", "Drive mapping 3000", "Connected As 3000"}));
     EXPECT_EQ(rows(*window->lvDrives), QStringList({"C:|Fixed|NTFS|1024Mb||SYS|1A||anna [DRIVE]",
                                                     "D:|Network|n/a|n/a|2Mb|||\\\\srv\\x|anna [DRIVE]"}));
     EXPECT_EQ(headers(*window->lvODBC), QStringList({"Driver Name 3300", "Driver Path 3000", "Driver Version 1000"}));
     EXPECT_EQ(rows(*window->lvODBC), QStringList({"SQL Server|C:\\sql.dll|3.7 [ODBC]"}));
-    EXPECT_EQ(headers(*window->lvPrinter), QStringList({"Local/Remote 1000", "Printer Name 2000",
-                                                        "Printer Driver Name 2000", "Printer Port 2000"}));
+    EXPECT_EQ(headers(*window->lvPrinter),
+              QStringList({"Local/Remote 1000", "Printer Name 2000", "Printer Driver Name 2000", "Printer Port 2000"}));
     // Local printers first; "l" is no local mark (where it sorts is the database's collation).
     const QStringList printers = rows(*window->lvPrinter);
     ASSERT_EQ(printers.size(), 3);
@@ -294,17 +288,22 @@ TEST_F(PropertiesTest, ListTabs)
     EXPECT_TRUE(printers.contains("Remote|Far|drv1|LPT9 [PRINTER]"));
     EXPECT_TRUE(printers.contains("Remote|Odd|drv3|LPT2 [PRINTER]"));
     EXPECT_EQ(headers(*window->lvUn), QStringList({"Program Name 3000", "Uninstall String 5000"}));
-    EXPECT_EQ(rows(*window->lvUn),
-              QStringList({"Zip Tool|unzip.exe /u [UNINSTALL]", "Editor|n/a [UNINSTALL]"}));
+    EXPECT_EQ(rows(*window->lvUn), QStringList({"Zip Tool|unzip.exe /u [UNINSTALL]", "Editor|n/a [UNINSTALL]"}));
 }
 
 TEST(DataAgeText, CountsDaysFromToday)
 {
     const QDate today(2024, 3, 10);
     const std::pair<const char*, const char*> cases[] = {
-        {"2024-03-08", " 2 days old"}, {"2024-03-10", " 0 days old"}, {"2024-03-13", "-3 days old"},
-        {"n/a", "? days old"},         {"N/A", "? days old"},         {"0000-00-00", "? days old"},
-        {"", "? days old"},            {"2024-02-30", "? days old"}, {"2023-03-10", " 366 days old"},
+        {"2024-03-08", " 2 days old"},
+        {"2024-03-10", " 0 days old"},
+        {"2024-03-13", "-3 days old"},
+        {"n/a", "? days old"},
+        {"N/A", "? days old"},
+        {"0000-00-00", "? days old"},
+        {"", "? days old"},
+        {"2024-02-30", "? days old"},
+        {"2023-03-10", " 366 days old"},
     };
     for (const auto& [last, expected] : cases)
         EXPECT_EQ(PropertySheetData::dataAgeText(last, today), expected) << last;

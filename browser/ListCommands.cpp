@@ -2,12 +2,17 @@
 
 #include "AppError.h"
 #include "BrowserView.h"
+#include "Clock.h"
+#include "DbSession.h"
+#include "Settings.h"
 #include "ListView.h"
 #include "TreeNavigation.h"
 #include "TreeView.h"
 #include "Twips.h"
 #include "Ui.h"
 #include "Workspace.h"
+#include "frmProperties.h"
+#include "frmSystemProp.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -174,16 +179,24 @@ void ListCommands::lvListView_MouseUp(int Button, int /*Shift*/, double /*X*/, d
 
 void ListCommands::mnuProperties_Click()
 {
-    const TreeNode* node = m_workspace.view.selectedNode();
-    if (!node)
-        return;
-    const bool database =
-        node->kind == NodeKind::Root || (node->kind == NodeKind::AllComputers && node->code.isEmpty());
-    if (database) {
-        if (m_propertyWindows.frmSystemProp)
-            m_propertyWindows.frmSystemProp();
-    } else if (node->kind == NodeKind::Computer && node->code == QLatin1String("MAIN")) {
-        if (m_propertyWindows.frmProperties)
-            m_propertyWindows.frmProperties(node->computerName, m_workspace.navigation.ShowConf);
+    // Without a selected node, or on a category node, there is nothing to show.
+    try {
+        const TreeNode* node = m_workspace.view.selectedNode();
+        if (!node)
+            return;
+        if (node->kind == NodeKind::Root || (node->kind == NodeKind::AllComputers && node->code.isEmpty())) {
+            frmSystemProp window(
+                frmSystemProp::Values{m_workspace.session.LastImportText, m_workspace.navigation.ComputerCount,
+                                      m_workspace.session.DatabasePath, ImportDir, BackupDir, Clock::today()},
+                m_workspace.window);
+            Ui::current().showModal(window, m_workspace.window);
+        } else if (node->kind == NodeKind::Computer && node->code == QLatin1String("MAIN")) {
+            // The node carries the stored name, so a name that itself holds "?MAIN" stays whole.
+            frmProperties window(m_workspace.session, m_workspace.window);
+            window.ConfID = m_workspace.navigation.ShowConf;
+            window.sCompName = node->computerName;
+            Ui::current().showModal(window, m_workspace.window);
+        }
+    } catch (...) {
     }
 }

@@ -11,17 +11,7 @@ struct Workspace;
 class ListCommands
 {
 public:
-    // The property windows, which live with their own windows; until the main window hands them
-    // over, Properties opens nothing.
-    struct PropertyWindows
-    {
-        std::function<void()> frmSystemProp;                                     // shown modally
-        std::function<void(const QString& sCompName, int ConfID)> frmProperties; // shown modally
-    };
-
     explicit ListCommands(Workspace& workspace);
-
-    void setPropertyWindows(PropertyWindows windows) { m_propertyWindows = std::move(windows); }
 
     // Band under the mouse: 0 the column headers, 1 the first visible item, 2 the next ...; -1 below
     // the last item.
@@ -35,6 +25,7 @@ public:
     void lvListView_MouseDown(int Button, int Shift, double X, double Y);
     void lvListView_MouseMove(int Button, int Shift, double X, double Y);
     void lvListView_MouseUp(int Button, int Shift, double X, double Y);
+    // The database properties on the root or "ALL", a computer's property sheet on its node.
     void mnuProperties_Click();
 
 private:
@@ -42,5 +33,4 @@ private:
     int rowUnderMouse(double X, double Y, int& band);
 
     Workspace& m_workspace;
-    PropertyWindows m_propertyWindows;
 };

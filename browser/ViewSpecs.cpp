@@ -615,3 +615,9 @@ QString viewQuery(const ViewSpec& spec, int confId)
         sql += qualifier + QStringLiteral("COMPUTERNAME=? AND ");
     return sql + qualifier + QStringLiteral("ConfID=") + QString::number(confId) + QString::fromLatin1(spec.orderBy);
 }
+
+QString officeProgramQuery()
+{
+    return QStringLiteral("SELECT [Program Name] FROM UninstallData WHERE COMPUTERNAME=? AND ([Program Name] LIKE "
+                          "'%MICROSOFT OFFICE%' OR [Program Name] LIKE '%MS OFFICE%')");
+}

@@ -73,6 +73,9 @@ const std::vector<ColumnSpec>& mainNetRows();
 const std::vector<ColumnSpec>& mainPersonalRows();
 const std::vector<ColumnSpec>& officeRows();
 
+// The Office program listed for one computer (the parameter) in either configuration.
+QString officeProgramQuery();
+
 // Description/Value lists have these two headers.
 inline constexpr ColumnSpec descriptionHeader{"Description", 3000, -1, Cell::Text};
 inline constexpr ColumnSpec valueHeader{"Value", 3000, -1, Cell::Text};

@@ -8,6 +8,7 @@
 #include "TreeNavigation.h"
 #include "TreeView.h"
 #include "frmMain.h"
+#include "frmProperties.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -87,8 +88,10 @@ TEST_F(MainWindowList, ThePopupItemsOfTheListRunTheirCommandsAndPingShowsUnderNe
     window.menuItem("mnuPopRConfig", 1)->trigger();
     EXPECT_EQ(window.showConf(), 1);
     QStringList opened;
-    window.listCommands().setPropertyWindows(
-        {[&] { opened << "frmSystemProp"; }, [&](const QString& name, int) { opened << name; }});
+    ui.queueModal([&](QDialog& sheet) {
+        opened << dynamic_cast<frmProperties&>(sheet).sCompName;
+        return 0;
+    });
     clickNode(window, "PC02?MAIN");
     window.menuItem("mnuPopProperties")->trigger();
     EXPECT_EQ(opened, QStringList{"PC02"});

@@ -6,6 +6,7 @@
 #include "ScriptedUi.h"
 #include "TreeNavigation.h"
 #include "Twips.h"
+#include "frmProperties.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -320,13 +321,15 @@ TEST_F(ListCommandsTest, PingIsShownOnlyUnderNetworkNodesAndEnabledWhenTheFocuse
 TEST_F(ListCommandsTest, PropertiesOpenTheDatabaseOrTheComputersSheetForTheShownConfiguration)
 {
     QStringList opened;
-    // Without the windows handed over nothing opens and nothing fails.
-    pane.select("MAIN");
-    commands.mnuProperties_Click();
-
-    commands.setPropertyWindows(
-        {[&] { opened << "frmSystemProp"; },
-         [&](const QString& name, int conf) { opened << QStringLiteral("frmProperties(%1,%2)").arg(name).arg(conf); }});
+    const auto record = [&] {
+        ui.queueModal([&](QDialog& window) {
+            if (auto* sheet = dynamic_cast<frmProperties*>(&window))
+                opened << QStringLiteral("frmProperties(%1,%2)").arg(sheet->sCompName).arg(sheet->ConfID);
+            else
+                opened << window.objectName();
+            return 0;
+        });
+    };
     navigation.ShowConf = 0;
     const std::pair<const char*, const char*> cases[] = {
         {"MAIN", "frmSystemProp"},
@@ -340,6 +343,7 @@ TEST_F(ListCommandsTest, PropertiesOpenTheDatabaseOrTheComputersSheetForTheShown
     for (const auto& [node, window] : cases) {
         opened.clear();
         ASSERT_GE(pane.select(QString::fromLatin1(node)), 0) << node;
+        record();
         commands.mnuProperties_Click();
         EXPECT_EQ(opened.join(','), QString::fromLatin1(window)) << node;
     }

@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
@@ -311,8 +311,10 @@ UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool pro
         plan.push_back({zip_uint64_t(i), name, stat.size});
         total += stat.size;
     }
-    const QStorageInfo storage(folder);
-    if (!storage.isValid() || total > zip_uint64_t(std::max<qint64>(storage.bytesAvailable(), 0))) {
+    // statvfs asks the folder's own file system; a mount table need not be visible (a chroot).
+    struct statvfs space{};
+    if (::statvfs(QFile::encodeName(folder).constData(), &space) != 0 ||
+        total > zip_uint64_t(space.f_bavail) * zip_uint64_t(space.f_frsize)) {
         result.code = ZipCode::WriteError;
         return result;
     }

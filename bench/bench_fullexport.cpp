@@ -110,8 +110,8 @@ bool measure(int computers, int runs)
     const auto rate = [](qint64 bytes, double seconds) { return bytes / seconds / 1e6; };
     std::printf("N=%d computers: bare CSV %.1f MB in %.3f s (%.1f MB/s)\n", computers, bareBytes / 1e6, bare,
                 rate(bareBytes, bare));
-    std::printf("  full export CSV  %.1f MB in %.3f s (%.1f MB/s), %.2fx the bare time per byte\n", csvBytes / 1e6,
-                csv, rate(csvBytes, csv), rate(bareBytes, bare) / rate(csvBytes, csv));
+    std::printf("  full export CSV  %.1f MB in %.3f s (%.1f MB/s), %.2fx the bare time per byte\n", csvBytes / 1e6, csv,
+                rate(csvBytes, csv), rate(bareBytes, bare) / rate(csvBytes, csv));
     std::printf("  full export text %.1f MB in %.3f s (%.1f MB/s), %.2fx the bare time per byte\n", textBytes / 1e6,
                 text, rate(textBytes, text), rate(bareBytes, bare) / rate(textBytes, text));
     std::fflush(stdout);

@@ -147,9 +147,14 @@ void FullExport::ExportQueryCsv(Database& db, const QString& sql, const QVariant
     QByteArray cell;
     while (rows.step()) {
         for (size_t i = 0; i < columns.size(); ++i) {
-            cell.clear();
-            appendValue(rows, int(i), columns[i], cell);
-            appendCsvField(cell, out);
+            // Written in place; only a value holding a separator is taken back and quoted.
+            const qsizetype start = out.size();
+            appendValue(rows, int(i), columns[i], out);
+            if (needsQuotes(QByteArrayView(out).sliced(start))) {
+                cell = out.sliced(start);
+                out.truncate(start);
+                appendCsvField(cell, out);
+            }
             out.append(',');
         }
         out.chop(1);
@@ -231,11 +236,10 @@ void FullExport::run(Form form, const ComputerChooser& choose, int showConf)
     try {
         const ComputerTarget target = choose();
         progress.setStatusText(QStringLiteral("Enter a export filename name ..."));
-        QString fileName = ui.saveFile({csv ? QStringLiteral("Export File (*.csv)|*.csv")
-                                            : QStringLiteral("Export File (*.txt)|*.txt"),
-                                        QStringLiteral("Please enter export filename"),
-                                        csv ? QStringLiteral("csv") : QStringLiteral("txt"), m_context.owner,
-                                        paths::programFolder()});
+        QString fileName = ui.saveFile(
+            {csv ? QStringLiteral("Export File (*.csv)|*.csv") : QStringLiteral("Export File (*.txt)|*.txt"),
+             QStringLiteral("Please enter export filename"), csv ? QStringLiteral("csv") : QStringLiteral("txt"),
+             m_context.owner, paths::programFolder()});
         progress.setStatusText(QString());
         fileName.remove(QChar(0));
         if (fileName.isEmpty())
@@ -255,11 +259,10 @@ void FullExport::run(Form form, const ComputerChooser& choose, int showConf)
             throw AppError(75, QStringLiteral("Path/File access error: ") + file.errorString());
         QStringList failed;
         ui.setBusy(true);
-        const bool written =
-            writeSections(m_context.session.DbConnection, form, target, showConf, file, failed,
-                          [&progress](int section) {
-                              progress.setProgressValue(section == 15 ? 100 : int(std::lround(6.6 * section)));
-                          });
+        const bool written = writeSections(
+            m_context.session.DbConnection, form, target, showConf, file, failed, [&progress](int section) {
+                progress.setProgressValue(section == 15 ? 100 : int(std::lround(6.6 * section)));
+            });
         ui.setBusy(false);
         if (!written || !file.commit())
             throw AppError(75, QStringLiteral("Path/File access error: ") + file.errorString());
@@ -267,8 +270,8 @@ void FullExport::run(Form form, const ComputerChooser& choose, int showConf)
         const QString crlf = QStringLiteral("\r\n");
         if (failed.isEmpty()) {
             progress.setStatusText(QStringLiteral("Export completed ..."));
-            ui.msgBox(csv ? QStringLiteral("Export done to ") + fileName : QStringLiteral("Exported Ok!"),
-                      Ui::Question, QStringLiteral("Export"));
+            ui.msgBox(csv ? QStringLiteral("Export done to ") + fileName : QStringLiteral("Exported Ok!"), Ui::Question,
+                      QStringLiteral("Export"));
         } else {
             progress.setStatusText(QStringLiteral("Export completed with errors ..."));
             ui.msgBox(QStringLiteral("Export written to ") + fileName +

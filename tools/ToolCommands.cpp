@@ -8,15 +8,14 @@
 #include "Workspace.h"
 
 ToolCommands::ToolCommands(Workspace& workspace, Hooks hooks)
-    : m_workspace(workspace),
-      m_context{workspace.session,  workspace.progress,
-                workspace.commands, [&navigation = workspace.navigation] { navigation.OpenQelDatabase(); },
-                workspace.window,   paths::dataFolder()},
-      m_backup(m_context),
-      m_originals(m_context, std::move(hooks.mnuQuickImport_Click), hooks.mnuViewOptions_Click),
-      m_removal(m_context),
-      m_markers(m_context, hooks.mnuViewOptions_Click),
-      m_fullExport(m_context)
+    : m_workspace(workspace), m_context{workspace.session,
+                                        workspace.progress,
+                                        workspace.commands,
+                                        [&navigation = workspace.navigation] { navigation.OpenQelDatabase(); },
+                                        workspace.window,
+                                        paths::dataFolder()},
+      m_backup(m_context), m_originals(m_context, std::move(hooks.mnuQuickImport_Click), hooks.mnuViewOptions_Click),
+      m_removal(m_context), m_markers(m_context, hooks.mnuViewOptions_Click), m_fullExport(m_context)
 {
 }
 

@@ -74,7 +74,9 @@ INSERT INTO DeviceNetwork ("Device Auto ID", "Protocol Index", "Protocol Name", 
 INSERT INTO DeviceNetwork ("Device Auto ID", "Protocol Index", "Protocol Name", "Protocol IP")
     VALUES ('11111111-2222-3333-4444-555555555555', 1, 'NetBEUI', NULL);
 INSERT INTO UninstallData VALUES ('PC1', 1, 'Office 2000, Premium', 'setup.exe /x "office"');
-INSERT INTO UninstallData VALUES ('PC1', 1, 'Caf)" "\xC3\xA9" R"( Tools', 'two' || char(13) || char(10) || 'lines');
+INSERT INTO UninstallData VALUES ('PC1', 1, 'Caf)"
+                         "\xC3\xA9"
+                         R"( Tools', 'two' || char(13) || char(10) || 'lines');
 INSERT INTO UninstallData VALUES ('PC1', 0, 'Old Program', 'old.exe');
 INSERT INTO UninstallData VALUES ('PC2', 1, 'Notepad', 'np.exe');
 )");
@@ -156,10 +158,9 @@ TEST_P(FullExportGoldenTest, MatchesTheGoldenFile)
     EXPECT_EQ(ui.boxes()[0].title, "Export");
     EXPECT_EQ(ui.boxes()[0].flags, Ui::Question);
     EXPECT_EQ(ui.boxes()[0].text, c.csv ? "Export done to " + folder.path("out.csv") : QString("Exported Ok!"));
-    EXPECT_EQ(console.statuses, QStringList({"Enter a export filename name ...", "", "Export in progress ...",
-                                             "Export completed ..."}));
-    EXPECT_EQ(console.progress,
-              QList<int>({0, 7, 13, 20, 26, 33, 40, 46, 53, 59, 66, 73, 79, 86, 92, 100, 0}));
+    EXPECT_EQ(console.statuses,
+              QStringList({"Enter a export filename name ...", "", "Export in progress ...", "Export completed ..."}));
+    EXPECT_EQ(console.progress, QList<int>({0, 7, 13, 20, 26, 33, 40, 46, 53, 59, 66, 73, 79, 86, 92, 100, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FullExportGoldenTest,
@@ -292,8 +293,8 @@ TEST_F(FullExportTest, AnEmptyDatabaseGivesFifteenBareSections)
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     QStringList failed;
-    ASSERT_TRUE(FullExport::writeSections(session.DbConnection, FullExport::Form::Text, ComputerTarget::all(), 1, out,
-                                          failed));
+    ASSERT_TRUE(
+        FullExport::writeSections(session.DbConnection, FullExport::Form::Text, ComputerTarget::all(), 1, out, failed));
     EXPECT_TRUE(failed.isEmpty());
     const QList<QByteArray> lines = out.data().split('\n');
     EXPECT_EQ(lines.size(), 15 * 4 + 1);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -68,6 +69,14 @@ qint64 bareCsv(Database& db, const QString& path)
     return total;
 }
 
+// This thread's CPU time: on a shared machine it leaves out the waits that make wall times noisy.
+double cpuNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 bool measure(int computers, int runs)
 {
     QTemporaryDir dir;
@@ -83,12 +92,15 @@ bool measure(int computers, int runs)
         return false;
 
     double bare = 1e9, csv = 1e9, text = 1e9;
+    double bareCpu = 1e9, csvCpu = 1e9, textCpu = 1e9;
     qint64 bareBytes = 0, csvBytes = 0, textBytes = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
+        double cpu = cpuNow();
         bareBytes = bareCsv(db, dir.filePath(QStringLiteral("bare.csv")));
         bare = std::min(bare, timer.nsecsElapsed() / 1e9);
+        bareCpu = std::min(bareCpu, cpuNow() - cpu);
         if (bareBytes < 0)
             return false;
 
@@ -99,17 +111,21 @@ bool measure(int computers, int runs)
                 return false;
             QStringList failed;
             timer.restart();
+            cpu = cpuNow();
             if (!FullExport::writeSections(db, form, ComputerTarget::all(), 1, out, failed) || !failed.isEmpty())
                 return false;
             out.close();
             const double seconds = timer.nsecsElapsed() / 1e9;
             (isCsv ? csv : text) = std::min(isCsv ? csv : text, seconds);
+            (isCsv ? csvCpu : textCpu) = std::min(isCsv ? csvCpu : textCpu, cpuNow() - cpu);
             (isCsv ? csvBytes : textBytes) = out.size();
         }
     }
     const auto rate = [](qint64 bytes, double seconds) { return bytes / seconds / 1e6; };
-    std::printf("N=%d computers: bare CSV %.1f MB in %.3f s (%.1f MB/s)\n", computers, bareBytes / 1e6, bare,
-                rate(bareBytes, bare));
+    std::printf("N=%d computers: bare CSV %.1f MB in %.3f s (%.1f MB/s; CPU %.3f s)\n", computers, bareBytes / 1e6,
+                bare, rate(bareBytes, bare), bareCpu);
+    std::printf("  CPU time per byte against the bare query: CSV %.2fx, text %.2fx\n",
+                rate(bareBytes, bareCpu) / rate(csvBytes, csvCpu), rate(bareBytes, bareCpu) / rate(textBytes, textCpu));
     std::printf("  full export CSV  %.1f MB in %.3f s (%.1f MB/s), %.2fx the bare time per byte\n", csvBytes / 1e6, csv,
                 rate(csvBytes, csv), rate(bareBytes, bare) / rate(csvBytes, csv));
     std::printf("  full export text %.1f MB in %.3f s (%.1f MB/s), %.2fx the bare time per byte\n", textBytes / 1e6,

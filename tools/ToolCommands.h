@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ComputerRemoval.h"
 #include "DatabaseBackup.h"
+#include "FullExport.h"
 #include "OriginalsUpdate.h"
 #include "PingCommands.h"
+#include "PersonalMarkers.h"
 #include "ToolContext.h"
 
 #include <functional>
@@ -30,12 +33,11 @@ public:
     // every row when none is selected.
     void mnuCopy_Click();
     void mnuExport_Click();
-    // The commands still to come.
-    void mnuFileDelete_Click() {}
-    void mnuFileRemoveComp_Click() {}
-    void mnuPopPersonal_Click(int /*Index*/) {}
-    void mnuPopFullExport_Click() {}
-    void mnuPopTxtlExport_Click() {}
+    void mnuFileDelete_Click() { m_removal.mnuFileDelete_Click(machineChooser(true)); }
+    void mnuFileRemoveComp_Click() { m_removal.mnuFileRemoveComp_Click(machineChooser(true)); }
+    void mnuPopPersonal_Click(int Index) { m_markers.mnuPopPersonal_Click(Index, machineChooser(true)); }
+    void mnuPopFullExport_Click();
+    void mnuPopTxtlExport_Click();
     void mnuPing_Click() { m_ping.mnuPing_Click(); }
     void mnuPingPrivate_Click() { m_ping.mnuPingPrivate_Click(); }
     bool BackupOrgFiles(const QString& folder, QWidget* owner, QString& archiveName)
@@ -44,9 +46,16 @@ public:
     }
 
 private:
+    // The computers of the node shown: a computer node names its computer; the root, "ALL" and the
+    // all-computers categories mean every computer, or with `useList` the selected rows' computers.
+    ComputerChooser machineChooser(bool useList) const;
+
     Workspace& m_workspace;
     ToolContext m_context;
     DatabaseBackup m_backup;
     OriginalsUpdate m_originals;
+    ComputerRemoval m_removal;
+    PersonalMarkers m_markers;
+    FullExport m_fullExport;
     PingCommands m_ping;
 };

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "BrowserView.h"
+#include "ListView.h"
+#include "ToolCommands.h"
+#include "ToolsFixture.h"
+#include "TreeNavigation.h"
+#include "Workspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+// The tree's selected node and the list as the machine commands read them.
+class MachineView : public BrowserView
+{
+public:
+    TreeView* tvTreeView() const override { return nullptr; }
+    ListView* lvListView() const override { return list.get(); }
+    const TreeNode* selectedNode() const override { return hasNode ? &node : nullptr; }
+    void FlagPopup(bool, bool) override {}
+    void setTreeNodes(const std::vector<TreeNode>&) override { ++treeBuilds; }
+    void clearListItems() override {}
+    void clearList() override {}
+    void showTreePopupMenu() override {}
+    void DisplayUsers() override {}
+    void Get_Main(const QString&, int) override {}
+    void Get_All(const QString&, int) override {}
+    void Get_One(const QString&, const QString&, int) override {}
+
+    void selectRoot() { select({"MAIN", "", "", -1, false, NodeKind::Root, "", ""}); }
+    void selectAll(const QString& code = QString())
+    {
+        select({code.isEmpty() ? "ALL" : "ALL?" + code, "", "", 0, false, NodeKind::AllComputers, "", code});
+    }
+    void selectComputer(const QString& name, const QString& code = "MAIN")
+    {
+        select({name + "?" + code, name, "", 0, false, NodeKind::Computer, name, code});
+    }
+    void select(const TreeNode& chosen)
+    {
+        node = chosen;
+        hasNode = true;
+    }
+    // List rows with these texts; `selected` holds the rows to select.
+    void fillList(const QStringList& texts, const QList<int>& selected)
+    {
+        list->clearItems();
+        list->clearColumns();
+        list->addColumn("Computer Name");
+        for (int i = 0; i < texts.size(); ++i)
+            list->addItem(texts[i] + "?MULTI?UNI?" + QString::number(i), texts[i]);
+        for (const int row : selected)
+            list->setSelected(row, true);
+    }
+
+    std::unique_ptr<ListView> list = std::make_unique<ListView>();
+    TreeNode node;
+    bool hasNode = false;
+    int treeBuilds = 0;
+};
+
+// A database of computers, an import folder and the command object over them.
+class MachineCommandsTest : public ToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        qputenv("VANDADMIN_DATA_DIR", folder.path("data").toUtf8());
+        QDir().mkpath(folder.path("import"));
+        ImportDir = folder.path("import");
+    }
+    void TearDown() override
+    {
+        qunsetenv("VANDADMIN_DATA_DIR");
+        ToolsTest::TearDown();
+    }
+    void openComputers(const QStringList& computers) { open(makeDatabase("live.mdb", computers)); }
+    QStringList importFiles() const
+    {
+        QStringList names = QDir(folder.path("import"))
+                                .entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        names.sort();
+        return names;
+    }
+    QStringList computers() { return computersIn(session.DatabasePath); }
+
+    MachineView view;
+    TreeNavigation navigation{session, view, console, console};
+    Workspace workspace{session, navigation, view, console, console, nullptr};
+    int optionsShown = 0;
+    ToolCommands commands{workspace, {{}, [this] { ++optionsShown; }}};
+};

@@ -1,0 +1,136 @@
+#include "ComputerRemoval.h"
+
+#include "AppError.h"
+#include "DbSession.h"
+#include "Files.h"
+#include "ImportFolderFiles.h"
+#include "Settings.h"
+#include "ToolContext.h"
+#include "Ui.h"
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+bool confirm(const QString& text, const QString& title)
+{
+    return Ui::current().msgBox(text, Ui::YesNo + Ui::Critical + Ui::DefaultButton2, title) == Ui::Yes;
+}
+
+} // namespace
+
+ComputerRemoval::ComputerRemoval(ToolContext& context) : m_context(context) {}
+
+void ComputerRemoval::deleteRows(const QString& computerName)
+{
+    m_context.session.DbConnection.execute(QStringLiteral("DELETE FROM Net WHERE COMPUTERNAME = ?"), {computerName});
+}
+
+void ComputerRemoval::removeFiles(const ImportFolderFiles& folder, const QString& computerName, QStringList& skipped)
+{
+    if (folder.dir().isEmpty())
+        return;
+    if (!files::isSafeFileStem(computerName)) {
+        skipped << computerName;
+        return;
+    }
+    for (const char* extension : {".ORG", ".INF", ".PNF"}) {
+        for (const QString& name : folder.variants(computerName + QLatin1String(extension))) {
+            if (!folder.remove(name))
+                throw AppError(75, QStringLiteral("Path/File access error: ") + folder.pathOf(name));
+        }
+    }
+}
+
+void ComputerRemoval::finish(const QStringList& skipped)
+{
+    if (!skipped.isEmpty())
+        Ui::current().msgBox(QStringLiteral("These machine names cannot be file names, so their information files "
+                                            "were left in the import folder:") +
+                                 crlf + crlf + skipped.join(crlf),
+                             Ui::Exclamation, QStringLiteral("Files Not Removed"));
+    if (m_context.OpenQelDatabase)
+        m_context.OpenQelDatabase();
+}
+
+void ComputerRemoval::mnuFileDelete_Click(const ComputerChooser& choose)
+{
+    try {
+        const ComputerTarget target = choose();
+        switch (target.scope) {
+        case ComputerTarget::Scope::One:
+            if (!confirm(QStringLiteral("You are about to DELETE Machine ") + target.name +
+                             QStringLiteral(" from the database! Continue?"),
+                         QStringLiteral("Delete Selected Machine?")))
+                return;
+            deleteRows(target.name);
+            break;
+        case ComputerTarget::Scope::All:
+            if (!confirm(QStringLiteral("Are you sure you want to DELETE ALL MACHINES from the database?"),
+                         QStringLiteral("Delete MACHINES!!")))
+                return;
+            m_context.session.DbConnection.execute(QStringLiteral("DELETE FROM Net"));
+            break;
+        case ComputerTarget::Scope::Rows:
+            if (!confirm(QStringLiteral("You are about to DELETE the selected machines! Continue?"),
+                         QStringLiteral("Delete Selected Machines?")))
+                return;
+            for (const QString& name : target.names)
+                deleteRows(name);
+            break;
+        }
+        finish({});
+    } catch (const AppError& error) {
+        showCommandError(error);
+    }
+}
+
+void ComputerRemoval::mnuFileRemoveComp_Click(const ComputerChooser& choose)
+{
+    try {
+        const ComputerTarget target = choose();
+        QStringList skipped;
+        switch (target.scope) {
+        case ComputerTarget::Scope::One: {
+            if (!confirm(QStringLiteral("You are about to REMOVE Machine ") + target.name +
+                             QStringLiteral(" Completely! Are you sure you want to continue?"),
+                         QStringLiteral("Remove Selected Machine Completely?")))
+                return;
+            deleteRows(target.name);
+            removeFiles(ImportFolderFiles(ImportDir), target.name, skipped);
+            break;
+        }
+        case ComputerTarget::Scope::All: {
+            if (!confirm(QStringLiteral("Are you sure you want to REMOVE ALL MACHINES COMPLETELY? This is not "
+                                        "reversible!"),
+                         QStringLiteral("Remove MACHINES Completely!")))
+                return;
+            m_context.session.DbConnection.execute(QStringLiteral("DELETE FROM Net"));
+            const ImportFolderFiles folder(ImportDir);
+            if (!ImportDir.isEmpty()) {
+                // A file that cannot be deleted is passed over here.
+                for (const char* pattern : {"*.ORG", "*.INF", "*.PNF"}) {
+                    for (const QString& name : folder.matching(QLatin1String(pattern)))
+                        folder.remove(name);
+                }
+            }
+            break;
+        }
+        case ComputerTarget::Scope::Rows: {
+            if (!confirm(QStringLiteral("You are about to DELETE all the Selected Machines COMPLETELY ! This is not "
+                                        "reversable are you sure you want to continue?"),
+                         QStringLiteral("Remove Selected Machines Completely?")))
+                return;
+            const ImportFolderFiles folder(ImportDir);
+            for (const QString& name : target.names) {
+                deleteRows(name);
+                removeFiles(folder, name, skipped);
+            }
+            break;
+        }
+        }
+        finish(skipped);
+    } catch (const AppError& error) {
+        showCommandError(error);
+    }
+}

@@ -1,0 +1,107 @@
+#include "PersonalMarkers.h"
+
+#include "AppError.h"
+#include "DbSession.h"
+#include "Files.h"
+#include "Helpers.h"
+#include "ImportFolderFiles.h"
+#include "Settings.h"
+#include "ToolContext.h"
+#include "Ui.h"
+
+namespace {
+const QString crlf = QStringLiteral("\r\n");
+}
+
+PersonalMarkers::PersonalMarkers(ToolContext& context, std::function<void()> viewOptions)
+    : m_context(context), m_viewOptions(std::move(viewOptions))
+{
+}
+
+bool PersonalMarkers::setMarker(const ImportFolderFiles& folder, const QString& computerName, bool mark)
+{
+    if (!files::isSafeFileStem(computerName))
+        return false;
+    const QString marker = computerName + QStringLiteral(".pnf");
+    for (const QString& name : folder.variants(marker)) {
+        if (mark && name == marker)
+            continue; // CreateEmptyFile replaces it
+        if (!folder.remove(name))
+            return false;
+    }
+    return !mark || CreateEmptyFile(folder.pathOf(marker));
+}
+
+void PersonalMarkers::mnuPopPersonal_Click(int Index, const ComputerChooser& choose)
+{
+    Ui& ui = Ui::current();
+    const bool mark = Index == 0;
+    try {
+        if (ImportDir.isEmpty()) {
+            if (ui.msgBox(QStringLiteral("You haven't specified the INF directory path. Start the Options Dialog?"),
+                          Ui::YesNo + Ui::Question, QStringLiteral("Start Options")) == Ui::Yes &&
+                m_viewOptions)
+                m_viewOptions();
+            return;
+        }
+        const ComputerTarget target = choose();
+        QStringList names;
+        QString text, title;
+        switch (target.scope) {
+        case ComputerTarget::Scope::One:
+            names << target.name;
+            text = mark ? QStringLiteral("Next time machine '") + target.name +
+                              QStringLiteral("' starts up, it will be asked to enter personal detail.")
+                        : QStringLiteral("Machine '") + target.name +
+                              QStringLiteral("' was successfully Unmarked for personal information retrieval.");
+            title = mark ? QStringLiteral("Machine Marked") : QStringLiteral("Machine Unmarked");
+            break;
+        case ComputerTarget::Scope::All: {
+            const bool yes =
+                ui.msgBox(mark ? QStringLiteral("Are you sure your want to mark all machines to retrieve personal "
+                                                "information?")
+                               : QStringLiteral("Are you sure your want to unmark all machines for personal "
+                                                "information retrieval?"),
+                          Ui::YesNo + Ui::Question + Ui::DefaultButton2,
+                          mark ? QStringLiteral("Mark All?") : QStringLiteral("Unmark All?")) == Ui::Yes;
+            if (!yes)
+                return;
+            DbSession& session = m_context.session;
+            session.DbRecordset.open(session.DbConnection, QStringLiteral("SELECT * FROM Net"));
+            for (; !session.DbRecordset.eof(); session.DbRecordset.moveNext())
+                names << session.DbRecordset.field(0).text();
+            session.DbRecordset.close();
+            text = mark ? QStringLiteral("All machines are marked for personal information retrieval!")
+                        : QStringLiteral("All machines are unmarked for personal information retrieval!");
+            title = mark ? QStringLiteral("All Marked") : QStringLiteral("All Unmarked");
+            break;
+        }
+        case ComputerTarget::Scope::Rows:
+            names = target.names;
+            text = mark ? QStringLiteral("Machines marked successfully !")
+                        : QStringLiteral("Machines unmarked successfully !");
+            title = mark ? QStringLiteral("Marked Ok") : QStringLiteral("Unmarked Ok");
+            break;
+        }
+
+        const ImportFolderFiles folder(ImportDir);
+        QStringList failed;
+        for (const QString& name : names) {
+            if (!setMarker(folder, name, mark) && !failed.contains(name))
+                failed << name;
+        }
+        if (failed.isEmpty())
+            ui.msgBox(text, Ui::Question, title);
+        else
+            ui.msgBox((mark ? QStringLiteral("The personal information marker could not be created for these "
+                                             "machines:")
+                            : QStringLiteral("The personal information marker could not be removed for these "
+                                             "machines:")) +
+                          crlf + crlf + failed.join(crlf),
+                      Ui::Critical, mark ? QStringLiteral("Marking Failed") : QStringLiteral("Unmarking Failed"));
+        if (m_context.OpenQelDatabase)
+            m_context.OpenQelDatabase();
+    } catch (const AppError& error) {
+        showCommandError(error);
+    }
+}

@@ -93,8 +93,8 @@ bool isSafeName(const QString& name)
 CellFormat formatNamed(const QString& name, int line)
 {
     static const QHash<QString, CellFormat> formats = {
-        {QStringLiteral("text"), CellFormat::Text},          {QStringLiteral("date"), CellFormat::Date8},
-        {QStringLiteral("mb-kb"), CellFormat::MegabytesKb},  {QStringLiteral("mb-b"), CellFormat::MegabytesB},
+        {QStringLiteral("text"), CellFormat::Text},         {QStringLiteral("date"), CellFormat::Date8},
+        {QStringLiteral("mb-kb"), CellFormat::MegabytesKb}, {QStringLiteral("mb-b"), CellFormat::MegabytesB},
         {QStringLiteral("yesno"), CellFormat::YesNo},
     };
     const auto found = formats.constFind(name.toLower());

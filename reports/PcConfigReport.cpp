@@ -73,7 +73,8 @@ std::shared_ptr<const ReportDefinition> definition()
             sub("SubPC", "Processor / memory / screen", "PC", pcFields(),
                 {col("CPU API Name", "Processor", 3), col("CPU REG Vendor", "Vendor", 2),
                  col("CPU DLL Description", "Description", 3), col("CPU DLL Speed", "Speed", 1),
-                 col("RAM", "RAM", 1, CellFormat::MegabytesKb, R), col("RAM Free", "Free", 1, CellFormat::MegabytesKb, R),
+                 col("RAM", "RAM", 1, CellFormat::MegabytesKb, R),
+                 col("RAM Free", "Free", 1, CellFormat::MegabytesKb, R),
                  col("PAGE", "Page", 1, CellFormat::MegabytesKb, R),
                  col("VIRTUAL", "Virtual", 1, CellFormat::MegabytesKb, R), col("Screen Res", "Screen", 2),
                  col("Screen Mode", "Mode", 2)}),
@@ -115,8 +116,8 @@ std::vector<Source> sources(int confId)
         {QStringLiteral("SubPC"), QStringLiteral("SELECT * FROM PC WHERE ConfID=") + c},
         {QStringLiteral("SubIO"), QStringLiteral("SELECT * FROM Input WHERE ConfID=") + c},
         {QStringLiteral("SubOS"), QStringLiteral("SELECT * FROM OS WHERE ConfID=") + c},
-        {QStringLiteral("SubDrives"),
-         QStringLiteral("SELECT * FROM DrivesData WHERE ConfID=") + c + QStringLiteral(" ORDER BY COMPUTERNAME, [Drive Root]")},
+        {QStringLiteral("SubDrives"), QStringLiteral("SELECT * FROM DrivesData WHERE ConfID=") + c +
+                                          QStringLiteral(" ORDER BY COMPUTERNAME, [Drive Root]")},
         {QStringLiteral("SubPrinters"), QStringLiteral("SELECT * FROM PrinterData WHERE ConfID=") + c +
                                             QStringLiteral(" ORDER BY COMPUTERNAME, LocalOrRemote")},
     };

@@ -97,7 +97,9 @@ void ReportLayout::buildOrder()
                 const QString x = m_report.text(a, column), y = m_report.text(b, column);
                 bool xNumber = false, yNumber = false;
                 const double dx = x.toDouble(&xNumber), dy = y.toDouble(&yNumber);
-                const int order = xNumber && yNumber ? (dx < dy ? -1 : dx > dy ? 1 : 0)
+                const int order = xNumber && yNumber ? (dx < dy   ? -1
+                                                        : dx > dy ? 1
+                                                                  : 0)
                                                      : x.compare(y, Qt::CaseInsensitive);
                 if (order != 0)
                     return order < 0;

@@ -47,10 +47,13 @@ QAction* ReportWindow::addCommand(const char* name, const QString& text, std::fu
 
 void ReportWindow::addCommonCommands()
 {
-    addCommand("mnuPrn", QStringLiteral("Printer Setup"), [this] { mnuPrn_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
-    addCommand("mnuPrint", QStringLiteral("Print"), [this] { mnuPrint_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_P));
+    addCommand(
+        "mnuPrn", QStringLiteral("Printer Setup"), [this] { mnuPrn_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
+    addCommand(
+        "mnuPrint", QStringLiteral("Print"), [this] { mnuPrint_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_P));
     m_file->addSeparator();
-    addCommand("mnuClose", QStringLiteral("&Close"), [this] { mnuClose_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
+    addCommand(
+        "mnuClose", QStringLiteral("&Close"), [this] { mnuClose_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
 }
 
 void ReportWindow::showEvent(QShowEvent* event)

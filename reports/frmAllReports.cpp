@@ -5,7 +5,6 @@
 #include "Clock.h"
 #include "Database.h"
 #include "Helpers.h"
-#include "WidgetHelpers.h"
 #include "PieChart.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
@@ -13,17 +12,17 @@
 #include "ReportPrinting.h"
 #include "ReportRows.h"
 #include "Ui.h"
+#include "WidgetHelpers.h"
 #include "frmCompiling.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QMenuBar>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-
 
 frmAllReports::frmAllReports(Database& connection, ReportPrinting& printing, QWidget* owner)
     : QMainWindow(owner, Qt::Window), m_connection(connection), m_printing(printing)

@@ -37,9 +37,16 @@ protected:
             fixture.db.execute(QStringLiteral("DELETE FROM ") + table);
         const QStringList pc = {"COMPUTERNAME", "ConfID", "CPU DLL Description", "RAM"};
         fixture.insert("PC", pc,
-                       {{"PC1", 0, "P2 350", 130048}, {"PC1", 1, "P3 500", 261120}, {"PC2", 0, "P2 350", 65536},
-                        {"PC4", 0, "P3 500", 261120}, {"PC4", 1, "P3 500", 261500}, {"a/b", 0, "P2", 1},
-                        {"a/b", 1, "P3", 1}, {"../PC9", 0, "P2", 1}, {"../PC9", 1, "P3", 1}, {"PC5", 0, "P2", 1},
+                       {{"PC1", 0, "P2 350", 130048},
+                        {"PC1", 1, "P3 500", 261120},
+                        {"PC2", 0, "P2 350", 65536},
+                        {"PC4", 0, "P3 500", 261120},
+                        {"PC4", 1, "P3 500", 261500},
+                        {"a/b", 0, "P2", 1},
+                        {"a/b", 1, "P3", 1},
+                        {"../PC9", 0, "P2", 1},
+                        {"../PC9", 1, "P3", 1},
+                        {"PC5", 0, "P2", 1},
                         {"PC5", 1, "P3", 1}});
         fixture.insert("Drives", {"COMPUTERNAME", "ConfID", "CDRom", "Removable"},
                        {{"PC1", 0, 1, 1}, {"PC1", 1, 1, 0}, {"PC2", 0, 1, 1}, {"PC4", 0, 0, 1}, {"PC4", 1, 1, 1}});
@@ -74,7 +81,7 @@ protected:
         std::map<std::pair<QString, QString>, Line> result;
         for (qsizetype r = 0; r < rows.rowCount(); ++r)
             result[{rows.text(r, 0), rows.text(r, 1)}] = {rows.text(r, 2), rows.text(r, 3), rows.text(r, 4),
-                                                         rows.isNull(r, 2), rows.isNull(r, 3)};
+                                                          rows.isNull(r, 2), rows.isNull(r, 3)};
         return result;
     }
     QString write(const QString& name, const QByteArray& content)
@@ -186,8 +193,8 @@ TEST_F(ComparisonTest, BothMenuEntriesOpenTheWindowWithOrWithoutTheMismatchFilte
             shown << record.text("COMPUTERNAME") + " " + record.text("Type");
     }
     shown.sort();
-    EXPECT_EQ(shown, QStringList({"../PC9 CPU", "PC1 CPU", "PC1 Hard Disk Size", "PC1 RAM Size",
-                                  "PC1 Removable Drive", "PC4 CD Rom", "PC4 RAM Size", "PC5 CPU", "a/b CPU"}));
+    EXPECT_EQ(shown, QStringList({"../PC9 CPU", "PC1 CPU", "PC1 Hard Disk Size", "PC1 RAM Size", "PC1 Removable Drive",
+                                  "PC4 CD Rom", "PC4 RAM Size", "PC5 CPU", "a/b CPU"}));
     EXPECT_EQ(layout.recordCount(), shown.size());
     EXPECT_TRUE(ui.boxes().isEmpty());
     EXPECT_FALSE(ui.busy());
@@ -223,8 +230,8 @@ TEST_F(ComparisonTest, FixChangesAsksThenReplacesEachOriginalOnceAndStaysInsideT
     ui.clear();
     ui.queueAnswer(Ui::Yes);
     window->mnuFixEm_Click();
-    EXPECT_EQ(importFiles(), QStringList({"PC1.INF", "PC1.org", "PC2.inf", "PC2.org", "PC4.inf", "PC4.org",
-                                          "PC5.org"}));
+    EXPECT_EQ(importFiles(),
+              QStringList({"PC1.INF", "PC1.org", "PC2.inf", "PC2.org", "PC4.inf", "PC4.org", "PC5.org"}));
     EXPECT_EQ(read(ImportDir + "/PC1.org"), "cur1");
     EXPECT_EQ(read(ImportDir + "/PC4.org"), "cur4");
     EXPECT_EQ(read(ImportDir + "/PC2.org"), "old2"); // only an original: never fixed

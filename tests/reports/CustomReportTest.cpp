@@ -1,6 +1,6 @@
+#include "CustomReport.h"
 #include "../browser/BrowserFixture.h"
 #include "AppError.h"
-#include "CustomReport.h"
 #include "FakePrinters.h"
 #include "PdfText.h"
 #include "ReportCommands.h"
@@ -52,26 +52,25 @@ TEST_P(RniParse, ReadsTheThreeKeysInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     CustomReport, RniParse,
-    ::testing::Values(
-        RniCase{"Minimal", "|Name=Sales|GroupTree=1|SQL=SELECT 1|", true, "Sales", 1, "SELECT 1"},
-        RniCase{"EmptyCaptionLineBreakAndTextAround", "junk|Name=|GroupTree=0|SQL=SELECT\r\n1|trailer", true, "", 0,
-                "SELECT\r\n1"},
-        RniCase{"TextBetweenKeys", "|Name=A|x|GroupTree=1|SQL=s|", true, "A", 1, "s"},
-        RniCase{"BarEndingAValueStartsTheNextKey", "|Name=A|GroupTree=2|SQL=q|", true, "A", 2, "q"},
-        RniCase{"HalfRoundsToEvenDown", "|Name=A|GroupTree=0.5|SQL=q|", true, "A", 0, "q"},
-        RniCase{"HalfRoundsToEvenUp", "|Name=A|GroupTree=1.5|SQL=q|", true, "A", 2, "q"},
-        RniCase{"NegativeHalf", "|Name=A|GroupTree= -2.5|SQL=q|", true, "A", -2, "q"},
-        RniCase{"Exponent", "|Name=A|GroupTree=1e3|SQL=q|", true, "A", 1000, "q"},
-        RniCase{"NoNumberGivesZero", "|Name=A|GroupTree=abc|SQL=q|", true, "A", 0, "q"},
-        RniCase{"LeadingNumberOnly", "|Name=A|GroupTree=1 0|SQL=q|", true, "A", 1, "q"},
-        RniCase{"LowestFits", "|Name=A|GroupTree=-32768.5|SQL=q|", true, "A", -32768, "q"},
-        RniCase{"OverflowFails", "|Name=A|GroupTree=40000|SQL=q|", false, "", 0, ""},
-        RniCase{"RoundsOverTheTopFails", "|Name=A|GroupTree=32767.5|SQL=q|", false, "", 0, ""},
-        RniCase{"KeyInOtherCaseFails", "|name=A|GroupTree=1|SQL=q|", false, "", 0, ""},
-        RniCase{"KeysInOtherOrderFail", "|SQL=q|Name=A|GroupTree=1|", false, "", 0, ""},
-        RniCase{"MissingClosingBarFails", "|Name=A|GroupTree=1|SQL=q", false, "", 0, ""},
-        RniCase{"MissingKeyFails", "|Name=A|SQL=q|", false, "", 0, ""},
-        RniCase{"EmptyQuery", "|Name=A|GroupTree=0|SQL=|", true, "A", 0, ""}),
+    ::testing::Values(RniCase{"Minimal", "|Name=Sales|GroupTree=1|SQL=SELECT 1|", true, "Sales", 1, "SELECT 1"},
+                      RniCase{"EmptyCaptionLineBreakAndTextAround", "junk|Name=|GroupTree=0|SQL=SELECT\r\n1|trailer",
+                              true, "", 0, "SELECT\r\n1"},
+                      RniCase{"TextBetweenKeys", "|Name=A|x|GroupTree=1|SQL=s|", true, "A", 1, "s"},
+                      RniCase{"BarEndingAValueStartsTheNextKey", "|Name=A|GroupTree=2|SQL=q|", true, "A", 2, "q"},
+                      RniCase{"HalfRoundsToEvenDown", "|Name=A|GroupTree=0.5|SQL=q|", true, "A", 0, "q"},
+                      RniCase{"HalfRoundsToEvenUp", "|Name=A|GroupTree=1.5|SQL=q|", true, "A", 2, "q"},
+                      RniCase{"NegativeHalf", "|Name=A|GroupTree= -2.5|SQL=q|", true, "A", -2, "q"},
+                      RniCase{"Exponent", "|Name=A|GroupTree=1e3|SQL=q|", true, "A", 1000, "q"},
+                      RniCase{"NoNumberGivesZero", "|Name=A|GroupTree=abc|SQL=q|", true, "A", 0, "q"},
+                      RniCase{"LeadingNumberOnly", "|Name=A|GroupTree=1 0|SQL=q|", true, "A", 1, "q"},
+                      RniCase{"LowestFits", "|Name=A|GroupTree=-32768.5|SQL=q|", true, "A", -32768, "q"},
+                      RniCase{"OverflowFails", "|Name=A|GroupTree=40000|SQL=q|", false, "", 0, ""},
+                      RniCase{"RoundsOverTheTopFails", "|Name=A|GroupTree=32767.5|SQL=q|", false, "", 0, ""},
+                      RniCase{"KeyInOtherCaseFails", "|name=A|GroupTree=1|SQL=q|", false, "", 0, ""},
+                      RniCase{"KeysInOtherOrderFail", "|SQL=q|Name=A|GroupTree=1|", false, "", 0, ""},
+                      RniCase{"MissingClosingBarFails", "|Name=A|GroupTree=1|SQL=q", false, "", 0, ""},
+                      RniCase{"MissingKeyFails", "|Name=A|SQL=q|", false, "", 0, ""},
+                      RniCase{"EmptyQuery", "|Name=A|GroupTree=0|SQL=|", true, "A", 0, ""}),
     [](const ::testing::TestParamInfo<RniCase>& info) { return std::string(info.param.name); });
 
 TEST(CustomReportFiles, ChangeFileExtensionReplacesOnlyAfterTheLastDot)
@@ -112,9 +111,9 @@ TEST(CustomReportFiles, ReportFileFormatReadsEveryKeyAndNamesAFaultyLine)
     EXPECT_EQ(d.columns[1].align, Qt::AlignRight);
     EXPECT_EQ(CustomReport::parse("VANDREPORT 1\n", "Caption").title, "Caption");
 
-    for (const char* bad : {"VANDREPORT 1\nColour: red\n", "VANDREPORT 1\nColumn: A | B\n",
-                            "VANDREPORT 1\nColumn: A | B | wide\n", "VANDREPORT 1\nColumn: A | B | 1 | hex\n",
-                            "VANDREPORT 1\nLandscape: maybe\n", "VANDREPORT 1\njust text\n"}) {
+    for (const char* bad :
+         {"VANDREPORT 1\nColour: red\n", "VANDREPORT 1\nColumn: A | B\n", "VANDREPORT 1\nColumn: A | B | wide\n",
+          "VANDREPORT 1\nColumn: A | B | 1 | hex\n", "VANDREPORT 1\nLandscape: maybe\n", "VANDREPORT 1\njust text\n"}) {
         try {
             CustomReport::parse(bad, "C");
             ADD_FAILURE() << bad;
@@ -273,8 +272,8 @@ TEST_F(CustomReportsDialogTest, TheShippedExampleRendersToPdf)
     const QString pdf = program.path("custom.pdf");
     ReportPrinting::savePdf(*window->Report, pdf, QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
     const QString text = pdfText(pdf);
-    for (const char* expected : {"Memory by processor", "every computer",
-                                 "Custom report example", "Pentium 1", "PC1", "PC2", "GHOST", "RAM (MB)", "512"})
+    for (const char* expected : {"Memory by processor", "every computer", "Custom report example", "Pentium 1", "PC1",
+                                 "PC2", "GHOST", "RAM (MB)", "512"})
         EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
     // Sorted by memory: GHOST (1 KB) before PC2 (256 MB) before PC1 (512 MB).
     EXPECT_LT(text.indexOf("GHOST"), text.indexOf("PC2"));

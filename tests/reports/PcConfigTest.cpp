@@ -63,8 +63,8 @@ TEST_F(PcConfigTest, EveryBlockShowsTheShownConfigurationPerComputer)
         EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
         const QString n = QString::number(conf), other = QString::number(1 - conf);
         const QString text = pdfOf(*window);
-        for (const QString& expected : {"Pentium " + n, "Keys " + n, "Reg " + n, "Local " + n,
-                                        "Remote " + n, QString("alice"), QString("bob")})
+        for (const QString& expected :
+             {"Pentium " + n, "Keys " + n, "Reg " + n, "Local " + n, "Remote " + n, QString("alice"), QString("bob")})
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
         for (const QString& absent : {"Pentium " + other, "Keys " + other, "Local " + other})
             EXPECT_FALSE(text.contains(absent)) << absent.toStdString();

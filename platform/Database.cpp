@@ -22,13 +22,33 @@ QString Database::quoteIdentifier(const QString& name)
 
 // ---- Statement
 
-Statement::Statement(Database& db, const QString& sql) : m_db(&db)
+Statement::Statement(Database& db, const QString& sql, Tail tail) : m_db(&db)
 {
     if (!db.isOpen())
         throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("The database is not open."));
     const QByteArray text = utf8(sql);
-    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+    const char* rest = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &m_stmt, &rest) != SQLITE_OK)
         db.throwLastError(SQLITE_ERROR);
+    if (tail == Tail::Ignore || !rest)
+        return;
+    // Whatever follows must prepare to nothing: blanks, comments and semicolons only.
+    const char* end = text.constData() + text.size();
+    while (rest && rest < end) {
+        sqlite3_stmt* next = nullptr;
+        const char* after = nullptr;
+        const int rc = sqlite3_prepare_v2(db.handle(), rest, int(end - rest), &next, &after);
+        sqlite3_finalize(next);
+        if (rc == SQLITE_OK && !next && (!after || after <= rest || after >= end))
+            return;
+        if (rc == SQLITE_OK && !next) {
+            rest = after;
+            continue;
+        }
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw AppError(SQLITE_MISUSE, QStringLiteral("Only one SQL statement may be given."));
+    }
 }
 
 Statement::~Statement()
@@ -227,6 +247,18 @@ void Database::open(const QString& path)
     if (!QFileInfo(path).isFile())
         throw AppError(SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'.").arg(path));
     openWithFlags(path, SQLITE_OPEN_READWRITE);
+}
+
+void Database::openReadOnly(const QString& path)
+{
+    openWithFlags(path, SQLITE_OPEN_READONLY);
+    // A read-only connection could still attach (and so create) other files.
+    sqlite3_set_authorizer(
+        m_handle,
+        [](void*, int action, const char*, const char*, const char*, const char*) {
+            return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
 }
 
 void Database::create(const QString& path)

@@ -17,8 +17,12 @@ class Database;
 class Statement
 {
 public:
+    // Whether text after the first statement is refused (for SQL from outside) or left unread.
+    enum class Tail { Ignore, Refuse };
+
     Statement() = default;
-    Statement(Database& db, const QString& sql);
+    // An empty `sql` (blanks and comments only) gives a statement that is not valid and has no rows.
+    Statement(Database& db, const QString& sql, Tail tail = Tail::Ignore);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -72,6 +76,9 @@ public:
 
     // Opens an existing database file; never creates one. Throws AppError.
     void open(const QString& path);
+    // Opens an existing database file read-only, with ATTACH and DETACH refused, for queries from
+    // outside the program. Throws AppError.
+    void openReadOnly(const QString& path);
     // Creates a new, empty database file (used to build templates and test fixtures).
     void create(const QString& path);
     void close();

@@ -1,16 +1,20 @@
 #include "ReportCommands.h"
 
 #include "AppError.h"
+#include "AppPaths.h"
 #include "DbSession.h"
 #include "Printers.h"
 #include "ReportObject.h"
 #include "ReportPrinting.h"
+#include "ShowReportForm.h"
 #include "TreeNavigation.h"
 #include "Ui.h"
 #include "Workspace.h"
 #include "frmAllReports.h"
+#include "frmCRPCompare.h"
+#include "frmCRPPC.h"
+#include "frmCustomReports.h"
 
-#include <QApplication>
 #include <QPointer>
 
 ReportCommands::ReportCommands(Workspace& workspace, std::unique_ptr<PrinterBackend> printers)
@@ -22,19 +26,9 @@ ReportCommands::ReportCommands(Workspace& workspace, std::unique_ptr<PrinterBack
 ReportCommands::~ReportCommands()
 {
     // Report windows use the printing object; none may outlive it.
-    unloadReportWindows();
-}
-
-void ReportCommands::unloadReportWindows()
-{
-    // Collected first: deleting a window deletes its own child windows (menus) from the list too.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("frmAllReports"))
-            windows << window;
-    }
-    for (const QPointer<QWidget>& window : windows)
-        delete window.data();
+    frmAllReports::UnloadAll();
+    delete m_pcConfig.data();
+    delete m_compare.data();
 }
 
 void ReportCommands::openFixedReport(ReportCatalogue::Id id)
@@ -42,7 +36,7 @@ void ReportCommands::openFixedReport(ReportCatalogue::Id id)
     const ReportCatalogue::Entry& entry = ReportCatalogue::entry(id);
     try {
         // One report window at a time: the one shown goes first.
-        unloadReportWindows();
+        frmAllReports::UnloadAll();
         auto* window = new frmAllReports(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
         window->Report = std::make_shared<ReportObject>(entry.definition);
         window->QueryString = ReportCatalogue::query(entry, m_workspace.navigation.ShowConf);
@@ -67,7 +61,14 @@ void ReportCommands::mnuRepUserLogon_Click()
 {
     openFixedReport(ReportCatalogue::Logon);
 }
-void ReportCommands::mnuRepUserPCConfig_Click() {}
+void ReportCommands::mnuRepUserPCConfig_Click()
+{
+    ShowReportForm(m_pcConfig, m_workspace.navigation.ShowConf, [this] {
+        auto* window = new frmCRPPC(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
+        window->setWindowState(Qt::WindowMaximized);
+        return window;
+    });
+}
 void ReportCommands::mnuRepRAM_Click()
 {
     openFixedReport(ReportCatalogue::RAM);
@@ -100,8 +101,23 @@ void ReportCommands::mnuRepDeviceConf_Click()
 {
     openFixedReport(ReportCatalogue::DeviceConflict);
 }
-void ReportCommands::mnuCompare_Click() {}
-void ReportCommands::mnuCompareMis_Click() {}
+void ReportCommands::openComparison(int mismatchesOnly)
+{
+    ShowReportForm(m_compare, mismatchesOnly, [this] {
+        auto* window = new frmCRPCompare(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
+        window->setWindowState(Qt::WindowMaximized);
+        return window;
+    });
+}
+
+void ReportCommands::mnuCompare_Click()
+{
+    openComparison(0);
+}
+void ReportCommands::mnuCompareMis_Click()
+{
+    openComparison(1);
+}
 void ReportCommands::mnuRepUserAgainsOS_Click()
 {
     openFixedReport(ReportCatalogue::ChartUserOS);
@@ -118,4 +134,8 @@ void ReportCommands::mnuRepNetProtocol_Click()
 {
     openFixedReport(ReportCatalogue::NetProtocol);
 }
-void ReportCommands::mnuCustomReport_Click() {}
+void ReportCommands::mnuCustomReport_Click()
+{
+    frmCustomReports dialog(m_workspace.session.DbConnection, *m_printing, paths::programFolder(), m_workspace.window);
+    Ui::current().showModal(dialog, m_workspace.window);
+}

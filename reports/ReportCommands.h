@@ -2,10 +2,13 @@
 
 #include "ReportCatalogue.h"
 
+#include <QPointer>
 #include <memory>
 
 class PrinterBackend;
 class ReportPrinting;
+class frmCRPCompare;
+class frmCRPPC;
 struct Workspace;
 
 // The Report menu's commands. Each fixed report opens in the one report window, replacing the report
@@ -40,8 +43,10 @@ public:
 
 private:
     void openFixedReport(ReportCatalogue::Id id);
-    static void unloadReportWindows();
+    void openComparison(int mismatchesOnly);
 
     Workspace& m_workspace;
     std::unique_ptr<ReportPrinting> m_printing;
+    QPointer<frmCRPPC> m_pcConfig;
+    QPointer<frmCRPCompare> m_compare;
 };

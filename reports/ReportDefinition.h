@@ -51,7 +51,13 @@ struct ReportDefinition
     std::vector<ReportField> fields;
 
     QString title;
+    // Printed under the title on every page, and beside the page number; empty: nothing.
+    QString pageHeader;
+    QString pageFooter;
+    // Without columns (and without a chart) every column of the query is shown.
     std::vector<ReportColumn> columns;
+    // Fields the printed rows are sorted by, ascending (numbers as numbers), before grouping.
+    std::vector<QString> sortFields;
     // Groups the rows by this field (with headers, counts and group-tree entries); empty: no groups.
     QString groupField;
     CellFormat groupFormat = CellFormat::Text;

@@ -48,6 +48,8 @@ ReportLayout::ReportLayout(const ReportObject& report, const QPageLayout& page, 
     m_lineHeight = std::ceil(QFontMetricsF(m_bodyFont).height() + 3);
     m_columnHeaderHeight = m_lineHeight + 4;
     m_headerHeight = std::ceil(QFontMetricsF(m_titleFont).height() + 12);
+    if (!report.definition().pageHeader.isEmpty())
+        m_headerHeight += std::ceil(QFontMetricsF(m_smallFont).height() + 2);
     m_footerHeight = std::ceil(QFontMetricsF(m_smallFont).height() + 10);
     if (report.rows().rowCount() > kMaxRows)
         throw AppError(ErrorNumber::Overflow, QStringLiteral("The report has too many rows."));
@@ -63,10 +65,10 @@ ReportLayout::Table ReportLayout::tableFor(const ReportObject& report, double le
     Table table;
     table.report = &report;
     double total = 0;
-    for (const ReportColumn& column : report.definition().columns)
+    for (const ReportColumn& column : report.columns())
         total += column.width;
     double x = left;
-    for (const ReportColumn& column : report.definition().columns) {
+    for (const ReportColumn& column : report.columns()) {
         table.columns.push_back(report.columnOf(column.field));
         const double w = total > 0 ? width * column.width / total : 0;
         table.x.push_back(x);
@@ -85,6 +87,26 @@ void ReportLayout::buildOrder()
     for (qsizetype row = 0; row < rows; ++row) {
         if (!filter || filter(ReportRecord(m_report, row)))
             m_order.push_back(row);
+    }
+    if (!definition.sortFields.empty()) {
+        std::vector<int> keys;
+        for (const QString& field : definition.sortFields)
+            keys.push_back(m_report.columnOf(field));
+        const auto less = [&](qsizetype a, qsizetype b) {
+            for (int column : keys) {
+                const QString x = m_report.text(a, column), y = m_report.text(b, column);
+                bool xNumber = false, yNumber = false;
+                const double dx = x.toDouble(&xNumber), dy = y.toDouble(&yNumber);
+                const int order = xNumber && yNumber ? (dx < dy   ? -1
+                                                        : dx > dy ? 1
+                                                                  : 0)
+                                                     : x.compare(y, Qt::CaseInsensitive);
+                if (order != 0)
+                    return order < 0;
+            }
+            return false;
+        };
+        std::stable_sort(m_order.begin(), m_order.end(), less);
     }
 
     if (!definition.chartField.isEmpty()) {
@@ -266,17 +288,23 @@ void ReportLayout::paintPage(QPainter& painter, int index) const
 void ReportLayout::paintHeader(QPainter& painter, int) const
 {
     const double w = m_paintRect.width();
+    const ReportDefinition& definition = m_report.definition();
+    const double titleHeight = std::ceil(QFontMetricsF(m_titleFont).height() + 12);
     painter.setPen(Qt::black);
     painter.setFont(m_titleFont);
     const QString printed = QStringLiteral("Printed: ") + m_printed.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     const double printedWidth = QFontMetricsF(m_smallFont).horizontalAdvance(printed) + 4;
-    const QRectF titleRect(0, 0, w - printedWidth, m_headerHeight - 6);
-    painter.drawText(
-        titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(m_titleFont).elidedText(m_report.definition().title, Qt::ElideRight, titleRect.width()));
+    const QRectF titleRect(0, 0, w - printedWidth, titleHeight - 6);
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(m_titleFont).elidedText(definition.title, Qt::ElideRight, titleRect.width()));
     painter.setFont(m_smallFont);
-    painter.drawText(QRectF(w - printedWidth, 0, printedWidth, m_headerHeight - 6), Qt::AlignRight | Qt::AlignVCenter,
+    painter.drawText(QRectF(w - printedWidth, 0, printedWidth, titleHeight - 6), Qt::AlignRight | Qt::AlignVCenter,
                      printed);
+    if (!definition.pageHeader.isEmpty()) {
+        const QRectF line(0, titleHeight - 6, w, m_headerHeight - titleHeight + 2);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(m_smallFont).elidedText(definition.pageHeader, Qt::ElideRight, w));
+    }
     painter.setPen(QPen(Qt::black, 1));
     painter.drawLine(QPointF(0, m_headerHeight - 3), QPointF(w, m_headerHeight - 3));
 }
@@ -288,13 +316,17 @@ void ReportLayout::paintFooter(QPainter& painter, int index) const
     painter.drawLine(QPointF(0, top + 3), QPointF(m_paintRect.width(), top + 3));
     painter.setPen(Qt::black);
     painter.setFont(m_smallFont);
-    painter.drawText(QRectF(0, top + 4, m_paintRect.width(), m_footerHeight - 4), Qt::AlignCenter,
-                     QStringLiteral("Page %1 of %2").arg(index + 1).arg(pageCount()));
+    const QRectF line(0, top + 4, m_paintRect.width(), m_footerHeight - 4);
+    const QString footer = m_report.definition().pageFooter;
+    if (!footer.isEmpty())
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(m_smallFont).elidedText(footer, Qt::ElideRight, line.width() / 2 - 40));
+    painter.drawText(line, Qt::AlignCenter, QStringLiteral("Page %1 of %2").arg(index + 1).arg(pageCount()));
 }
 
 void ReportLayout::paintColumnHeaders(QPainter& painter, const Table& table, double y, const QFont& headerFont) const
 {
-    const auto& columns = table.report->definition().columns;
+    const auto& columns = table.report->columns();
     painter.setFont(headerFont);
     painter.setPen(Qt::black);
     const QFontMetricsF metrics(headerFont);
@@ -314,7 +346,7 @@ void ReportLayout::paintCells(QPainter& painter, const Table& table, qsizetype r
                               const QFont& cellFont) const
 {
     const ReportObject& report = *table.report;
-    const auto& columns = report.definition().columns;
+    const auto& columns = report.columns();
     LineFormat format;
     if (report.formatHook())
         report.formatHook()(ReportRecord(report, row), format);

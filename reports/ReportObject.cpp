@@ -24,8 +24,18 @@ void ReportObject::setData(ReportRows rows)
     m_rows = std::move(rows);
     m_binding = bindFields(m_definition->fields, m_rows.columns());
     m_columnCache.clear();
+    m_queryColumns.clear();
+    if (m_definition->columns.empty() && m_definition->chartField.isEmpty()) {
+        for (const QString& name : m_rows.columns())
+            m_queryColumns.push_back({name, name, 1});
+    }
     for (size_t i = 0; i < m_binding.size(); ++i)
         m_columnCache.insert(comparableColumnName(m_definition->fields[i].name), m_binding[i]);
+}
+
+const std::vector<ReportColumn>& ReportObject::columns() const
+{
+    return m_definition->columns.empty() ? m_queryColumns : m_definition->columns;
 }
 
 std::vector<QString> ReportObject::subreportNames() const

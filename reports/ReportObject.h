@@ -48,6 +48,8 @@ public:
     explicit ReportObject(std::shared_ptr<const ReportDefinition> definition);
 
     const ReportDefinition& definition() const { return *m_definition; }
+    // The detail columns: the definition's, or every query column when it names none.
+    const std::vector<ReportColumn>& columns() const;
 
     // The rows of the report (the set-data-source operation).
     void setData(ReportRows rows);
@@ -77,6 +79,7 @@ private:
     std::shared_ptr<const ReportDefinition> m_definition;
     ReportRows m_rows;
     std::vector<int> m_binding;
+    std::vector<ReportColumn> m_queryColumns;
     QHash<QString, int> m_columnCache;
     std::map<QString, std::unique_ptr<ReportObject>> m_subreports;
     RecordFilter m_filter;

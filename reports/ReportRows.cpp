@@ -9,6 +9,8 @@
 namespace {
 // A query that would change the database is refused with SQLite's own code for a read-only database.
 constexpr int kReadOnly = 8;
+// What SQLite answers when the connection's authorizer refuses an action (ATTACH).
+constexpr int kNotAuthorized = 23;
 } // namespace
 
 ReportRows::ReportRows(const QStringList& columns) : m_columns(columns) {}
@@ -18,6 +20,29 @@ ReportRows ReportRows::fromQuery(Database& db, const QString& sql)
     Statement statement(db, sql);
     if (!statement.isReadOnly())
         throw AppError(kReadOnly, QStringLiteral("A report query may not change the database."));
+    return read(statement);
+}
+
+ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QString& sql)
+{
+    Database db;
+    db.openReadOnly(databasePath);
+    try {
+        Statement statement(db, sql, Statement::Tail::Refuse);
+        if (!statement.isValid())
+            return ReportRows();
+        if (!statement.isReadOnly())
+            throw AppError(kReadOnly, QStringLiteral("A report query may only read the database."));
+        return read(statement);
+    } catch (const AppError& error) {
+        if (error.number() == kNotAuthorized)
+            throw AppError(error.number(), QStringLiteral("A report query may not attach or detach a database."));
+        throw;
+    }
+}
+
+ReportRows ReportRows::read(Statement& statement)
+{
     QStringList columns;
     std::vector<ColumnInfo> infos;
     for (int i = 0; i < statement.columnCount(); ++i) {

@@ -19,6 +19,10 @@ public:
 
     // Runs a query that must not change the database; throws AppError when it fails or would write.
     static ReportRows fromQuery(Database& db, const QString& sql);
+    // Runs a query from outside the program (a custom report's settings file) on its own read-only
+    // connection to the database file: exactly one statement that only reads, no ATTACH. An empty
+    // query gives no rows. Throws AppError with a clear description when it is refused or fails.
+    static ReportRows fromOutsideQuery(const QString& databasePath, const QString& sql);
 
     const QStringList& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
@@ -38,6 +42,7 @@ public:
     qsizetype memoryBytes() const { return m_text.capacity() + qsizetype(m_cells.capacity() * sizeof(quint32)); }
 
 private:
+    static ReportRows read(class Statement& statement);
     static constexpr quint32 kNull = 0x80000000u;
     size_t cell(qsizetype row, int column) const { return size_t(row * m_columns.size() + column); }
     void appendText(QByteArrayView utf8, bool null);

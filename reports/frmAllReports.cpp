@@ -1,9 +1,10 @@
 #include "frmAllReports.h"
 
 #include "AppError.h"
+#include "BusyCursor.h"
 #include "Clock.h"
+#include "Database.h"
 #include "Helpers.h"
-#include "WidgetHelpers.h"
 #include "PieChart.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
@@ -11,33 +12,17 @@
 #include "ReportPrinting.h"
 #include "ReportRows.h"
 #include "Ui.h"
+#include "WidgetHelpers.h"
 #include "frmCompiling.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
-
-namespace {
-
-// The hourglass for as long as the object lives, whichever way the work ends.
-class BusyCursor
-{
-public:
-    BusyCursor() { Ui::current().setBusy(true); }
-    ~BusyCursor() { end(); }
-    void end()
-    {
-        if (m_on)
-            Ui::current().setBusy(false);
-        m_on = false;
-    }
-
-private:
-    bool m_on = true;
-};
-
-} // namespace
+#include <QVBoxLayout>
 
 frmAllReports::frmAllReports(Database& connection, ReportPrinting& printing, QWidget* owner)
     : QMainWindow(owner, Qt::Window), m_connection(connection), m_printing(printing)
@@ -47,8 +32,18 @@ frmAllReports::frmAllReports(Database& connection, ReportPrinting& printing, QWi
     setWindowTitle(QStringLiteral("Report"));
     installPieChart();
 
-    m_viewer = new ReportPreview(this);
-    setCentralWidget(m_viewer);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_notice = new QLabel(central);
+    m_notice->setObjectName(QStringLiteral("lblNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setMargin(4);
+    m_notice->hide();
+    layout->addWidget(m_notice);
+    m_viewer = new ReportPreview(central);
+    layout->addWidget(m_viewer, 1);
+    setCentralWidget(central);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
@@ -112,7 +107,10 @@ void frmAllReports::Form_Activate()
     try {
         if (!Report)
             throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("No report was given."));
-        ReportRows rows = ReportRows::fromQuery(m_connection, QueryString);
+        m_notice->setText(Notice);
+        m_notice->setVisible(!Notice.isEmpty());
+        ReportRows rows = OutsideQuery ? ReportRows::fromOutsideQuery(m_connection.path(), QueryString)
+                                       : ReportRows::fromQuery(m_connection, QueryString);
         if (rows.isEmpty()) {
             m_compiling.reset();
             busy.end();
@@ -128,17 +126,36 @@ void frmAllReports::Form_Activate()
         m_viewer->setDisplayGroupTree(DisplayGroupTree);
         busy.end();
         m_compiling.reset();
+    } catch (const AppError& error) {
+        busy.end();
+        // A custom query's refusal or fault is the administrator's to mend: say what it was.
+        reportFailure(OutsideQuery ? error.description() : QString());
     } catch (const std::exception&) {
         busy.end();
         reportFailure(QString());
     }
 }
 
-void frmAllReports::reportFailure(const QString&)
+void frmAllReports::reportFailure(const QString& description)
 {
     m_compiling.reset();
-    Ui::current().msgBox(QStringLiteral("There was an ERROR while loading the Report"), Ui::OkOnly);
+    QString text = QStringLiteral("There was an ERROR while loading the Report");
+    if (!description.isEmpty())
+        text += QStringLiteral("\n\n") + description;
+    Ui::current().msgBox(text, Ui::OkOnly);
     close();
+}
+
+void frmAllReports::UnloadAll()
+{
+    // Collected first: deleting a window deletes its own child windows (menus) from the list too.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("frmAllReports"))
+            windows << window;
+    }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
 }
 
 void frmAllReports::mnuPrinter_Click()

@@ -22,6 +22,14 @@ public:
     std::shared_ptr<ReportObject> Report;
     QString QueryString;
     bool DisplayGroupTree = false;
+    // A query from outside the program (a custom report) runs on a read-only connection, as one
+    // statement, and a refusal says why.
+    bool OutsideQuery = false;
+    // A line shown above the report (such as why a report file's layout could not be used).
+    QString Notice;
+
+    // Unloads every report window of this kind.
+    static void UnloadAll();
 
     // Runs the query and shows the report, once; later activations do nothing.
     void Form_Activate();
@@ -38,6 +46,7 @@ protected:
 private:
     void Form_Load();
     void reportFailure(const QString& description);
+    class QLabel* m_notice;
 
     Database& m_connection;
     ReportPrinting& m_printing;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ReportWindow.h"
+
+// The component comparison of original against current configuration. ConfID is the mismatch filter:
+// 0 shows every row, any other value only rows whose two values differ.
+class frmCRPCompare : public ReportWindow
+{
+    Q_OBJECT
+public:
+    frmCRPCompare(Database& connection, ReportPrinting& printing, QWidget* owner = nullptr);
+
+    // Makes the current information file of every computer with a difference its new original.
+    void mnuFixEm_Click();
+
+protected:
+    std::unique_ptr<ReportObject> prepare(Database& connection) override;
+
+private:
+    QAction* m_fix;
+};

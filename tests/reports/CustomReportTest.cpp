@@ -1,0 +1,295 @@
+#include "CustomReport.h"
+#include "../browser/BrowserFixture.h"
+#include "AppError.h"
+#include "FakePrinters.h"
+#include "PdfText.h"
+#include "ReportCommands.h"
+#include "ReportFixture.h"
+#include "ReportLayout.h"
+#include "ReportObject.h"
+#include "ReportPreview.h"
+#include "ReportPrinting.h"
+#include "ReportRows.h"
+#include "Workspace.h"
+#include "frmAllReports.h"
+#include "frmCustomReports.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <optional>
+
+namespace {
+
+struct RniCase
+{
+    const char* name;
+    const char* text;
+    bool ok;
+    const char* caption;
+    int groupTree;
+    const char* sql;
+};
+
+class RniParse : public ::testing::TestWithParam<RniCase>
+{
+};
+
+TEST_P(RniParse, ReadsTheThreeKeysInOrder)
+{
+    const RniCase& c = GetParam();
+    QString caption, sql;
+    int16_t group = 0;
+    ASSERT_EQ(parseReportSet(QString::fromUtf8(c.text), caption, sql, group), c.ok);
+    if (!c.ok)
+        return;
+    EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+    EXPECT_EQ(group, c.groupTree);
+    EXPECT_EQ(sql, QString::fromUtf8(c.sql));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CustomReport, RniParse,
+    ::testing::Values(RniCase{"Minimal", "|Name=Sales|GroupTree=1|SQL=SELECT 1|", true, "Sales", 1, "SELECT 1"},
+                      RniCase{"EmptyCaptionLineBreakAndTextAround", "junk|Name=|GroupTree=0|SQL=SELECT\r\n1|trailer",
+                              true, "", 0, "SELECT\r\n1"},
+                      RniCase{"TextBetweenKeys", "|Name=A|x|GroupTree=1|SQL=s|", true, "A", 1, "s"},
+                      RniCase{"BarEndingAValueStartsTheNextKey", "|Name=A|GroupTree=2|SQL=q|", true, "A", 2, "q"},
+                      RniCase{"HalfRoundsToEvenDown", "|Name=A|GroupTree=0.5|SQL=q|", true, "A", 0, "q"},
+                      RniCase{"HalfRoundsToEvenUp", "|Name=A|GroupTree=1.5|SQL=q|", true, "A", 2, "q"},
+                      RniCase{"NegativeHalf", "|Name=A|GroupTree= -2.5|SQL=q|", true, "A", -2, "q"},
+                      RniCase{"Exponent", "|Name=A|GroupTree=1e3|SQL=q|", true, "A", 1000, "q"},
+                      RniCase{"NoNumberGivesZero", "|Name=A|GroupTree=abc|SQL=q|", true, "A", 0, "q"},
+                      RniCase{"LeadingNumberOnly", "|Name=A|GroupTree=1 0|SQL=q|", true, "A", 1, "q"},
+                      RniCase{"LowestFits", "|Name=A|GroupTree=-32768.5|SQL=q|", true, "A", -32768, "q"},
+                      RniCase{"OverflowFails", "|Name=A|GroupTree=40000|SQL=q|", false, "", 0, ""},
+                      RniCase{"RoundsOverTheTopFails", "|Name=A|GroupTree=32767.5|SQL=q|", false, "", 0, ""},
+                      RniCase{"KeyInOtherCaseFails", "|name=A|GroupTree=1|SQL=q|", false, "", 0, ""},
+                      RniCase{"KeysInOtherOrderFail", "|SQL=q|Name=A|GroupTree=1|", false, "", 0, ""},
+                      RniCase{"MissingClosingBarFails", "|Name=A|GroupTree=1|SQL=q", false, "", 0, ""},
+                      RniCase{"MissingKeyFails", "|Name=A|SQL=q|", false, "", 0, ""},
+                      RniCase{"EmptyQuery", "|Name=A|GroupTree=0|SQL=|", true, "A", 0, ""}),
+    [](const ::testing::TestParamInfo<RniCase>& info) { return std::string(info.param.name); });
+
+TEST(CustomReportFiles, ChangeFileExtensionReplacesOnlyAfterTheLastDot)
+{
+    EXPECT_EQ(ChangeFileExtension("Sales.2024.RPT", ".RNI"), "Sales.2024.RNI");
+    EXPECT_EQ(ChangeFileExtension("NoExt", ".RNI"), "NoExt.RNI");
+    EXPECT_EQ(ChangeFileExtension("/p/a.RPT", ".RNI"), "/p/a.RNI");
+}
+
+TEST(CustomReportFiles, ListsReportsWithSettingsAndOnlyPlainNames)
+{
+    TestFolder folder;
+    for (const char* name : {"a.RPT", "a.RNI", "b.rpt", "b.rni", "c.RPT", "x..RPT", "x..RNI"})
+        folder.write(name, "x");
+    folder.write("d.RPT/inner.RPT", "a folder named like a report");
+    folder.write("d.RNI", "x");
+    EXPECT_EQ(CustomReport::availableReports(folder.path()), QStringList({"a.RPT", "b.rpt"}));
+    EXPECT_TRUE(FileExists(folder.path("a.RPT")));
+    EXPECT_FALSE(FileExists(folder.path("missing.RPT")));
+}
+
+TEST(CustomReportFiles, ReportFileFormatReadsEveryKeyAndNamesAFaultyLine)
+{
+    const ReportDefinition d = CustomReport::parse("VANDREPORT 1\n# comment\n\nTitle: T\npageheader: H\nPageFooter: F\n"
+                                                   "Landscape: yes\nGroup: G\nSort: A, B\n"
+                                                   "Column: A | First | 2\nColumn: B | Second | 1.5 | mb-kb | right\n",
+                                                   "Caption");
+    EXPECT_EQ(d.title, "T");
+    EXPECT_EQ(d.pageHeader, "H");
+    EXPECT_EQ(d.pageFooter, "F");
+    EXPECT_TRUE(d.landscape);
+    EXPECT_EQ(d.groupField, "G");
+    EXPECT_EQ(d.sortFields, std::vector<QString>({"A", "B"}));
+    ASSERT_EQ(d.columns.size(), 2u);
+    EXPECT_EQ(d.columns[1].header, "Second");
+    EXPECT_EQ(d.columns[1].width, 1.5);
+    EXPECT_EQ(d.columns[1].format, CellFormat::MegabytesKb);
+    EXPECT_EQ(d.columns[1].align, Qt::AlignRight);
+    EXPECT_EQ(CustomReport::parse("VANDREPORT 1\n", "Caption").title, "Caption");
+
+    for (const char* bad :
+         {"VANDREPORT 1\nColour: red\n", "VANDREPORT 1\nColumn: A | B\n", "VANDREPORT 1\nColumn: A | B | wide\n",
+          "VANDREPORT 1\nColumn: A | B | 1 | hex\n", "VANDREPORT 1\nLandscape: maybe\n", "VANDREPORT 1\njust text\n"}) {
+        try {
+            CustomReport::parse(bad, "C");
+            ADD_FAILURE() << bad;
+        } catch (const AppError& error) {
+            EXPECT_TRUE(error.description().contains("line 2")) << error.description().toStdString();
+        }
+    }
+}
+
+class OutsideQueryTest : public ::testing::Test
+{
+protected:
+    qint64 netRows() { return fixture.db.scalar("SELECT count(*) FROM Net").toLongLong(); }
+    ReportFixture fixture;
+};
+
+TEST_F(OutsideQueryTest, RefusesWritesSecondStatementsAndAttach)
+{
+    const QString attached = fixture.folder.path("other.db");
+    const std::pair<const char*, const char*> refused[] = {
+        {"DELETE FROM Net", "only read"},
+        {"SELECT 1; DELETE FROM Net", "one SQL statement"},
+        {"SELECT 1;; DELETE FROM Net", "one SQL statement"},
+        {"SELECT 1 /* c */ ; SELECT 2", "one SQL statement"},
+        {"CREATE TABLE x (a)", "only read"},
+    };
+    for (const auto& [sql, why] : refused) {
+        try {
+            ReportRows::fromOutsideQuery(fixture.path, sql);
+            ADD_FAILURE() << sql;
+        } catch (const AppError& error) {
+            EXPECT_TRUE(error.description().contains(why)) << sql << ": " << error.description().toStdString();
+        }
+    }
+    try {
+        ReportRows::fromOutsideQuery(fixture.path, "ATTACH DATABASE '" + attached + "' AS o");
+        ADD_FAILURE() << "ATTACH";
+    } catch (const AppError& error) {
+        EXPECT_TRUE(error.description().contains("attach")) << error.description().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(attached));
+    EXPECT_EQ(netRows(), 2);
+
+    EXPECT_EQ(ReportRows::fromOutsideQuery(fixture.path, "SELECT * FROM Net; -- done\n").rowCount(), 2);
+    EXPECT_EQ(ReportRows::fromOutsideQuery(fixture.path, "").rowCount(), 0);
+}
+
+class CustomReportsDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ui.clear();
+        session.DbConnection.open(fixture.path);
+    }
+    void TearDown() override { frmAllReports::UnloadAll(); }
+    static frmAllReports* reportWindow()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmAllReports")
+                return static_cast<frmAllReports*>(w);
+        return nullptr;
+    }
+    void choose(frmCustomReports& dialog, const QString& name)
+    {
+        QListWidget* list = dialog.findChild<QListWidget*>("lstReports");
+        const auto items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        list->setCurrentItem(items.front());
+        dialog.btnCommand_Click(0);
+    }
+
+    ScriptedUi& ui = ScriptedUi::instance();
+    ReportFixture fixture;
+    TestFolder program;
+    RecordingMainWindow main;
+    DbSession session{main, main, main, main, fixture.folder.path()};
+    ReportPrinting printing{std::make_unique<FakePrinters>()};
+};
+
+TEST_F(CustomReportsDialogTest, EachFailingStepHasItsMessage)
+{
+    program.write("gone.RPT", "x");
+    program.write("gone.RNI", "|Name=A|GroupTree=0|SQL=SELECT 1|");
+    program.write("nosettings.RPT", "x");
+    program.write("nosettings.RNI", "x");
+    program.write("bad.RPT", "x");
+    program.write("bad.RNI", "|Name=A|SQL=SELECT 1|");
+    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    EXPECT_EQ(dialog.windowTitle(), "Custom Reports Available");
+    QFile::remove(program.path("gone.RPT"));
+    QFile::remove(program.path("nosettings.RNI"));
+    choose(dialog, "gone.RPT");
+    choose(dialog, "nosettings.RPT");
+    choose(dialog, "bad.RPT");
+    ASSERT_EQ(ui.boxes().size(), 3);
+    EXPECT_EQ(ui.boxes()[0].text, "The report was not found! Please select another.");
+    EXPECT_EQ(ui.boxes()[0].title, "Report Not Found");
+    EXPECT_EQ(ui.boxes()[1].text, "The report's setting file was not found!");
+    EXPECT_EQ(ui.boxes()[1].title, "No Settings!");
+    EXPECT_EQ(ui.boxes()[2].text, "An error occured opening and reading the report setting file!");
+    EXPECT_EQ(ui.boxes()[2].title, "Error in Setting file");
+    for (const auto& box : ui.boxes())
+        EXPECT_EQ(box.flags, Ui::Question);
+    EXPECT_FALSE(reportWindow());
+}
+
+TEST_F(CustomReportsDialogTest, ARefusedQueryIsExplainedAndChangesNothing)
+{
+    program.write("wipe.RPT", "VANDREPORT 1\n");
+    program.write("wipe.RNI", "|Name=Wipe|GroupTree=0|SQL=DELETE FROM Net|");
+    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    choose(dialog, "wipe.RPT");
+    reportWindow();
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_TRUE(ui.boxes()[0].text.startsWith("There was an ERROR while loading the Report"));
+    EXPECT_TRUE(ui.boxes()[0].text.contains("only read"));
+    EXPECT_EQ(fixture.db.scalar("SELECT count(*) FROM Net").toInt(), 2);
+    EXPECT_FALSE(ui.busy());
+}
+
+TEST_F(CustomReportsDialogTest, AnOldBinaryReportFileShowsItsRowsAsAPlainTableWithANotice)
+{
+    program.write("old.RPT", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0binary", 16));
+    program.write("old.RNI", "|Name=Old one|GroupTree=1|SQL=SELECT COMPUTERNAME, [Logon User Name] FROM Net|");
+    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    choose(dialog, "old.RPT");
+    frmAllReports* window = reportWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Old one");
+    EXPECT_TRUE(window->isModal());
+    EXPECT_TRUE(window->findChild<QLabel*>("lblNotice")->isVisibleTo(window));
+    ASSERT_TRUE(window->viewer()->reportLayout());
+    EXPECT_EQ(window->Report->columns().size(), 2u);
+    EXPECT_EQ(window->viewer()->reportLayout()->recordCount(), 2);
+    // The dialog is loaded: no wait window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "frmCompiling");
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(CustomReportsDialogTest, TheShippedExampleRendersToPdf)
+{
+    const QString shipped = QCoreApplication::applicationDirPath();
+    for (const char* name : {"MemoryByCPU.RPT", "MemoryByCPU.RNI"})
+        ASSERT_TRUE(QFile::copy(shipped + "/" + name, program.path(name))) << name;
+    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    choose(dialog, "MemoryByCPU.RPT");
+    frmAllReports* window = reportWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Memory by processor");
+    EXPECT_FALSE(window->findChild<QLabel*>("lblNotice")->isVisibleTo(window));
+    EXPECT_TRUE(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window));
+    const QString pdf = program.path("custom.pdf");
+    ReportPrinting::savePdf(*window->Report, pdf, QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+    const QString text = pdfText(pdf);
+    for (const char* expected : {"Memory by processor", "every computer", "Custom report example", "Pentium 1", "PC1",
+                                 "PC2", "GHOST", "RAM (MB)", "512"})
+        EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+    // Sorted by memory: GHOST (1 KB) before PC2 (256 MB) before PC1 (512 MB).
+    EXPECT_LT(text.indexOf("GHOST"), text.indexOf("PC2"));
+    EXPECT_LT(text.indexOf("PC2"), text.indexOf("PC1"));
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(CustomReportsDialogTest, MenuEntryShowsTheDialogModally)
+{
+    TreeNavigation navigation{session, main, main, main};
+    Workspace workspace{session, navigation, main, main, main, nullptr};
+    ReportCommands commands{workspace, std::make_unique<FakePrinters>()};
+    commands.mnuCustomReport_Click();
+    ASSERT_FALSE(ui.calls().isEmpty());
+    EXPECT_EQ(ui.calls().back().kind, "modal");
+    EXPECT_EQ(ui.calls().back().title, "frmCustomReports");
+}
+
+} // namespace

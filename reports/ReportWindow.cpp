@@ -77,11 +77,11 @@ void ReportWindow::Form_Load()
         m_report = std::move(report);
         m_viewer->setReportLayout(std::make_unique<ReportLayout>(
             *m_report, ReportLayout::defaultPageLayout(m_report->definition()), Clock::now()));
-        busy.end();
+        busy.release();
         m_compiling.reset();
     } catch (const AppError& error) {
         // Neither the wait window nor the hourglass outlives a failure.
-        busy.end();
+        busy.release();
         m_compiling.reset();
         showError(error.number(), error.description());
     }

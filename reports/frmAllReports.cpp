@@ -113,7 +113,7 @@ void frmAllReports::Form_Activate()
                                        : ReportRows::fromQuery(m_connection, QueryString);
         if (rows.isEmpty()) {
             m_compiling.reset();
-            busy.end();
+            busy.release();
             Ui::current().msgBox(QStringLiteral("There's no data to display on the report. Please select some "
                                                 "other criteria range for the report."),
                                  Ui::Question, QStringLiteral("No data to display"));
@@ -124,14 +124,14 @@ void frmAllReports::Form_Activate()
         m_viewer->setReportLayout(std::make_unique<ReportLayout>(
             *Report, ReportLayout::defaultPageLayout(Report->definition()), Clock::now()));
         m_viewer->setDisplayGroupTree(DisplayGroupTree);
-        busy.end();
+        busy.release();
         m_compiling.reset();
     } catch (const AppError& error) {
-        busy.end();
+        busy.release();
         // A custom query's refusal or fault is the administrator's to mend: say what it was.
         reportFailure(OutsideQuery ? error.description() : QString());
     } catch (const std::exception&) {
-        busy.end();
+        busy.release();
         reportFailure(QString());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "AppPaths.h"
+#include "BusyCursor.h"
 #include "BrowserView.h"
 #include "Helpers.h"
 #include "ListExport.h"
@@ -29,16 +30,6 @@ public:
 
 private:
     const ListView& m_list;
-};
-
-// The hourglass while the list is written; gone before any message box.
-class BusyCursor
-{
-public:
-    BusyCursor() { Ui::current().setBusy(true); }
-    ~BusyCursor() { Ui::current().setBusy(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 } // namespace

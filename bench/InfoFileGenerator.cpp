@@ -191,8 +191,8 @@ QByteArray InfoFileGenerator::configurationFile(const QString& computer, int rev
 
 QByteArray InfoFileGenerator::personalFile(const QString& computer)
 {
-    const QStringList values = {QStringLiteral("Jos\xe9"),
-                                QStringLiteral("Garc\xeda"),
+    const QStringList values = {QStringLiteral("Jos\u00e9"),
+                                QStringLiteral("Garc\u00eda"),
                                 computer.right(4),
                                 QString::number(1000 + pick(9000)),
                                 QStringLiteral("+32 2 555 01 %1").arg(pick(90) + 10),

@@ -133,7 +133,11 @@ frmMain::frmMain(QWidget* parent)
     });
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The tree and list draw with m_treeImages, a member that dies before the base class deletes them.
+    delete centralWidget();
+}
 
 int16_t frmMain::showConf() const
 {

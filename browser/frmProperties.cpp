@@ -251,6 +251,12 @@ frmProperties::frmProperties(DbSession& session, QWidget* parent)
     connect(tabInfo, &QTabWidget::currentChanged, this, [this] { tabInfo_Click(0); });
 }
 
+frmProperties::~frmProperties()
+{
+    // The controls draw with ImgDevice, a member that dies before the base class deletes them.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 void frmProperties::showEvent(QShowEvent* event)
 {
     if (!m_loaded)

@@ -24,6 +24,7 @@ class frmProperties : public QDialog
     Q_OBJECT
 public:
     explicit frmProperties(DbSession& session, QWidget* parent = nullptr);
+    ~frmProperties() override;
 
     // Set by the caller before the window is shown.
     QString sCompName;

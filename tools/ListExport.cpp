@@ -34,7 +34,7 @@ void appendCp1252(QByteArray& out, QByteArrayView utf8)
 void appendQuoted(QByteArray& out, QByteArrayView value)
 {
     out.append('"');
-    if (!std::memchr(value.data(), '"', size_t(value.size()))) {
+    if (value.isEmpty() || !std::memchr(value.data(), '"', size_t(value.size()))) {
         appendCp1252(out, value);
     } else {
         QByteArray doubled;

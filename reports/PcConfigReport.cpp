@@ -9,26 +9,8 @@
 namespace PcConfigReport {
 namespace {
 
-using T = ReportField::Type;
+using namespace ReportTables;
 constexpr auto R = Qt::AlignRight;
-
-ReportField text(const char* name, int size)
-{
-    return {QString::fromLatin1(name), T::Text, size};
-}
-ReportField number(const char* name)
-{
-    return {QString::fromLatin1(name), T::Number, 0};
-}
-ReportField yesNo(const char* name)
-{
-    return {QString::fromLatin1(name), T::YesNo, 0};
-}
-ReportColumn col(const char* field, const char* header, double width, CellFormat format = CellFormat::Text,
-                 Qt::Alignment align = Qt::AlignLeft)
-{
-    return {QString::fromLatin1(field), QString::fromLatin1(header), width, format, align};
-}
 
 ReportSubreport sub(const char* name, const char* title, const char* table, std::vector<ReportField> fields,
                     std::vector<ReportColumn> columns)

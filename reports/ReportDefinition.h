@@ -68,3 +68,24 @@ struct ReportDefinition
     bool chartOnly = false;
     std::vector<ReportSubreport> subreports;
 };
+
+// Short builders for the tables of report definitions.
+namespace ReportTables {
+inline ReportField text(const char* name, int size)
+{
+    return {QString::fromLatin1(name), ReportField::Type::Text, size};
+}
+inline ReportField number(const char* name)
+{
+    return {QString::fromLatin1(name), ReportField::Type::Number, 0};
+}
+inline ReportField yesNo(const char* name)
+{
+    return {QString::fromLatin1(name), ReportField::Type::YesNo, 0};
+}
+inline ReportColumn col(const char* field, const char* header, double width, CellFormat format = CellFormat::Text,
+                        Qt::Alignment align = Qt::AlignLeft)
+{
+    return {QString::fromLatin1(field), QString::fromLatin1(header), width, format, align};
+}
+} // namespace ReportTables

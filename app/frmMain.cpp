@@ -47,6 +47,14 @@ QString itemName(const QString& name, int index)
     return index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
 }
 
+// The keys held, as the list's mouse handlers take them.
+int shiftMask(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? ListCommands::ShiftMask : 0) |
+           (modifiers & Qt::ControlModifier ? ListCommands::CtrlMask : 0) |
+           (modifiers & Qt::AltModifier ? ListCommands::AltMask : 0);
+}
+
 // The desktop theme's picture where a standard name fits, else our own, so a bare system still shows
 // every picture.
 QIcon picture(const char* themeName, const char* file)
@@ -123,9 +131,9 @@ frmMain::frmMain(QWidget* parent)
                 m_listCommands->lvListView_MouseMove(0, 0, inTwips(pos).x(), inTwips(pos).y());
             });
     connect(m_list, &ListView::mousePressed, this,
-            [this, inTwips](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
-                m_listCommands->lvListView_MouseDown(button == Qt::LeftButton ? 1 : 2, 0, inTwips(pos).x(),
-                                                     inTwips(pos).y());
+            [this, inTwips](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos) {
+                m_listCommands->lvListView_MouseDown(button == Qt::LeftButton ? 1 : 2, shiftMask(modifiers),
+                                                     inTwips(pos).x(), inTwips(pos).y());
             });
     connect(m_list, &ListView::contextMenuRequested, this, [this, inTwips](const QPoint& globalPos) {
         const QPointF pos = inTwips(m_list->mapFromGlobal(globalPos));

@@ -651,11 +651,12 @@ void frmMain::Form_Unload()
     unloadOtherWindows();
     const KeyStore::Batch saves; // one write for all the settings below
     if (!isMinimized()) {
-        const QRect placement = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
-        SaveSetting(QStringLiteral("MainLeft"), QString::number(twips::fromPixels(placement.x())));
-        SaveSetting(QStringLiteral("MainTop"), QString::number(twips::fromPixels(placement.y())));
-        SaveSetting(QStringLiteral("MainWidth"), QString::number(twips::fromPixels(placement.width())));
-        SaveSetting(QStringLiteral("MainHeight"), QString::number(twips::fromPixels(placement.height())));
+        // Where the window is, maximized or not, in the terms the load step places it by: the frame's
+        // top left and the inner size.
+        SaveSetting(QStringLiteral("MainLeft"), QString::number(twips::fromPixels(x())));
+        SaveSetting(QStringLiteral("MainTop"), QString::number(twips::fromPixels(y())));
+        SaveSetting(QStringLiteral("MainWidth"), QString::number(twips::fromPixels(width())));
+        SaveSetting(QStringLiteral("MainHeight"), QString::number(twips::fromPixels(height())));
         SaveSetting(QStringLiteral("ImportDir"), ImportDir);
         SaveSetting(QStringLiteral("BackupDir"), BackupDir);
         SaveSetting(QStringLiteral("ShowConf"), QString::number(m_navigation->ShowConf));

@@ -49,8 +49,7 @@ QProgressBar* progressBar(QWidget* parent, const char* name, const QRect& geomet
 } // namespace
 
 frmImport::frmImport(Database& db, const QString& programDir, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_db(db),
-      m_programDir(programDir)
+    : QDialog(parent, FixedDialogFlags), m_db(db), m_programDir(programDir)
 {
     setObjectName(QStringLiteral("frmImport"));
     setFixedSize(twips::toPixels(5505), twips::toPixels(2175));

@@ -3,6 +3,7 @@
 #include "MakerInfo.h"
 #include "ProgramVersion.h"
 #include "Twips.h"
+#include "WidgetHelpers.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -55,8 +56,7 @@ QPixmap logo(const QSize& size)
 }
 } // namespace
 
-frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent, FixedDialogFlags)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About VandPro"));

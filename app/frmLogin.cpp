@@ -2,9 +2,9 @@
 
 #include "AdminList.h"
 #include "Helpers.h"
-#include "WidgetHelpers.h"
 #include "ProgramVersion.h"
 #include "Ui.h"
+#include "WidgetHelpers.h"
 #include "frmLoginVerify.h"
 
 #include <QDialogButtonBox>
@@ -16,8 +16,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-frmLogin::frmLogin(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+frmLogin::frmLogin(QWidget* parent) : QDialog(parent, FixedDialogFlags)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("VAND Admin Login"));

@@ -1,8 +1,8 @@
 #include "frmLoginVerify.h"
 
 #include "Helpers.h"
-#include "WidgetHelpers.h"
 #include "Ui.h"
+#include "WidgetHelpers.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmLoginVerify::frmLoginVerify(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+frmLoginVerify::frmLoginVerify(QWidget* parent) : QDialog(parent, FixedDialogFlags & ~Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmLoginVerify"));
     setWindowTitle(QStringLiteral("Verify Password"));

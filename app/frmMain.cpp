@@ -47,6 +47,14 @@ QString itemName(const QString& name, int index)
     return index < 0 ? name : QStringLiteral("%1(%2)").arg(name).arg(index);
 }
 
+// The keys held, as the list's mouse handlers take them.
+int shiftMask(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? ListCommands::ShiftMask : 0) |
+           (modifiers & Qt::ControlModifier ? ListCommands::CtrlMask : 0) |
+           (modifiers & Qt::AltModifier ? ListCommands::AltMask : 0);
+}
+
 // The desktop theme's picture where a standard name fits, else our own, so a bare system still shows
 // every picture.
 QIcon picture(const char* themeName, const char* file)
@@ -123,9 +131,9 @@ frmMain::frmMain(QWidget* parent)
                 m_listCommands->lvListView_MouseMove(0, 0, inTwips(pos).x(), inTwips(pos).y());
             });
     connect(m_list, &ListView::mousePressed, this,
-            [this, inTwips](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
-                m_listCommands->lvListView_MouseDown(button == Qt::LeftButton ? 1 : 2, 0, inTwips(pos).x(),
-                                                     inTwips(pos).y());
+            [this, inTwips](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos) {
+                m_listCommands->lvListView_MouseDown(button == Qt::LeftButton ? 1 : 2, shiftMask(modifiers),
+                                                     inTwips(pos).x(), inTwips(pos).y());
             });
     connect(m_list, &ListView::contextMenuRequested, this, [this, inTwips](const QPoint& globalPos) {
         const QPointF pos = inTwips(m_list->mapFromGlobal(globalPos));
@@ -643,11 +651,12 @@ void frmMain::Form_Unload()
     unloadOtherWindows();
     const KeyStore::Batch saves; // one write for all the settings below
     if (!isMinimized()) {
-        const QRect placement = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
-        SaveSetting(QStringLiteral("MainLeft"), QString::number(twips::fromPixels(placement.x())));
-        SaveSetting(QStringLiteral("MainTop"), QString::number(twips::fromPixels(placement.y())));
-        SaveSetting(QStringLiteral("MainWidth"), QString::number(twips::fromPixels(placement.width())));
-        SaveSetting(QStringLiteral("MainHeight"), QString::number(twips::fromPixels(placement.height())));
+        // Where the window is, maximized or not, in the terms the load step places it by: the frame's
+        // top left and the inner size.
+        SaveSetting(QStringLiteral("MainLeft"), QString::number(twips::fromPixels(x())));
+        SaveSetting(QStringLiteral("MainTop"), QString::number(twips::fromPixels(y())));
+        SaveSetting(QStringLiteral("MainWidth"), QString::number(twips::fromPixels(width())));
+        SaveSetting(QStringLiteral("MainHeight"), QString::number(twips::fromPixels(height())));
         SaveSetting(QStringLiteral("ImportDir"), ImportDir);
         SaveSetting(QStringLiteral("BackupDir"), BackupDir);
         SaveSetting(QStringLiteral("ShowConf"), QString::number(m_navigation->ShowConf));

@@ -5,11 +5,11 @@
 #include "DbSession.h"
 #include "Files.h"
 #include "Helpers.h"
-#include "WidgetHelpers.h"
 #include "Profile.h"
 #include "Settings.h"
 #include "Text.h"
 #include "Ui.h"
+#include "WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -78,9 +78,7 @@ void settingsNotSaved()
 }
 } // namespace
 
-frmOptions::frmOptions(DbSession& session, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_session(session)
+frmOptions::frmOptions(DbSession& session, QWidget* parent) : QDialog(parent, FixedDialogFlags), m_session(session)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));

@@ -2,8 +2,8 @@
 
 #include "AdminList.h"
 #include "Helpers.h"
-#include "WidgetHelpers.h"
 #include "Ui.h"
+#include "WidgetHelpers.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -24,8 +24,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 }
 } // namespace
 
-frmUsers::frmUsers(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+frmUsers::frmUsers(QWidget* parent) : QDialog(parent, FixedDialogFlags)
 {
     setObjectName(QStringLiteral("frmUsers"));
     setWindowTitle(QStringLiteral("Add Edit Logon Users"));

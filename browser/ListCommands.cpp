@@ -4,8 +4,8 @@
 #include "BrowserView.h"
 #include "Clock.h"
 #include "DbSession.h"
-#include "Settings.h"
 #include "ListView.h"
+#include "Settings.h"
 #include "TreeNavigation.h"
 #include "TreeView.h"
 #include "Twips.h"
@@ -113,10 +113,14 @@ void ListCommands::lvListView_MouseMove(int /*Button*/, int /*Shift*/, double X,
     list->setToolTipText(row >= 0 && row < list->count() ? list->text(row) : QStringLiteral("n/a"));
 }
 
-void ListCommands::lvListView_MouseDown(int Button, int /*Shift*/, double X, double Y)
+void ListCommands::lvListView_MouseDown(int Button, int Shift, double X, double Y)
 {
     ListView* list = m_workspace.view.lvListView();
     if (Button != 1 || !list)
+        return;
+    // With Ctrl or Shift held the list's own handling, which runs after this one, adds, removes or
+    // extends: a row selected here would be toggled straight back or would upset the range's anchor.
+    if (Shift & (CtrlMask | ShiftMask))
         return;
     // The click's own position decides, so the row selected is the one clicked.
     int band = 0;

@@ -19,6 +19,9 @@ public:
     // Index of the first visible item (0-based).
     int32_t TopIndex = 0;
 
+    // The keys held during a mouse event, added together into its `Shift`.
+    enum : int { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
+
     // `ColumnHeader` is the clicked column's 1-based index.
     void lvListView_ColumnClick(int ColumnHeader);
     void lvListView_DblClick();

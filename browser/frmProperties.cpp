@@ -5,6 +5,7 @@
 #include "ListView.h"
 #include "TreeView.h"
 #include "Ui.h"
+#include "WidgetHelpers.h"
 
 #include <QFile>
 #include <QFormLayout>
@@ -89,8 +90,7 @@ QIcon picture(const char* file)
 } // namespace
 
 frmProperties::frmProperties(DbSession& session, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_session(session)
+    : QDialog(parent, FixedDialogFlags), m_session(session)
 {
     setObjectName(QStringLiteral("frmProperties"));
     setWindowTitle(QStringLiteral("Properties"));
@@ -246,6 +246,7 @@ frmProperties::frmProperties(DbSession& session, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabInfo);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     tabInfo->setCurrentIndex(0);
     connect(tabInfo, &QTabWidget::currentChanged, this, [this] { tabInfo_Click(0); });

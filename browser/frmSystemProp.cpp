@@ -1,6 +1,7 @@
 #include "frmSystemProp.h"
 
 #include "PropertySheetData.h"
+#include "WidgetHelpers.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -9,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmSystemProp::frmSystemProp(const Values& values, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+frmSystemProp::frmSystemProp(const Values& values, QWidget* parent) : QDialog(parent, FixedDialogFlags)
 {
     setObjectName(QStringLiteral("frmSystemProp"));
     setWindowTitle(QStringLiteral("System Properties"));

@@ -29,6 +29,15 @@ template <typename Control> Control* place(Control* control, const char* name, c
     return control;
 }
 
+// A bar repaints itself only once its value has moved a whole chunk past the value it last painted,
+// and the repaint of the label above it, which reaches one pixel into the bar, counts as such a paint:
+// so the overall bar, a small step per file, never moved. Each value is painted at once instead.
+void showAtOnce(QProgressBar* bar, double fraction)
+{
+    bar->setValue(qRound(100 * fraction));
+    bar->repaint();
+}
+
 QProgressBar* progressBar(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* bar = place(new QProgressBar(parent), name, geometry);
@@ -40,8 +49,7 @@ QProgressBar* progressBar(QWidget* parent, const char* name, const QRect& geomet
 } // namespace
 
 frmImport::frmImport(Database& db, const QString& programDir, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_db(db),
-      m_programDir(programDir)
+    : QDialog(parent, FixedDialogFlags), m_db(db), m_programDir(programDir)
 {
     setObjectName(QStringLiteral("frmImport"));
     setFixedSize(twips::toPixels(5505), twips::toPixels(2175));
@@ -144,14 +152,14 @@ void frmImport::btnCancel_Click()
 
 void frmImport::cImport_DoneSoFarUsers(const QString& sUserName, double iPercent)
 {
-    PBImport->setValue(qRound(100 * iPercent));
+    showAtOnce(PBImport, iPercent);
     LBLName->setText(QStringLiteral("Import Status : ") + sUserName);
     LBLName->repaint();
 }
 
 void frmImport::cImport_DoneSoFarUser(const QString& sPosition, double iPercent)
 {
-    PBImportUser->setValue(qRound(100 * iPercent));
+    showAtOnce(PBImportUser, iPercent);
     LBLNameUser->setText(QStringLiteral("User Status : ") + sPosition);
     LBLNameUser->repaint();
 }

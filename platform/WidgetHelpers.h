@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 class QLineEdit;
 
 // Small helpers of the windows.
+
+// The frame of a fixed dialog: a title bar with a close button, no minimise or maximise button. The
+// dialog fixes its size itself (setFixedSize, or a layout that keeps it at its size).
+inline constexpr Qt::WindowFlags FixedDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // Whether a window with exactly this object name exists (shown or hidden).
 bool IsFormLoaded(const QString& name);

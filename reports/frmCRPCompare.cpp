@@ -33,38 +33,38 @@ void frmCRPCompare::mnuFixEm_Click()
 {
     if (!m_report)
         return;
-    Ui& ui = Ui::current();
-    const QStringList computers = ComparisonReport::computersToFix(*m_report);
-    // Original files are replaced only after the administrator agreed.
-    if (!computers.isEmpty() &&
-        ui.msgBox(QStringLiteral("Replace the original configuration files of %1 computer(s) with their current "
-                                 "information files?")
-                      .arg(computers.size()),
-                  Ui::YesNo + Ui::Critical + Ui::DefaultButton2, QStringLiteral("Fix Changes")) != Ui::Yes)
-        return;
-    QStringList failed;
+    QStringList skipped, failed;
     {
         BusyCursor busy;
         const QString folder = ImportDir;
-        for (const QString& name : computers) {
+        for (const QString& name : ComparisonReport::computersToFix(*m_report)) {
             // A name from the database becomes a file name only inside the import folder.
-            if (!files::isSafeFileStem(name))
+            if (!files::isSafeFileStem(name)) {
+                skipped << name + QStringLiteral(": the name cannot be a file name");
                 continue;
+            }
             const QString current = files::findInFolder(folder, name + QStringLiteral(".inf"));
-            if (current.isEmpty())
+            if (current.isEmpty()) {
+                skipped << name + QStringLiteral(": no current information file (%1.inf)").arg(name);
                 continue;
+            }
             QString error;
             const QString original = name + QStringLiteral(".org");
             if (!files::replaceCaseVariantsWithCopy(current, folder, original, &error))
                 failed << original + QStringLiteral(": ") + error;
         }
     }
+    const QString skippedNote =
+        skipped.isEmpty() ? QString() : QStringLiteral("\n\nNot replaced:\n") + skipped.join(QLatin1Char('\n'));
+    Ui& ui = Ui::current();
     if (!failed.isEmpty()) {
-        ui.msgBox(QStringLiteral("These original files could not be replaced:\n") + failed.join(QLatin1Char('\n')),
+        ui.msgBox(QStringLiteral("These original files could not be replaced:\n") + failed.join(QLatin1Char('\n')) +
+                      skippedNote,
                   Ui::Critical, QStringLiteral("Fix Changes"));
         return;
     }
-    ui.msgBox(QStringLiteral("Original files was reset successfully! You have to re-import from the file menu."),
+    ui.msgBox(QStringLiteral("Original files was reset successfully! You have to re-import from the file menu.") +
+                  skippedNote,
               Ui::Question, QStringLiteral("Fixed successfully"));
     close();
 }

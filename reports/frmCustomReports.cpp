@@ -5,6 +5,7 @@
 #include "Files.h"
 #include "ReportObject.h"
 #include "Ui.h"
+#include "WidgetHelpers.h"
 #include "frmAllReports.h"
 
 #include <QDialogButtonBox>
@@ -15,8 +16,7 @@
 
 frmCustomReports::frmCustomReports(Database& connection, ReportPrinting& printing, const QString& programFolder,
                                    QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_connection(connection), m_printing(printing), m_folder(programFolder)
+    : QDialog(owner, FixedDialogFlags), m_connection(connection), m_printing(printing), m_folder(programFolder)
 {
     setObjectName(QStringLiteral("frmCustomReports"));
     setWindowTitle(QStringLiteral("Custom Reports Available"));
@@ -40,6 +40,7 @@ frmCustomReports::frmCustomReports(Database& connection, ReportPrinting& printin
             button->setDefault(true);
     }
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { btnCommand_Click(0); });
     Form_Load();
 }

@@ -3,6 +3,7 @@
 #include "Helpers.h"
 #include "Printers.h"
 #include "Ui.h"
+#include "WidgetHelpers.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,9 +13,7 @@
 #include <QVBoxLayout>
 
 frmSelectPrinter::frmSelectPrinter(PrinterBackend& backend, QPrinter& printer, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      m_backend(backend), m_printer(printer)
+    : QDialog(parent, FixedDialogFlags), m_backend(backend), m_printer(printer)
 {
     setObjectName(QStringLiteral("frmSelectPrinter"));
     setWindowTitle(QStringLiteral("Please Select a Printer"));

@@ -5,6 +5,7 @@
 #include "DbSession.h"
 #include "PingList.h"
 #include "Twips.h"
+#include "WidgetHelpers.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -16,9 +17,7 @@
 #include <QStatusBar>
 
 frmPing::frmPing(DbSession& session, EchoFactory echoes, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint),
-      m_session(session),
+    : QDialog(owner, FixedDialogFlags), m_session(session),
       m_echoes(echoes ? std::move(echoes) : EchoFactory([] { return std::make_unique<IcmpEcho>(); }))
 {
     setObjectName(QStringLiteral("frmPing"));

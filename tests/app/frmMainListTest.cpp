@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         qputenv("VANDADMIN_DATA_DIR", data.path().toUtf8());
         Database db;
         data.createDatabase(db, QStringLiteral("Demodb.mdb"));
-        for (const char* name : {"PC01", "PC02"})
+        for (const char* name : {"PC01", "PC02", "PC03"})
             db.execute("INSERT INTO Net (COMPUTERNAME, \"Logon Date\") VALUES (?, '20261201')",
                        {QString::fromLatin1(name)});
     }
@@ -116,4 +117,46 @@ TEST_F(MainWindowList, ThePopupItemsOfTheListRunTheirCommandsAndPingShowsUnderNe
     QCoreApplication::sendEvent(viewport, &moved);
     EXPECT_EQ(window.listCommands().HoverRow, 2);
     EXPECT_EQ(viewport->toolTip(), "PC02");
+}
+
+TEST_F(MainWindowList, CtrlClicksAddAndRemoveRowsShiftClicksTakeARangeAndCopyTakesEverySelectedRow)
+{
+    frmMain window;
+    window.Form_Load();
+    clickNode(window, "MAIN");
+    window.resize(800, 600);
+    window.show();
+    ListView& list = *window.lvListView();
+    ASSERT_EQ(list.count(), 3);
+    QTreeView* view = list.reportView();
+
+    struct Click
+    {
+        int row;
+        Qt::KeyboardModifiers keys;
+        std::vector<int> selected;
+    };
+    const Click clicks[] = {
+        {0, Qt::NoModifier, {0}},
+        {2, Qt::ControlModifier, {0, 2}},
+        {1, Qt::ControlModifier, {0, 1, 2}},
+        {0, Qt::ControlModifier, {1, 2}}, // a selected row goes out again
+        {0, Qt::ControlModifier, {0, 1, 2}},
+        {1, Qt::NoModifier, {1}},
+        {2, Qt::ShiftModifier, {1, 2}},
+        {0, Qt::ShiftModifier, {0, 1}}, // the range runs from the row last clicked alone
+        {1, Qt::ControlModifier, {0}},
+        {2, Qt::ControlModifier, {0, 2}},
+    };
+    for (const Click& click : clicks) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, click.keys,
+                          view->visualRect(list.model()->index(click.row, 0)).center());
+        EXPECT_EQ(list.selectedRows(), click.selected) << "row " << click.row << " keys " << click.keys;
+    }
+
+    window.menuItem("mnuCopy")->trigger();
+    const QStringList lines = QGuiApplication::clipboard()->text().split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[1].section('\t', 0, 0), list.text(0));
+    EXPECT_EQ(lines[2].section('\t', 0, 0), list.text(2));
 }

@@ -14,11 +14,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -151,6 +151,48 @@ TEST_F(MainWindow, UnloadSavesPlacementOnlyWhenNotMinimizedButAlwaysTheViewMode)
         EXPECT_NEAR(setting("MainHeight").toDouble(), 7100, 15); // whole pixels in between
         EXPECT_EQ(setting("ImportDir"), minimized ? QStringLiteral("/old") : QStringLiteral("/new"));
         EXPECT_EQ(setting("ShowConf"), minimized ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+}
+
+TEST_F(MainWindow, TheNextStartPutsTheWindowWhereItWasAtExitMaximizedOrNot)
+{
+    struct Exit
+    {
+        const char* name;
+        Qt::WindowState state;
+    };
+    const Exit exits[] = {{"maximized", Qt::WindowMaximized},
+                          {"maximized again", Qt::WindowMaximized},
+                          {"normal", Qt::WindowNoState},
+                          {"full screen", Qt::WindowFullScreen}};
+    for (const Exit& exit : exits) {
+        SCOPED_TRACE(exit.name);
+        QRect left;
+        {
+            frmMain window;
+            window.Form_Load();
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            if (exit.state != Qt::WindowNoState) {
+                window.setWindowState(exit.state);
+                const QScreen* screen = window.screen();
+                const QRect area =
+                    exit.state == Qt::WindowFullScreen ? screen->geometry() : screen->availableGeometry();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry() == area; }));
+            }
+            left = QRect(window.pos(), window.size());
+            window.close();
+        }
+        EXPECT_EQ(twips::toPixels(setting("MainLeft").toDouble()), left.x());
+        EXPECT_EQ(twips::toPixels(setting("MainTop").toDouble()), left.y());
+        EXPECT_EQ(twips::toPixels(setting("MainWidth").toDouble()), left.width());
+        EXPECT_EQ(twips::toPixels(setting("MainHeight").toDouble()), left.height());
+
+        frmMain next;
+        next.Form_Load();
+        next.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+        EXPECT_EQ(QRect(next.pos(), next.size()), left);
     }
 }
 
@@ -339,8 +381,8 @@ TEST_F(MainWindow, AStoredPlacementBeyondTheScreenIsBroughtBack)
     frmMain window;
     window.Form_Load();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(area.contains(QRect(window.pos(), window.size()))) << window.x() << "," << window.y() << " "
-                                                                    << window.width() << "x" << window.height();
+    EXPECT_TRUE(area.contains(QRect(window.pos(), window.size())))
+        << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -494,6 +495,41 @@ TEST_F(ImportCommandsTest, DialogImportShowsProgressSavesTheFolderAndRunsTheOpen
     EXPECT_EQ(window.treeBuilds, 1);
     EXPECT_FALSE(ui.busy());
     EXPECT_EQ(session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(), 1);
+}
+
+// The values a bar showed when it was painted whole.
+class WholePaints : public QObject
+{
+public:
+    explicit WholePaints(QProgressBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && static_cast<QPaintEvent*>(event)->rect() == m_bar->rect())
+            shown << m_bar->value();
+        return false;
+    }
+    QList<int> shown;
+
+private:
+    QProgressBar* m_bar;
+};
+
+TEST_F(ImportCommandsTest, DialogBarsShowEachFileAndSectionAtOnce)
+{
+    frmImport dialog(session.DbConnection, folder.path("prog"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    WholePaints files(dialog.PBImport), sections(dialog.PBImportUser);
+    // 100 files: steps of one percent, below one chunk of the bar. Nothing returns to the event loop in
+    // between, as in an import.
+    for (int file = 1; file <= 100; ++file) {
+        dialog.cImport_DoneSoFarUsers(QStringLiteral("PC%1.org").arg(file), file / 100.0);
+        dialog.cImport_DoneSoFarUser("Global Values", 0);
+        dialog.cImport_DoneSoFarUser("PC Settings", 0.01);
+        ASSERT_FALSE(files.shown.isEmpty());
+        ASSERT_EQ(files.shown.last(), file);
+        ASSERT_EQ(sections.shown.last(), 1) << "file " << file;
+    }
 }
 
 TEST_F(ImportCommandsTest, DialogImportOfAFolderWithoutOriginalsClosesWithoutItsSuccessBox)

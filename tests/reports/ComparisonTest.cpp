@@ -200,7 +200,7 @@ TEST_F(ComparisonTest, BothMenuEntriesOpenTheWindowWithOrWithoutTheMismatchFilte
     EXPECT_FALSE(ui.busy());
 }
 
-TEST_F(ComparisonTest, FixChangesAsksThenReplacesEachOriginalOnceAndStaysInsideTheImportFolder)
+TEST_F(ComparisonTest, FixChangesReplacesEachOriginalOnceStaysInsideTheImportFolderAndNamesWhatItSkipped)
 {
     ImportDir = fixture.folder.path("import");
     write("PC1.INF", "cur1");
@@ -218,17 +218,6 @@ TEST_F(ComparisonTest, FixChangesAsksThenReplacesEachOriginalOnceAndStaysInsideT
     frmCRPCompare* window = findWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->findChild<QAction*>("mnuFixEm")->isEnabled());
-    // Declining changes nothing.
-    ui.queueAnswer(Ui::No);
-    window->mnuFixEm_Click();
-    EXPECT_EQ(read(ImportDir + "/pc1.org"), "old1");
-    ASSERT_EQ(ui.boxes().size(), 1);
-    EXPECT_EQ(ui.boxes()[0].flags, Ui::YesNo + Ui::Critical + Ui::DefaultButton2);
-    EXPECT_TRUE(ui.boxes()[0].text.contains("5 computer")) << ui.boxes()[0].text.toStdString();
-    ASSERT_TRUE(findWindow());
-
-    ui.clear();
-    ui.queueAnswer(Ui::Yes);
     window->mnuFixEm_Click();
     EXPECT_EQ(importFiles(),
               QStringList({"PC1.INF", "PC1.org", "PC2.inf", "PC2.org", "PC4.inf", "PC4.org", "PC5.org"}));
@@ -237,11 +226,35 @@ TEST_F(ComparisonTest, FixChangesAsksThenReplacesEachOriginalOnceAndStaysInsideT
     EXPECT_EQ(read(ImportDir + "/PC2.org"), "old2"); // only an original: never fixed
     EXPECT_EQ(read(ImportDir + "/PC5.org"), "old5"); // no current file
     EXPECT_EQ(read(fixture.folder.path("PC9.org")), "outside-old");
-    ASSERT_EQ(ui.boxes().size(), 2);
-    EXPECT_EQ(ui.boxes()[1].text, "Original files was reset successfully! You have to re-import from the file menu.");
-    EXPECT_EQ(ui.boxes()[1].title, "Fixed successfully");
-    EXPECT_EQ(ui.boxes()[1].flags, Ui::Question);
+    // No question first: the notice alone, naming each computer whose original stayed, and why.
+    ASSERT_EQ(ui.boxes().size(), 1);
+    const QStringList lines = ui.boxes()[0].text.split('\n');
+    EXPECT_EQ(lines.first(), "Original files was reset successfully! You have to re-import from the file menu.");
+    EXPECT_EQ(lines.mid(1, 2), QStringList({"", "Not replaced:"}));
+    EXPECT_EQ(QStringList(lines.mid(3)).size(), 3) << ui.boxes()[0].text.toStdString();
+    for (const char* line : {"PC5: no current information file (PC5.inf)", "a/b: the name cannot be a file name",
+                             "../PC9: the name cannot be a file name"})
+        EXPECT_TRUE(lines.contains(line)) << line;
+    EXPECT_EQ(ui.boxes()[0].title, "Fixed successfully");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::Question);
     EXPECT_FALSE(findWindow());
+}
+
+TEST_F(ComparisonTest, FixChangesWithNothingSkippedShowsTheNoticeAlone)
+{
+    ImportDir = fixture.folder.path("import");
+    for (const char* table : {"PC", "Drives", "DrivesData"})
+        fixture.db.execute(QStringLiteral("DELETE FROM ") + table + " WHERE COMPUTERNAME <> 'PC1'");
+    write("PC1.inf", "cur1");
+    write("PC1.org", "old1");
+
+    commands.mnuCompare_Click();
+    frmCRPCompare* window = findWindow();
+    ASSERT_TRUE(window);
+    window->mnuFixEm_Click();
+    EXPECT_EQ(read(ImportDir + "/PC1.org"), "cur1");
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "Original files was reset successfully! You have to re-import from the file menu.");
 }
 
 TEST_F(ComparisonTest, FixChangesNamesTheFilesItCouldNotReplaceAndKeepsTheWindow)
@@ -255,13 +268,13 @@ TEST_F(ComparisonTest, FixChangesNamesTheFilesItCouldNotReplaceAndKeepsTheWindow
     commands.mnuCompare_Click();
     frmCRPCompare* window = findWindow();
     ASSERT_TRUE(window);
-    ui.queueAnswer(Ui::Yes);
     window->mnuFixEm_Click();
     EXPECT_EQ(read(ImportDir + "/PC1.org"), "cur1");
-    ASSERT_EQ(ui.boxes().size(), 2);
-    EXPECT_EQ(ui.boxes()[1].flags, Ui::Critical);
-    EXPECT_TRUE(ui.boxes()[1].text.contains("PC4.org")) << ui.boxes()[1].text.toStdString();
-    EXPECT_FALSE(ui.boxes()[1].text.contains("PC1.org"));
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::Critical);
+    EXPECT_TRUE(ui.boxes()[0].text.contains("PC4.org")) << ui.boxes()[0].text.toStdString();
+    EXPECT_FALSE(ui.boxes()[0].text.contains("PC1.org"));
+    EXPECT_TRUE(ui.boxes()[0].text.contains("PC5: no current information file")); // skipped ones named too
     EXPECT_TRUE(findWindow());
     EXPECT_FALSE(ui.busy());
 }

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 
 #include "AppError.h"
+#include "DatabaseBackup.h"
 #include "DatabaseFiles.h"
 #include "Files.h"
 #include "LocalProcess.h"
@@ -163,6 +164,8 @@ StartupResult Startup::runSteps(const QStringList& arguments)
             throw AppError(ErrorNumber::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(m_paths.dataDir));
         QFile::setPermissions(m_paths.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // This console alone works on the data folder now: what a killed restore left there can go.
+    DatabaseBackup::removeStaleRestoreFolders(m_paths.dataDir);
     if (const QString problem = DatabaseFiles::templateProblem(m_paths.templatePath()); !problem.isEmpty()) {
         m_host.setBusy(false);
         Ui::current().msgBox(QStringLiteral("VAND Admin is not installed properly!\r\n") + problem +

@@ -1,6 +1,9 @@
-// Backup and restore of an imported database against the zip tools:
+// Backup and restore of an imported database against the command-line tools doing the same steps on
+// the same files in the same run (zip -6, unzip, sqlite3, cp). Goal: neither slower than the tools.
 // bench_backup [--smoke] [--keep DIR] [N]   (--keep: generate the database into DIR once, reuse it after)
+#include "AppError.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "Files.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
@@ -70,6 +73,41 @@ bool runTool(const QString& program, const QStringList& arguments)
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+bool haveTool(const char* name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
+// What the restore does to the extracted copy before it may replace anything.
+bool checkWhole(const QString& path)
+{
+    try {
+        Database db;
+        db.open(path);
+        const std::optional<DatabaseCheck::VersionRow> version = DatabaseCheck::checkedVersion(db);
+        return version && version->fitsThisProgram();
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+// One line: our figure, its anchor, the ratio and the goal. An anchor below 0 is missing (`why`).
+void printLine(const char* what, const Figure& ours, const char* anchorWhat, const Figure& anchor, bool goal,
+               const char* why = "")
+{
+    std::printf("  %-46s %7.3f s (+%6lld KB) | %-40s", what, ours.best, static_cast<long long>(ours.peakGrowthKb),
+                anchorWhat);
+    if (anchor.best < 0) {
+        std::printf("    n/a  (%s)\n", why);
+        return;
+    }
+    const double ratio = ours.best / anchor.best;
+    std::printf(" %7.3f s | ratio %.2f", anchor.best, ratio);
+    if (goal)
+        std::printf(", goal <= 1.00: %s", ratio <= 1.0 ? "met" : "NOT MET");
+    std::printf("\n");
+}
+
 // `keep`: a folder that keeps the generated database for later runs (empty: a temporary one).
 bool measure(int computers, const QString& keep)
 {
@@ -94,43 +132,63 @@ bool measure(int computers, const QString& keep)
     const QString ours = dir.filePath(QStringLiteral("ours.zbk"));
     const QString theirs = dir.filePath(QStringLiteral("theirs.zip"));
     const QString out = dir.filePath(QStringLiteral("out"));
+    const QString extracted = files::joinPath(out, QStringLiteral("Demodb.mdb"));
+    const QString live = dir.filePath(QStringLiteral("live.mdb"));
     const auto freshOut = [&] { return QDir(out).removeRecursively() && QDir().mkpath(out); };
+    const auto extract = [&] {
+        return freshOut() && RunUnzip(ours, out, false, {}, QStringLiteral("*.MDB")).code == ZipCode::Ok;
+    };
+    const auto copy = [&] { return files::replaceWithCopy(extracted, live, nullptr, 0600); };
 
     const Figure backup = timeIt([&] { return ZipFiles(ZipFileSpec::literal(database), ours); });
-    const Figure restore = timeIt([&] { return freshOut() && RunUnzip(ours, out, false).code == ZipCode::Ok; });
-    const Figure copy = timeIt([&] {
-        return files::replaceWithCopy(files::joinPath(out, QStringLiteral("Demodb.mdb")),
-                                      dir.filePath(QStringLiteral("copy.mdb")), nullptr, 0600);
-    });
-    const bool tools = !QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty() &&
-                       !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty();
-    Figure zipTool, unzipTool;
-    if (tools) {
-        zipTool = timeIt([&] {
-            QFile::remove(theirs);
-            return runTool(QStringLiteral("zip"),
-                           {QStringLiteral("-q"), QStringLiteral("-6"), QStringLiteral("-j"), theirs, database});
-        });
-        unzipTool = timeIt([&] {
-            return freshOut() &&
-                   runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), ours, QStringLiteral("-d"), out});
-        });
-    }
-    if (backup.best < 0 || restore.best < 0 || copy.best < 0 || (tools && (zipTool.best < 0 || unzipTool.best < 0)))
+    const Figure extraction = timeIt(extract);
+    const Figure check = timeIt([&] { return checkWhole(extracted); });
+    const Figure copying = timeIt(copy);
+    const Figure restore = timeIt([&] { return extract() && checkWhole(extracted) && copy(); });
+    if (backup.best < 0 || extraction.best < 0 || check.best < 0 || copying.best < 0 || restore.best < 0)
         return false;
 
-    std::printf("N=%d: database %.1f MB, archive %.1f MB (zip -6: %.1f MB)\n", computers, megabytes,
-                QFileInfo(ours).size() / 1048576.0, tools ? QFileInfo(theirs).size() / 1048576.0 : 0.0);
-    std::printf("  backup  (ZipFiles) %.3f s, memory +%lld KB", backup.best,
-                static_cast<long long>(backup.peakGrowthKb));
-    if (tools)
-        std::printf("; zip -6 %.3f s; ratio %.2f", zipTool.best, backup.best / zipTool.best);
-    std::printf("\n  restore (UnzipAll) %.3f s, memory +%lld KB", restore.best,
-                static_cast<long long>(restore.peakGrowthKb));
-    if (tools)
-        std::printf("; unzip %.3f s; ratio %.2f", unzipTool.best, restore.best / unzipTool.best);
-    std::printf("\n  copy over the live file %.3f s, memory +%lld KB\n", copy.best,
-                static_cast<long long>(copy.peakGrowthKb));
+    const Figure missing{-1, 0};
+    const bool zipTools = haveTool("zip") && haveTool("unzip");
+    const bool sqliteTool = haveTool("sqlite3");
+    const auto toolCheck = [&] {
+        return runTool(QStringLiteral("sqlite3"),
+                       {QStringLiteral("-readonly"), extracted, QStringLiteral("PRAGMA quick_check")});
+    };
+    const auto toolCopy = [&] { return runTool(QStringLiteral("cp"), {extracted, live}); };
+    const auto toolExtract = [&] {
+        return freshOut() && runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), ours, QStringLiteral("-d"), out});
+    };
+    const Figure zipTool = zipTools ? timeIt([&] {
+        QFile::remove(theirs);
+        return runTool(QStringLiteral("zip"),
+                       {QStringLiteral("-q"), QStringLiteral("-6"), QStringLiteral("-j"), theirs, database});
+    })
+                                    : missing;
+    const Figure unzipTool = zipTools ? timeIt(toolExtract) : missing;
+    const Figure checkTool = sqliteTool ? timeIt(toolCheck) : missing;
+    const Figure copyTool = timeIt(toolCopy);
+    const Figure restoreTool =
+        zipTools && sqliteTool ? timeIt([&] { return toolExtract() && toolCheck() && toolCopy(); }) : missing;
+    if ((zipTools && (zipTool.best < 0 || unzipTool.best < 0)) || (sqliteTool && checkTool.best < 0) ||
+        copyTool.best < 0 || (zipTools && sqliteTool && restoreTool.best < 0))
+        return false;
+
+    std::printf("N=%d computers: database %.1f MB, our archive %.1f MB, zip -6's %.1f MB.\n", computers, megabytes,
+                QFileInfo(ours).size() / 1048576.0, zipTools ? QFileInfo(theirs).size() / 1048576.0 : 0.0);
+    std::printf("  Each time is the best wall-clock time of 3 runs; (+KB) is how far this process's peak resident\n"
+                "  memory rose above its level before the run (the tools run as processes of their own).\n");
+    const char* noZip = "zip or unzip is not installed";
+    const char* noSqlite = "the sqlite3 tool is not installed";
+    printLine("backup: ZipFiles of the database", backup, "zip -q -6 -j of the same database", zipTool, true, noZip);
+    printLine("restore: extraction of its .mdb entry", extraction, "unzip -q of the same archive", unzipTool, true,
+              noZip);
+    printLine("  of it: whole check of the extracted copy", check, "sqlite3 -readonly: PRAGMA quick_check", checkTool,
+              false, noSqlite);
+    printLine("  of it: copy over the live file (synced)", copying, "cp of the same file (not synced)", copyTool,
+              false);
+    printLine("restore: extraction + check + copy", restore, "unzip + sqlite3 quick_check + cp", restoreTool, true,
+              zipTools ? noSqlite : noZip);
     std::fflush(stdout);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "ProgramVersion.h"
 
 #include <QFile>
@@ -32,16 +33,12 @@ QString DatabaseFiles::templateProblem(const QString& templatePath)
     try {
         Database db;
         db.open(templatePath);
-        const QString check = db.scalar(QStringLiteral("PRAGMA quick_check")).toString();
-        if (check != QLatin1String("ok"))
-            return QStringLiteral("'%1' is damaged (%2).").arg(templatePath, check);
-        Statement version(db, QStringLiteral("SELECT VersionNumber, Compatibility FROM Version LIMIT 1"));
-        if (!version.step())
+        const std::optional<DatabaseCheck::VersionRow> version = DatabaseCheck::checkedVersion(db);
+        if (!version)
             return QStringLiteral("'%1' holds no version row.").arg(templatePath);
-        const QString own = ProgramVersion::databaseText();
-        const QString number = version.value(0).toString();
-        if (number != own && !version.value(1).toString().contains(own + QLatin1Char(';')))
-            return QStringLiteral("'%1' is for version %2 of the console, not %3.").arg(templatePath, number, own);
+        if (!version->fitsThisProgram())
+            return QStringLiteral("'%1' is for version %2 of the console, not %3.")
+                .arg(templatePath, version->number, ProgramVersion::databaseText());
         return QString();
     } catch (const AppError& error) {
         return QStringLiteral("'%1' is not an inventory database (%2).").arg(templatePath, error.description());

@@ -3,12 +3,12 @@
 #include "AppError.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "DatabaseCheck.h"
 #include "DatabaseFileChooser.h"
 #include "DatabaseFiles.h"
 #include "DbSessionView.h"
 #include "Files.h"
 #include "MenuStates.h"
-#include "ProgramVersion.h"
 #include "ProgressDisplay.h"
 #include "Ui.h"
 
@@ -55,30 +55,23 @@ bool DbSession::CheckDatabase(QString& path)
     try {
         DbRecordset.close();
         DbConnection.open(withoutNul(path));
-        DbRecordset.open(DbConnection, QStringLiteral("SELECT * FROM Version"));
-        if (DbRecordset.eof()) {
-            DbRecordset.close();
+        const std::optional<DatabaseCheck::VersionRow> version = DatabaseCheck::checkedVersion(DbConnection);
+        if (!version) {
             DbConnection.close();
             return false;
         }
-        const QString version = ProgramVersion::databaseText();
-        const QString compatibility = DbRecordset.field(QStringLiteral("Compatibility")).text();
-        if (DbRecordset.field(QStringLiteral("VersionNumber")).text() != version &&
-            !compatibility.contains(version + QLatin1Char(';'))) {
+        if (!version->fitsThisProgram()) {
             Ui::current().msgBox(QStringLiteral("Not a VAND database or database is not a compatible version. This "
                                                 "database supports the following versions : ") +
-                                     compatibility + QStringLiteral(" only."),
+                                     version->compatibility + QStringLiteral(" only."),
                                  Ui::Critical, QStringLiteral("Not a VAND Database."));
-            DbRecordset.close();
             DbConnection.close();
             return false;
         }
-        LastImportText = lastImportText(DbRecordset.field(QStringLiteral("LastImportDate")).value);
-        DbRecordset.close();
+        LastImportText = lastImportText(version->lastImportDate);
         return true;
     } catch (const AppError& error) {
         // A rejected file must not stay open.
-        DbRecordset.close();
         DbConnection.close();
         Ui::current().msgBox(
             QStringLiteral("This is either not a VAND database or it's an incompatible database.\r\n\r\n"

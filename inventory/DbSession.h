@@ -28,8 +28,8 @@ public:
     const QString& programDir() const { return m_programDir; }
     QString templatePath() const;
 
-    // Opens `path` and tests its Version row. False: rejected (and told, except for an empty
-    // Version table), with the connection closed.
+    // Opens `path`, checks the database whole (DatabaseCheck) and tests its Version row. False:
+    // rejected (and told, except for an empty Version table), with the connection closed.
     bool CheckDatabase(QString& path);
     // Forgets the path when `trashVariable` is set; empties tree and list; closes the connection.
     // Closing what is not open does nothing.

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace files {
@@ -244,6 +245,18 @@ bool writeAtomically(const QString& path, const QByteArray& content, QString* er
         return false;
     }
     return true;
+}
+
+bool leavesFreeSpace(const QString& folder, quint64 bytes)
+{
+    // statvfs asks the folder's own file system; a mount table need not be visible (a chroot).
+    struct statvfs space
+    {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &space) != 0)
+        return false;
+    const quint64 available = quint64(space.f_bavail) * quint64(space.f_frsize);
+    return bytes <= available && available - bytes >= FreeSpaceMargin;
 }
 
 } // namespace files

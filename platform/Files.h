@@ -69,6 +69,14 @@ bool isSafeFileStem(const QString& name);
 // the new one is complete. `mode` is applied to the new file when not 0 (such as 0600).
 bool writeAtomically(const QString& path, const QByteArray& content, QString* error = nullptr, int mode = 0);
 
+// What a large write (a restored database) leaves free in its file system at the least: a full disk
+// would stop the console's own writes (the database, its journal, the settings).
+constexpr quint64 FreeSpaceMargin = 64 * 1024 * 1024;
+
+// Whether `bytes` more in the file system of `folder` leave FreeSpaceMargin free; false when the
+// folder cannot be asked.
+bool leavesFreeSpace(const QString& folder, quint64 bytes);
+
 } // namespace files
 
 // ---- Replacing files of the import folder and matching its names -------------------------------

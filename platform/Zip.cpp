@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
@@ -78,25 +77,30 @@ bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProg
     if (sources.isEmpty() || archivePath.isEmpty())
         return false;
 
-    // libzip gives a new archive the rights of the file it replaces; a new one starts private.
-    const bool created = !QFileInfo::exists(archivePath) && !QFileInfo(archivePath).isSymLink();
-    if (created) {
-        const int fd = ::open(native(archivePath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        ::close(fd);
-    }
-    const auto dropCreated = [&] {
-        if (created)
-            QFile::remove(archivePath);
+    // Written under a temporary name beside the archive and renamed when complete, so a failure or a
+    // kill leaves nothing, or the old archive whole, under the chosen name.
+    const QFileInfo target(archivePath);
+    QByteArray temporary =
+        native(files::joinPath(target.path(), QLatin1Char('.') + target.fileName() + QStringLiteral("-XXXXXX")));
+    const int fd = ::mkstemp(temporary.data()); // private to its owner
+    if (fd < 0)
+        return false;
+    // A replaced archive keeps its rights (libzip gives them on to the file it writes).
+    struct stat old
+    {
+    };
+    if (::stat(native(archivePath).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    ::close(fd);
+    const auto fail = [&] {
+        ::unlink(temporary.constData());
+        return false;
     };
 
     int error = 0;
-    Archive archive(zip_open(native(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!archive) {
-        dropCreated();
-        return false;
-    }
+    Archive archive(zip_open(temporary.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!archive)
+        return fail();
     QSet<QString> stored;
     for (const QString& source : sources) {
         const QString name = QFileInfo(source).fileName();
@@ -105,23 +109,18 @@ bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProg
         struct stat info
         {
         };
-        if (::stat(native(source).constData(), &info) != 0) {
-            dropCreated();
-            return false;
-        }
+        if (::stat(native(source).constData(), &info) != 0)
+            return fail();
         zip_error_t sourceError;
         zip_error_init(&sourceError);
         zip_source_t* data = zip_source_file_create(native(source).constData(), 0, -1, &sourceError);
         zip_error_fini(&sourceError);
-        if (!data) {
-            dropCreated();
-            return false;
-        }
+        if (!data)
+            return fail();
         const zip_int64_t index = zip_file_add(archive.get(), name.toUtf8().constData(), data, ZIP_FL_ENC_GUESS);
         if (index < 0) {
             zip_source_free(data);
-            dropCreated();
-            return false;
+            return fail();
         }
         // zlib's level 6 takes twice as long as the zip tool's -6 on a database; 5 is faster than the
         // tool and only a few per cent larger.
@@ -133,11 +132,11 @@ bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProg
     if (progress)
         zip_register_progress_callback_with_state(archive.get(), 0.01, reportProgress, nullptr,
                                                   const_cast<ZipProgress*>(&progress));
-    if (zip_close(archive.get()) != 0) {
-        dropCreated();
-        return false; // `archive` discards what was written aside
-    }
+    if (zip_close(archive.get()) != 0)
+        return fail(); // `archive` discards what libzip wrote aside
     archive.release();
+    if (::rename(temporary.constData(), native(archivePath).constData()) != 0)
+        return fail();
     return true;
 }
 
@@ -199,6 +198,11 @@ bool isPlainFile(zip_t* archive, zip_uint64_t index)
     return type == 0 || type == S_IFREG;
 }
 
+bool isOutOfSpace(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
 struct Entry
 {
     zip_uint64_t index;
@@ -233,7 +237,7 @@ bool openTarget(const QString& folder, const QString& name, bool replace, Target
 }
 
 int extractEntry(zip_t* archive, const Entry& entry, const Target& target, zip_uint64_t& written,
-                 const std::function<void(zip_uint64_t)>& advanced)
+                 const std::function<void(zip_uint64_t)>& advanced, bool& outOfSpace)
 {
     zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
     if (!file)
@@ -258,6 +262,7 @@ int extractEntry(zip_t* archive, const Entry& entry, const Target& target, zip_u
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
+                outOfSpace = isOutOfSpace(errno);
                 code = ZipCode::WriteError;
                 break;
             }
@@ -273,7 +278,8 @@ int extractEntry(zip_t* archive, const Entry& entry, const Target& target, zip_u
 
 } // namespace
 
-UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt, const ZipProgress& progress)
+UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt, const ZipProgress& progress,
+                     const QString& firstMatching)
 {
     UnzipResult result;
     int error = 0;
@@ -296,13 +302,14 @@ UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool pro
             result.code = ZipCode::NotAnArchive;
             return result;
         }
+        const QString name = safeBaseName(QString::fromUtf8(stat.name));
+        if (name.isEmpty() || planned.contains(name) || !isPlainFile(archive.get(), zip_uint64_t(i)) ||
+            (!firstMatching.isEmpty() && !files::matchesWildcard(name, firstMatching)))
+            continue;
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
             result.code = ZipCode::Encrypted;
             return result;
         }
-        const QString name = safeBaseName(QString::fromUtf8(stat.name));
-        if (name.isEmpty() || planned.contains(name) || !isPlainFile(archive.get(), zip_uint64_t(i)))
-            continue;
         if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0)) {
             result.code = ZipCode::Unsupported;
             return result;
@@ -310,12 +317,12 @@ UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool pro
         planned.insert(name);
         plan.push_back({zip_uint64_t(i), name, stat.size});
         total += stat.size;
+        if (!firstMatching.isEmpty())
+            break;
     }
-    // statvfs asks the folder's own file system; a mount table need not be visible (a chroot).
-    struct statvfs space{};
-    if (::statvfs(QFile::encodeName(folder).constData(), &space) != 0 ||
-        total > zip_uint64_t(space.f_bavail) * zip_uint64_t(space.f_frsize)) {
+    if (!files::leavesFreeSpace(folder, total)) {
         result.code = ZipCode::WriteError;
+        result.outOfSpace = true;
         return result;
     }
 
@@ -332,6 +339,7 @@ UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool pro
         if (!openTarget(folder, entry.name, false, target, openError)) {
             if (openError != EEXIST) {
                 result.code = ZipCode::WriteError;
+                result.outOfSpace = isOutOfSpace(openError);
                 return result;
             }
             if (!prompt || replaceNone) {
@@ -352,9 +360,11 @@ UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool pro
             }
         }
         zip_uint64_t written = 0;
-        int code = extractEntry(archive.get(), entry, target, written, advanced);
-        if (::close(target.fd) != 0 && code == ZipCode::Ok)
+        int code = extractEntry(archive.get(), entry, target, written, advanced, result.outOfSpace);
+        if (::close(target.fd) != 0 && code == ZipCode::Ok) {
+            result.outOfSpace = isOutOfSpace(errno);
             code = ZipCode::WriteError;
+        }
         if (code == ZipCode::Ok && target.writePath != target.path &&
             ::rename(target.writePath.constData(), target.path.constData()) != 0)
             code = ZipCode::WriteError;
@@ -367,18 +377,4 @@ UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool pro
         result.extracted << entry.name;
     }
     return result;
-}
-
-bool UnzipAll(const QString& archivePath, const QString& folder, int16_t prompt, const ZipProgress& progress,
-              QStringList* extracted)
-{
-    const UnzipResult result = RunUnzip(archivePath, folder, prompt != 0, progress);
-    if (extracted)
-        *extracted = result.extracted;
-    if (result.code == ZipCode::Ok)
-        return true;
-    Ui::current().msgBox(QStringLiteral("Error : ") + QString::number(result.code) +
-                             QStringLiteral(". Couldn't extract file."),
-                         Ui::OkOnly, QString());
-    return false;
 }

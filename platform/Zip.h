@@ -42,25 +42,26 @@ constexpr int Encrypted = 82;
 } // namespace ZipCode
 
 // Writes every file of `spec` under its base name, deflated, into `archivePath`. The archive is
-// written aside and renamed into place when complete: a file already there stays until then, and a
-// failure leaves no partial archive. A new archive is private to its owner (it holds inventory data).
+// written aside and renamed into place when complete: nothing stands under that name until then (a
+// file already there stays as it was), and a failure leaves no partial archive. A new archive is
+// private to its owner (it holds inventory data); a replaced one keeps the rights it had.
 // False when no file matches or anything fails.
 bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProgress& progress = {});
 
 struct UnzipResult
 {
     int code = ZipCode::Ok;
-    QStringList extracted; // the names written, in archive order
+    bool outOfSpace = false; // a WriteError for want of free space
+    QStringList extracted;   // the names written, in archive order
 };
 
-// Extracts every entry of `archivePath` directly into `folder` under its base name (after the last
-// "/" or "\"). Entries that are folders, links or devices, or whose name is empty, "." or "..", or holds
-// a control character, are passed over; an existing file is kept (with `prompt`, the person is asked),
-// the first of two entries of one name wins. Nothing is ever written outside `folder`. Refused before
-// writing anything when the entries do not fit the free space; an encrypted entry fails. A file
-// left half written by a failure is removed.
-UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt, const ZipProgress& progress = {});
-
-// As RunUnzip; a failure is shown once as "Error : n. Couldn't extract file." and gives false.
-bool UnzipAll(const QString& archivePath, const QString& folder, int16_t prompt, const ZipProgress& progress = {},
-              QStringList* extracted = nullptr);
+// Extracts the entries of `archivePath` directly into `folder` under their base names (after the last
+// "/" or "\"): every entry, or with `firstMatching` (a wildcard, without regard to case) only the first
+// whose base name matches it, the others neither read nor written. Entries that are folders, links or
+// devices, or whose name is empty, "." or "..", or holds a control character, are passed over; an
+// existing file is kept (with `prompt`, the person is asked), the first of two entries of one name
+// wins. Nothing is ever written outside `folder`. Refused before writing anything when the entries
+// would leave less than files::FreeSpaceMargin free; an encrypted entry fails. A file left half
+// written by a failure is removed.
+UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt, const ZipProgress& progress = {},
+                     const QString& firstMatching = {});

@@ -17,7 +17,7 @@ public:
     ArchiveWork(const ArchiveWork&) = delete;
     ArchiveWork& operator=(const ArchiveWork&) = delete;
 
-    // The callback for ZipFiles and UnzipAll.
+    // The callback for ZipFiles and RunUnzip.
     const ZipProgress& progress() const { return m_progress; }
 
 private:

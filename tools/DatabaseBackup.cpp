@@ -21,6 +21,12 @@ const QString restoreFailedText =
     QStringLiteral("Restore failed. Please check the VAND database and make sure nobody has got the file open at "
                    "this time.");
 const QString noDatabaseText = QStringLiteral("Restore failed. The backup file holds no compatible VAND database.");
+const QString restoreFolderPrefix = QStringLiteral("restore-");
+
+QString noSpaceText(const QString& folder)
+{
+    return QStringLiteral("Restore failed. There is not enough free space in %1.").arg(folder);
+}
 
 bool existsAsAnything(const QString& path)
 {
@@ -134,36 +140,35 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
     DbSession& session = m_context.session;
     Ui& ui = Ui::current();
 
-    // A private folder of our own, removed whatever happens.
+    // A private folder of our own, removed whatever happens (or at the next start, after a kill).
     QDir().mkpath(m_context.dataFolder);
-    QTemporaryDir temporary(files::joinPath(m_context.dataFolder, QStringLiteral("restore-XXXXXX")));
+    QTemporaryDir temporary(files::joinPath(m_context.dataFolder, restoreFolderPrefix + QStringLiteral("XXXXXX")));
     if (!temporary.isValid()) {
         restoreFailed(restoreFailedText, wasOpen);
         return;
     }
-    QStringList extracted;
-    bool unpacked = false;
+    // Only the entry the restore uses is written: the others may be large, and they serve nothing.
+    UnzipResult unpacked;
     {
         ArchiveWork work(m_context);
-        unpacked = UnzipAll(archive, temporary.path(), 0, work.progress(), &extracted);
+        unpacked = RunUnzip(archive, temporary.path(), false, work.progress(), QStringLiteral("*.MDB"));
     }
-    if (!unpacked) {
+    if (unpacked.outOfSpace) {
+        restoreFailed(noSpaceText(m_context.dataFolder), wasOpen);
+        return;
+    }
+    if (unpacked.code != ZipCode::Ok) {
+        ui.msgBox(QStringLiteral("Error : %1. Couldn't extract file.").arg(unpacked.code), Ui::OkOnly, QString());
         restoreFailed(restoreFailedText, wasOpen);
         return;
     }
-    QString name;
-    for (const QString& entry : extracted) {
-        if (files::matchesWildcard(entry, QStringLiteral("*.MDB"))) {
-            name = entry;
-            break;
-        }
-    }
-    if (name.isEmpty()) {
+    if (unpacked.extracted.isEmpty()) {
         restoreFailed(noDatabaseText, wasOpen);
         return;
     }
+    const QString name = unpacked.extracted.first();
 
-    // The copy is checked before it may replace anything.
+    // The copy is checked whole before it may replace anything.
     QString copy = temporary.filePath(name);
     const bool compatible = session.CheckDatabase(copy);
     session.CloseQelDatabase(false);
@@ -179,6 +184,12 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
         replace = ui.msgBox(QStringLiteral("Overwrite ") + target + QStringLiteral("?"),
                             Ui::YesNo + Ui::Exclamation + Ui::DefaultButton2, QStringLiteral("Overwrite?")) == Ui::Yes;
     if (replace) {
+        // The copy is written beside the old file, which goes only when the copy is complete.
+        const QString targetFolder = QFileInfo(target).absolutePath();
+        if (!files::leavesFreeSpace(targetFolder, quint64(QFileInfo(copy).size()))) {
+            restoreFailed(noSpaceText(targetFolder), wasOpen);
+            return;
+        }
         QString error;
         if (!m_copy(copy, target, &error)) {
             restoreFailed(restoreFailedText, wasOpen);
@@ -200,4 +211,15 @@ void DatabaseBackup::restoreFailed(const QString& text, bool wasOpen)
         m_context.session.openAndReport();
     else
         m_context.session.DisableMenus();
+}
+
+void DatabaseBackup::removeStaleRestoreFolders(const QString& dataFolder)
+{
+    const QFileInfoList entries = QDir(dataFolder)
+                                      .entryInfoList({restoreFolderPrefix + QStringLiteral("??????")},
+                                                     QDir::Dirs | QDir::Hidden | QDir::CaseSensitive);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+    }
 }

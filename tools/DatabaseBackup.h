@@ -20,6 +20,10 @@ public:
     void backup();  // mnuBackup_Click
     void restore(); // mnuRestore_Click
 
+    // Removes the temporary folders of restores that a kill ended before they could remove them. Only
+    // while no other console works on `dataFolder` (start-up, once the single instance is claimed).
+    static void removeStaleRestoreFolders(const QString& dataFolder);
+
     // Tests replace the copy to make it fail.
     void setCopyFile(CopyFile copy) { m_copy = std::move(copy); }
 

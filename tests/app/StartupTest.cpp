@@ -161,6 +161,14 @@ TEST_F(StartupTest, GoesOnWithoutCollector)
     EXPECT_TRUE(host.steps.contains("show"));
 }
 
+TEST_F(StartupTest, RestoreFolderLeftByAKilledRunIsRemoved)
+{
+    folder.write("data/restore-Ab12Cd/Demodb.mdb", "half a database");
+    Startup startup(host, paths, uniqueName());
+    EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
+    EXPECT_FALSE(QFileInfo::exists(folder.path("data/restore-Ab12Cd")));
+}
+
 TEST_F(StartupTest, MissingTemplateEndsAfterItsBoxAndKeepsTheOldDatabase)
 {
     QFile::remove(paths.templatePath());

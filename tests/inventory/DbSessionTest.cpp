@@ -1,6 +1,7 @@
 #include "DbSession.h"
 #include "AppError.h"
 #include "Clock.h"
+#include "CraftedDatabases.h"
 #include "DatabaseFileChooser.h"
 #include "DbSessionView.h"
 #include "InventorySchema.h"
@@ -309,6 +310,25 @@ TEST_F(DbSessionTest, CloseThenSelectReopens)
     EXPECT_EQ(window.treeBuilds, 2);
     EXPECT_TRUE(window.databaseMenus());
     EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+// A selected file is checked whole, as a restored one is: each unsound kind is refused and told.
+TEST_F(DbSessionTest, SelectedUnsoundDatabaseIsRefused)
+{
+    for (const CraftedDatabases::Crafted& crafted : CraftedDatabases::unsound()) {
+        SCOPED_TRACE(crafted.title);
+        ui.clear();
+        window.statuses.clear();
+        chooser.answers << crafted.make(folder, QString::fromLatin1(crafted.title) + ".mdb");
+        session.mnuSelectDatabase_Click();
+        ASSERT_EQ(ui.boxes().size(), 1);
+        EXPECT_TRUE(ui.boxes()[0].title.startsWith("Error #"));
+        EXPECT_TRUE(ui.boxes()[0].text.contains(QLatin1String(crafted.says))) << ui.boxes()[0].text.toStdString();
+        EXPECT_EQ(window.status(), "Not a VAND Database ...");
+        EXPECT_TRUE(session.DatabasePath.isEmpty());
+        EXPECT_FALSE(session.DbConnection.isOpen());
+        EXPECT_EQ(window.treeBuilds, 0);
+    }
 }
 
 TEST_F(DbSessionTest, CancelledSelectChangesNothing)

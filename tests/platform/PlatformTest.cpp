@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Guid.h"
 #include "QtPrinters.h"
+#include "QueryTimeLimit.h"
 #include "RecordSet.h"
 #include "TestFolder.h"
 
@@ -159,4 +160,26 @@ TEST(Database, TransactionRollsBackUnlessCommitted)
         outer.commit();
     }
     EXPECT_EQ(db.scalar("SELECT group_concat(N) FROM T").toString(), "1");
+}
+
+TEST(Database, TimeLimitStopsAnEndlessQueryAndEndsWithItsScope)
+{
+    Database db;
+    db.create(":memory:");
+    const QString endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+    {
+        const QueryTimeLimit limit(db, std::chrono::milliseconds(50));
+        try {
+            db.scalar(endless);
+            FAIL() << "the query ended";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.number(), 9); // SQLITE_INTERRUPT
+        }
+        EXPECT_TRUE(limit.expired());
+    }
+    // Past the deadline, but the limit is gone: a query of some thousand steps runs to its end.
+    EXPECT_EQ(db.scalar("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+                        "SELECT count(*) FROM c")
+                  .toInt(),
+              1000);
 }

@@ -1,5 +1,7 @@
 #include "Zip.h"
+#include "Files.h"
 #include "ScriptedUi.h"
+#include "SmallFileSystem.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -121,6 +123,44 @@ TEST_F(ZipTest, NothingToArchiveKeepsTheOldArchive)
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
 
+mode_t modeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A kill at any moment of a backup leaves no archive, or the old one whole, under the chosen name.
+TEST_F(ZipTest, NoArchiveStandsUnderItsNameUntilItIsComplete)
+{
+    QByteArray content;
+    for (int i = 0; i < 50000; ++i)
+        content += QByteArray::number(i * 7919) + ";";
+    const QString source = folder.write("data/Demodb.mdb", content);
+    QDir().mkpath(folder.path("backups"));
+    const QString archive = folder.path("backups/first.zbk");
+    int looks = 0;
+    ASSERT_TRUE(ZipFiles(ZipFileSpec::literal(source), archive, [&](double) {
+        ++looks;
+        EXPECT_FALSE(QFileInfo::exists(archive));
+    }));
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(QDir(folder.path("backups")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"first.zbk"});
+    EXPECT_EQ(modeOf(archive), 0600u);
+
+    // Replaced: the old archive stays whole while the new one is written, which then keeps its rights.
+    ASSERT_EQ(::chmod(QFile::encodeName(archive).constData(), 0640), 0);
+    const QByteArray before = readAll(archive);
+    folder.write("data/Demodb.mdb", content + "more");
+    ASSERT_TRUE(ZipFiles(ZipFileSpec::literal(source), archive, [&](double) { EXPECT_EQ(readAll(archive), before); }));
+    EXPECT_NE(readAll(archive), before);
+    EXPECT_EQ(modeOf(archive), 0640u);
+    EXPECT_EQ(QDir(folder.path("backups")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"first.zbk"});
+}
+
 TEST_F(ZipTest, FailedWriteLeavesNoArchiveAndTheOldOneWhole)
 {
     const QString source = folder.write("x.mdb", "x");
@@ -161,9 +201,9 @@ TEST_F(ZipTest, RoundTripReportsProgressAndPassesTheZipToolsTest)
     EXPECT_DOUBLE_EQ(last, 1.0);
 
     QDir().mkpath(folder.path("out"));
-    QStringList extracted;
-    ASSERT_TRUE(UnzipAll(folder.path("b.zbk"), folder.path("out"), 0, {}, &extracted));
-    EXPECT_EQ(extracted, QStringList{"Demodb.mdb"});
+    const UnzipResult result = RunUnzip(folder.path("b.zbk"), folder.path("out"), false);
+    ASSERT_EQ(result.code, ZipCode::Ok);
+    EXPECT_EQ(result.extracted, QStringList{"Demodb.mdb"});
     EXPECT_EQ(readAll(folder.path("out/Demodb.mdb")), content);
 
     if (!haveTool("unzip"))
@@ -186,9 +226,9 @@ TEST_F(ZipTest, ArchiveOfTheZipToolExtracts)
     ASSERT_EQ(zip.exitCode(), 0);
 
     QDir().mkpath(folder.path("out"));
-    QStringList extracted;
-    ASSERT_TRUE(UnzipAll(folder.path("tool.zbk"), folder.path("out"), 0, {}, &extracted));
-    EXPECT_EQ(extracted, QStringList{"Demodb.mdb"}); // the folder entry "src/" is passed over
+    const UnzipResult result = RunUnzip(folder.path("tool.zbk"), folder.path("out"), false);
+    ASSERT_EQ(result.code, ZipCode::Ok);
+    EXPECT_EQ(result.extracted, QStringList{"Demodb.mdb"}); // the folder entry "src/" is passed over
     EXPECT_EQ(readAll(folder.path("out/Demodb.mdb")), QByteArray(100000, 'x'));
 }
 
@@ -210,10 +250,10 @@ TEST_P(ZipSlipTest, WritesOnlyABaseNameInsideTheFolder)
     QDir().mkpath(folder.path("a/b/out"));
     writeRawArchive(folder.path("a/b/hostile.zip"), {c.entry});
 
-    QStringList extracted;
-    ASSERT_TRUE(UnzipAll(folder.path("a/b/hostile.zip"), folder.path("a/b/out"), 0, {}, &extracted));
+    const UnzipResult result = RunUnzip(folder.path("a/b/hostile.zip"), folder.path("a/b/out"), false);
+    ASSERT_EQ(result.code, ZipCode::Ok);
     const QStringList expected = QString::fromLatin1(c.written).isEmpty() ? QStringList{} : QStringList{c.written};
-    EXPECT_EQ(extracted, expected);
+    EXPECT_EQ(result.extracted, expected);
     EXPECT_EQ(
         QDir(folder.path("a/b/out")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
         expected);
@@ -247,12 +287,60 @@ TEST_F(ZipTest, FirstOfTwoEntriesOfOneNameWinsAndExistingFilesStay)
     writeRawArchive(folder.path("twice.zip"), {{"a/X.MDB", "A"}, {"b/X.MDB", "B"}, {"kept.txt", "new"}});
     folder.write("out/kept.txt", "old");
 
-    QStringList extracted;
-    ASSERT_TRUE(UnzipAll(folder.path("twice.zip"), folder.path("out"), 0, {}, &extracted));
-    EXPECT_EQ(extracted, QStringList{"X.MDB"});
+    const UnzipResult result = RunUnzip(folder.path("twice.zip"), folder.path("out"), false);
+    ASSERT_EQ(result.code, ZipCode::Ok);
+    EXPECT_EQ(result.extracted, QStringList{"X.MDB"});
     EXPECT_EQ(readAll(folder.path("out/X.MDB")), "A");
     EXPECT_EQ(readAll(folder.path("out/kept.txt")), "old");
     EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(ZipTest, FirstMatchingWritesThatEntryAlone)
+{
+    writeRawArchive(folder.path("backup.zbk"), {{"readme.txt", "hello"},
+                                                {"lnk.mdb", "/etc/passwd", S_IFLNK},
+                                                {"junk.bin", QByteArray(200000, 'j')},
+                                                {"a/Demodb.MDB", "first"},
+                                                {"b/second.mdb", "second"}});
+    QDir().mkpath(folder.path("out"));
+    const UnzipResult result = RunUnzip(folder.path("backup.zbk"), folder.path("out"), false, {}, "*.MDB");
+    ASSERT_EQ(result.code, ZipCode::Ok);
+    EXPECT_EQ(result.extracted, QStringList{"Demodb.MDB"});
+    EXPECT_EQ(QDir(folder.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Demodb.MDB"});
+    EXPECT_EQ(readAll(folder.path("out/Demodb.MDB")), "first");
+
+    // No entry matches: nothing is written, and that is no failure.
+    const UnzipResult none = RunUnzip(folder.path("backup.zbk"), folder.path("out"), false, {}, "*.ORG");
+    EXPECT_EQ(none.code, ZipCode::Ok);
+    EXPECT_TRUE(none.extracted.isEmpty());
+}
+
+// On a real small file system: what is written must leave the margin free; what is not written counts for nothing.
+TEST_F(ZipTest, ExtractionLeavesTheMarginFree)
+{
+    const qint64 megabyte = 1024 * 1024;
+    ASSERT_EQ(files::FreeSpaceMargin, quint64(64 * megabyte)); // the sizes below are made for it
+    writeRawArchive(folder.path("big.zip"), {{"big.mdb", QByteArray(10 * megabyte, '\0')}});
+    writeRawArchive(folder.path("mixed.zip"),
+                    {{"junk.bin", QByteArray(10 * megabyte, '\0')}, {"db.mdb", QByteArray(megabyte, 'd')}});
+    const SmallFileSystem small(folder.path("small"), 70);
+    if (!small.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+
+    for (const char* archive : {"big.zip", "mixed.zip"}) {
+        const UnzipResult refused = RunUnzip(folder.path(archive), folder.path("small"), false);
+        EXPECT_EQ(refused.code, ZipCode::WriteError) << archive;
+        EXPECT_TRUE(refused.outOfSpace) << archive;
+        EXPECT_TRUE(refused.extracted.isEmpty()) << archive;
+        EXPECT_EQ(QDir(folder.path("small")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{})
+            << archive;
+    }
+    const UnzipResult database = RunUnzip(folder.path("mixed.zip"), folder.path("small"), false, {}, "*.mdb");
+    EXPECT_EQ(database.code, ZipCode::Ok);
+    EXPECT_FALSE(database.outOfSpace);
+    EXPECT_EQ(database.extracted, QStringList{"db.mdb"});
 }
 
 TEST_F(ZipTest, PromptAsksBeforeReplacingAnExistingFile)
@@ -264,7 +352,7 @@ TEST_F(ZipTest, PromptAsksBeforeReplacingAnExistingFile)
     ui.queueAnswer(Ui::Yes);
     ui.queueAnswer(Ui::Cancel); // replace none from here on
 
-    ASSERT_TRUE(UnzipAll(folder.path("p.zip"), folder.path("out"), 1));
+    ASSERT_EQ(RunUnzip(folder.path("p.zip"), folder.path("out"), true).code, ZipCode::Ok);
     EXPECT_EQ(readAll(folder.path("out/one")), "new1");
     EXPECT_EQ(readAll(folder.path("out/two")), "old2");
     EXPECT_EQ(readAll(folder.path("out/three")), "old3");
@@ -274,7 +362,7 @@ TEST_F(ZipTest, PromptAsksBeforeReplacingAnExistingFile)
     EXPECT_EQ(QDir(folder.path("out")).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary left
 }
 
-// A damaged archive of each kind gives one "Error : n" and leaves nothing half written.
+// A damaged archive of each kind fails without asking anything and leaves nothing half written.
 struct BadArchive
 {
     const char* title;
@@ -285,19 +373,16 @@ class BadArchiveTest : public ZipTest, public ::testing::WithParamInterface<BadA
 {
 };
 
-TEST_P(BadArchiveTest, ShowsOneErrorAndReturnsFalse)
+TEST_P(BadArchiveTest, FailsAndWritesNothing)
 {
     GetParam().make(folder);
     QDir().mkpath(folder.path("out"));
 
-    EXPECT_FALSE(UnzipAll(folder.path("bad.zip"), folder.path("out"), 0));
-    ASSERT_EQ(ui.boxes().size(), 1);
-    const ScriptedUi::Box& box = ui.boxes().first();
-    EXPECT_TRUE(box.text.startsWith("Error : ")) << box.text.toStdString();
-    EXPECT_TRUE(box.text.endsWith(". Couldn't extract file.")) << box.text.toStdString();
-    EXPECT_NE(box.text.mid(8).section('.', 0, 0).toInt(), 0) << box.text.toStdString();
-    EXPECT_EQ(box.flags, Ui::OkOnly);
-    EXPECT_EQ(box.title, QString());
+    const UnzipResult result = RunUnzip(folder.path("bad.zip"), folder.path("out"), false);
+    EXPECT_NE(result.code, ZipCode::Ok);
+    EXPECT_FALSE(result.outOfSpace);
+    EXPECT_TRUE(result.extracted.isEmpty());
+    EXPECT_TRUE(ui.boxes().isEmpty());
     EXPECT_EQ(QDir(folder.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{});
 }

@@ -1,4 +1,6 @@
 #include "DatabaseBackup.h"
+#include "CraftedDatabases.h"
+#include "SmallFileSystem.h"
 #include "ToolsFixture.h"
 #include "Zip.h"
 
@@ -141,6 +143,7 @@ struct UnusableArchive
     const char* entry;
     QByteArray content;
     QStringList boxes;
+    QString firstBoxStart;
 };
 
 class UnusableArchiveTest : public DatabaseBackupTest, public ::testing::WithParamInterface<UnusableArchive>
@@ -157,6 +160,8 @@ TEST_P(UnusableArchiveTest, LeavesTheLiveDatabaseAndReopensIt)
 
     EXPECT_EQ(readAll(live), before);
     EXPECT_EQ(boxTitles(), c.boxes);
+    ASSERT_FALSE(ui.boxes().isEmpty());
+    EXPECT_TRUE(ui.boxes()[0].text.startsWith(c.firstBoxStart)) << ui.boxes()[0].text.toStdString();
     EXPECT_FALSE(console.statuses.contains("Restore done successfully"));
     EXPECT_EQ(console.statuses.last(), "Database Open");
     EXPECT_EQ(session.DatabasePath, live);
@@ -169,10 +174,115 @@ TEST_P(UnusableArchiveTest, LeavesTheLiveDatabaseAndReopensIt)
 INSTANTIATE_TEST_SUITE_P(
     Archives, UnusableArchiveTest,
     ::testing::Values(
-        UnusableArchive{"NotADatabase", "x.mdb", QByteArray(5000, '\x7f'), {"Error #26", "Restore Failed"}},
-        UnusableArchive{"NoDatabaseInside", "readme.txt", "hello", {"Restore Failed"}},
-        UnusableArchive{"NotAnArchive", "", "no zip at all", {"", "Restore Failed"}}),
+        UnusableArchive{"NotADatabase",
+                        "x.mdb",
+                        QByteArray(5000, '\x7f'),
+                        {"Error #26", "Restore Failed"},
+                        "This is either not a VAND database"},
+        UnusableArchive{"NoDatabaseInside",
+                        "readme.txt",
+                        "hello",
+                        {"Restore Failed"},
+                        "Restore failed. The backup file holds no compatible VAND database."},
+        UnusableArchive{
+            "NotAnArchive", "", "no zip at all", {"", "Restore Failed"}, "Error : 3. Couldn't extract file."}),
     [](const ::testing::TestParamInfo<UnusableArchive>& info) { return std::string(info.param.title); });
+
+// A database that opens as SQLite but is no sound inventory: refused whole, the live one stays.
+TEST_F(DatabaseBackupTest, UnsoundDatabaseIsRefusedAndTheLiveOneStays)
+{
+    const QByteArray before = readAll(live);
+    for (const CraftedDatabases::Crafted& crafted : CraftedDatabases::unsound()) {
+        SCOPED_TRACE(crafted.title);
+        ui.clear();
+        console.statuses.clear();
+        const QString file = crafted.make(folder, QString::fromLatin1(crafted.title) + ".mdb");
+        ui.queueFile(archiveOf("Demodb.mdb", readAll(file)));
+        ui.queueAnswer(Ui::Yes);
+        tools.restore();
+
+        ASSERT_EQ(boxTitles().size(), 2);
+        EXPECT_TRUE(ui.boxes()[0].title.startsWith("Error #"));
+        EXPECT_TRUE(ui.boxes()[0].text.contains(QLatin1String(crafted.says))) << ui.boxes()[0].text.toStdString();
+        EXPECT_EQ(ui.boxes()[1].title, "Restore Failed");
+        EXPECT_EQ(ui.boxes()[1].text, "Restore failed. The backup file holds no compatible VAND database.");
+        EXPECT_EQ(readAll(live), before);
+        EXPECT_EQ(console.statuses.last(), "Database Open");
+        EXPECT_TRUE(session.DbConnection.isOpen());
+        expectNothingLeftInDataFolder();
+    }
+}
+
+// Each case on a real small file system (a tmpfs) for the data folder or the chosen folder.
+TEST_F(DatabaseBackupTest, RestoreLeavesFreeSpaceAndSaysWhenThereIsTooLittle)
+{
+    // An archive as small as the issue's, whose other entry would fill the disk: only the database is written.
+    const QString other = makeDatabase("other.mdb", {"OTHER"});
+    QFile filler(folder.path("staging/filler.bin"));
+    QDir().mkpath(folder.path("staging"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly) && filler.resize(80 * 1024 * 1024)); // zeros, sparse
+    filler.close();
+    QFile::copy(other, folder.path("staging/Demodb.mdb"));
+    ASSERT_TRUE(ZipFiles(ZipFileSpec::wildcard(folder.path("staging"), "*"), folder.path("large.zbk")));
+    ASSERT_LT(QFileInfo(folder.path("large.zbk")).size(), 1024 * 1024);
+    {
+        const SmallFileSystem data(folder.path("data"), 72);
+        if (!data.mounted())
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        ui.queueFile(folder.path("large.zbk"));
+        ui.queueAnswer(Ui::Yes);
+        tools.restore();
+        EXPECT_EQ(boxTitles(), QStringList{"Overwrite?"});
+        EXPECT_EQ(computersIn(live), QStringList{"OTHER"});
+        expectNothingLeftInDataFolder();
+    }
+
+    // The data folder cannot take the database and keep the margin: told so, nothing else.
+    const QString third = archiveOf("Demodb.mdb", readAll(makeDatabase("third.mdb", {"THIRD"})));
+    const QByteArray before = readAll(live);
+    {
+        const SmallFileSystem data(folder.path("data"), 64);
+        ASSERT_TRUE(data.mounted());
+        ui.clear();
+        ui.queueFile(third);
+        tools.restore();
+        ASSERT_EQ(boxTitles(), QStringList{"Restore Failed"});
+        EXPECT_EQ(ui.boxes()[0].text, "Restore failed. There is not enough free space in " + folder.path("data") + ".");
+        EXPECT_EQ(readAll(live), before);
+        EXPECT_TRUE(session.DbConnection.isOpen());
+        expectNothingLeftInDataFolder();
+    }
+
+    // The chosen folder cannot take the copy and keep the margin.
+    session.CloseQelDatabase(true);
+    const SmallFileSystem chosen(folder.path("chosen"), 64);
+    ASSERT_TRUE(chosen.mounted());
+    ui.clear();
+    ui.queueFile(third);
+    ui.queueFolder(folder.path("chosen"));
+    tools.restore();
+    ASSERT_EQ(boxTitles(), QStringList{"Restore Failed"});
+    EXPECT_EQ(ui.boxes()[0].text, "Restore failed. There is not enough free space in " + folder.path("chosen") + ".");
+    EXPECT_EQ(QDir(folder.path("chosen")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{});
+    EXPECT_TRUE(session.DatabasePath.isEmpty());
+}
+
+TEST_F(DatabaseBackupTest, RestoreFoldersLeftByAKillAreRemovedAtTheNextStart)
+{
+    folder.write("data/restore-Ab12Cd/Demodb.mdb", "half a database");
+    folder.write("data/restore-Ab12Cd/.unzip-x1Y2z3", "half a file");
+    folder.write("data/restore-notes.txt", "not ours");
+    folder.write("data/RESTORE-abcdef/x", "not ours");
+    folder.write("elsewhere/keep.mdb", "someone else's");
+    ASSERT_TRUE(QFile::link(folder.path("elsewhere"), folder.path("data/restore-LinkXY")));
+
+    DatabaseBackup::removeStaleRestoreFolders(folder.path("data"));
+    EXPECT_EQ(
+        QDir(folder.path("data")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList{"RESTORE-abcdef", "restore-LinkXY", "restore-notes.txt"}));
+    EXPECT_EQ(readAll(folder.path("elsewhere/keep.mdb")), "someone else's");
+}
 
 TEST_F(DatabaseBackupTest, FailedCopyLeavesTheOldDataIntact)
 {

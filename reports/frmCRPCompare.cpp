@@ -56,7 +56,7 @@ void frmCRPCompare::mnuFixEm_Click()
             QString error;
             const QString original = name + QStringLiteral(".org");
             if (!files::replaceCaseVariantsWithCopy(current, folder, original, &error))
-                failed << original + QStringLiteral(": ") + error;
+                failed << error; // names the file that failed, the ".inf" or the ".org"
         }
     }
     if (!failed.isEmpty()) {

@@ -2,9 +2,11 @@
 #include "Database.h"
 #include "InfoFileBuilder.h"
 #include "InfoFileGenerator.h"
+#include "InventorySchema.h"
 #include "QtPrinters.h"
 #include "RecordSet.h"
 #include "ScriptedUi.h"
+#include "SmallFileSystem.h"
 #include "TestFolder.h"
 #include "cQelImport.h"
 
@@ -312,6 +314,31 @@ TEST_F(ImportTest, AFailingFileLeavesNoRowsAndNoStamp)
     EXPECT_EQ(count("SELECT count(*) FROM DeviceDisplay"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM Net WHERE COMPUTERNAME = 'ZZZ'"), 0);
     EXPECT_TRUE(db.scalar("SELECT LastImportDate FROM Version").isNull());
+}
+
+// A full disk undoes the whole open transaction: the user is told what filled up, not that the
+// batch's savepoint is gone, and the database stays sound.
+TEST_F(ImportTest, AFullDiskIsToldByItsOwnError)
+{
+    const SmallFileSystem disk(folder.path("disk"), 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    db.close();
+    InventorySchema::createDatabase(disk.path("Demodb.mdb"));
+    db.open(disk.path("Demodb.mdb"));
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("PC%1").arg(i, 2, 10, QLatin1Char('0'));
+        writeInfo(name + ".org", InfoFileBuilder::completeComputer(name));
+    }
+
+    const Run run = import();
+    EXPECT_FALSE(run.result);
+    EXPECT_TRUE(run.cancelMoreMsg);
+    ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
+    EXPECT_EQ(ScriptedUi::instance().boxes().first().text, "database or disk is full");
+    EXPECT_EQ(ScriptedUi::instance().boxes().first().title, "Error# 13");
+    EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
+    EXPECT_LT(count("SELECT count(*) FROM Net"), 40);
 }
 
 TEST_F(ImportTest, MissingTableStopsTheRunWithItsError)

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <sys/stat.h>
 
 namespace {
 
@@ -300,6 +301,20 @@ TEST_F(FullExportTest, AFullDiskIsToldInTheSystemsWords)
         EXPECT_EQ(ui.boxes()[0].text, "Path/File access error: No space left on device") << csv;
         EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"}) << csv;
     }
+}
+
+// An export is the user's document: it gets what the umask leaves, as a document editor's file does.
+TEST_F(FullExportTest, ANewExportFollowsTheUmask)
+{
+    view.selectRoot();
+    const mode_t saved = ::umask(027);
+    exportTo(true, "new.csv");
+    ::umask(saved);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(folder.path("new.csv")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST_F(FullExportTest, WithoutASelectedNodeNothingHappensSilently)

@@ -448,14 +448,14 @@ bool replaceWithCopy(const QString& source, const QString& target, QString* erro
     return copied;
 }
 
-bool replaceCaseVariantsWithCopy(const QString& source, const QString& dir, const QString& name, QString* error)
+bool replaceCaseVariantsWithCopy(const QString& source, const FolderIndex& index, const QString& name, QString* error)
 {
-    if (!replaceWithCopy(source, joinPath(dir, name), error))
+    if (!replaceWithCopy(source, index.pathOf(name), error))
         return false;
-    for (const QString& variant : FolderIndex(dir).variants(name)) {
+    for (const QString& variant : index.variants(name)) {
         if (variant == name)
             continue;
-        const QString path = joinPath(dir, variant);
+        const QString path = index.pathOf(variant);
         if (!removeFile(path)) {
             const int why = errno;
             if (error)

@@ -99,9 +99,10 @@ bool matchesWildcard(const QString& name, const QString& pattern);
 // writes. On failure `error` names the file that failed, source or target, and why.
 bool replaceWithCopy(const QString& source, const QString& target, QString* error = nullptr, int mode = 0);
 
-// As replaceWithCopy into `dir` under `name`, then removes every other letter-case variant of `name`,
-// so one file remains under the new spelling.
-bool replaceCaseVariantsWithCopy(const QString& source, const QString& dir, const QString& name,
+// As replaceWithCopy into the folder of `index` under `name`, then removes every other letter-case
+// spelling of `name` that the listing holds, so one file remains under the new spelling. One listing
+// serves a whole run over the folder.
+bool replaceCaseVariantsWithCopy(const QString& source, const FolderIndex& index, const QString& name,
                                  QString* error = nullptr);
 
 // Removes the file at `path`; a symbolic link is removed itself, never what it points to. True when

@@ -45,17 +45,17 @@ void frmCRPCompare::mnuFixEm_Click()
     QStringList failed;
     {
         BusyCursor busy;
-        const QString folder = ImportDir;
+        const files::FolderIndex folder(ImportDir);
         for (const QString& name : computers) {
             // A name from the database becomes a file name only inside the import folder.
             if (!files::isSafeFileStem(name))
                 continue;
-            const QString current = files::findInFolder(folder, name + QStringLiteral(".inf"));
-            if (current.isEmpty())
+            const files::FileEntry* current = folder.find(name + QStringLiteral(".inf"));
+            if (!current)
                 continue;
             QString error;
             const QString original = name + QStringLiteral(".org");
-            if (!files::replaceCaseVariantsWithCopy(current, folder, original, &error))
+            if (!files::replaceCaseVariantsWithCopy(folder.pathOf(*current), folder, original, &error))
                 failed << error; // names the file that failed, the ".inf" or the ".org"
         }
     }

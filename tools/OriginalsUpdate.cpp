@@ -64,7 +64,7 @@ QStringList OriginalsUpdate::rewriteOriginals(const QString& folder)
         target.chop(4);
         target += QStringLiteral(".ORG");
         QString error;
-        if (!files::replaceCaseVariantsWithCopy(index.pathOf(*entry), folder, target, &error))
+        if (!files::replaceCaseVariantsWithCopy(index.pathOf(*entry), index, target, &error))
             failed << error;
     }
     return failed;

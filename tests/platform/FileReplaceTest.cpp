@@ -75,7 +75,7 @@ TEST(FilesTest, ReplaceLeavesOneFileUnderTheNewSpelling)
     folder.write("in/Pc2.Org", "older2");
     folder.write("in/PC3.ORG", "old3");
 
-    ASSERT_TRUE(files::replaceCaseVariantsWithCopy(source, folder.path("in"), "PC2.ORG"));
+    ASSERT_TRUE(files::replaceCaseVariantsWithCopy(source, files::FolderIndex(folder.path("in")), "PC2.ORG"));
     EXPECT_EQ(QDir(folder.path("in")).entryList(QDir::Files, QDir::Name),
               (QStringList{"PC2.ORG", "PC3.ORG", "pc2.inf"}));
     EXPECT_EQ(readAll(folder.path("in/PC2.ORG")), "new2");

@@ -15,9 +15,10 @@ SmallFileSystem::SmallFileSystem(const QString& mountPoint, qint64 bytes) : m_mo
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
     m_mounted = ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                         options.constData()) == 0;
+    const int error = errno;
     if (!m_mounted)
         m_why =
-            QStringLiteral("no small tmpfs can be mounted here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            QStringLiteral("no small tmpfs can be mounted here (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 SmallFileSystem::~SmallFileSystem()

@@ -178,11 +178,9 @@ StartupResult Startup::runSteps(const QStringList& arguments)
 
     m_host.loadMainWindow(working);
     m_host.OpenQelDatabase();
-    if (!m_host.ImportInfData(m_paths.infDir())) {
+    // After a failed import (the engine has said why) the console runs on what the database holds.
+    if (!m_host.ImportInfData(m_paths.infDir()))
         Ui::current().msgBox(QStringLiteral("Failed to Import INF Files"), Ui::Critical, QStringLiteral("Import"));
-        m_host.setBusy(false);
-        return StartupResult::ImportFailed;
-    }
     m_host.setBusy(false);
     m_host.OpenQelDatabase();
     m_host.showMainWindow();

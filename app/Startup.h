@@ -61,7 +61,6 @@ private:
 enum class StartupResult {
     AlreadyRunning,  // another instance was asked to come forward; end at once
     TemplateMissing, // end when the splash has closed
-    ImportFailed,    // end now
     Failed,          // an error ended start-up; end now
     MainWindowShown, // run the message loop
 };

@@ -19,7 +19,6 @@ int main(int argc, char** argv)
         return host.splash() ? app.exec() : 0;
     case StartupResult::AlreadyRunning:
         return 0;
-    case StartupResult::ImportFailed:
     case StartupResult::Failed:
         break;
     }

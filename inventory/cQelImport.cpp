@@ -424,9 +424,13 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
                 ImportPnfFiles(personals);
             UpdateLastImportDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
         } catch (const AppError&) {
-            // Files imported before the error keep their rows.
+            // Files imported before the error keep their rows. A full disk may have undone the whole
+            // transaction, savepoint and all: the error that stopped the run is the one to tell.
             m_statements.reset();
-            m_batch->commit();
+            try {
+                m_batch->commit();
+            } catch (const AppError&) {
+            }
             throw;
         }
         m_statements.reset();

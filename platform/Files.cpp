@@ -1,14 +1,14 @@
 #include "Files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -34,17 +34,90 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Opens for reading without waiting for a writer (FIFO) or a device; -1 on failure.
-int openNonBlocking(const QString& path)
-{
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
-
 struct FdCloser
 {
     int fd;
     ~FdCloser() { ::close(fd); }
 };
+
+QString fileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// Writes all of `size` bytes, going on after a signal or a short write.
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t count = ::write(fd, data, size_t(size));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += count;
+        size -= count;
+    }
+    return true;
+}
+
+// Writes a new file beside `path` through `fill` and renames it over `path`. The rename replaces
+// whatever name stands there, a link included, and never follows it.
+bool replaceFile(const QString& path, int mode, const std::function<bool(int fd, QString& why)>& fill, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fileNameOf(path), why);
+        return false;
+    };
+    const QByteArray target = QFile::encodeName(path);
+    // A regular file that is replaced keeps its permissions, as an editor keeps them.
+    struct stat old
+    {
+    };
+    const bool keeps = mode == 0 && ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t wanted = (mode != 0 ? mode_t(mode) : keeps ? old.st_mode : mode_t(0666)) & 0777;
+    QByteArray aside;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        aside = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        fd = ::open(aside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
+        if (fd < 0 && errno != EEXIST)
+            return fail(systemError(errno));
+    }
+    if (fd < 0)
+        return fail(systemError(EEXIST));
+    QString why;
+    // The umask applies only to a new file of no given mode.
+    bool written = (mode == 0 && !keeps) || ::fchmod(fd, wanted) == 0;
+    if (!written)
+        why = systemError(errno);
+    if (written && !fill(fd, why))
+        written = false;
+    // An empty file has no content to lose: many markers are written at once without a sync each.
+    struct stat info
+    {
+    };
+    if (written && ::fstat(fd, &info) == 0 && info.st_size > 0 && ::fsync(fd) != 0) {
+        why = systemError(errno);
+        written = false;
+    }
+    if (::close(fd) != 0 && written) {
+        why = systemError(errno);
+        written = false;
+    }
+    if (written && ::rename(aside.constData(), target.constData()) != 0) {
+        why = systemError(errno);
+        written = false;
+    }
+    if (!written) {
+        ::unlink(aside.constData());
+        return fail(why);
+    }
+    if (error)
+        error->clear();
+    return true;
+}
 } // namespace
 
 FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
@@ -82,14 +155,21 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
             continue;
         if (S_ISDIR(info.st_mode))
             continue;
-        FileEntry entry{QFile::decodeName(item->d_name), QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec),
-                        qint64(info.st_size)};
+        FileEntry entry{QFile::decodeName(item->d_name),
+                        QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec),
+                        qint64(info.st_size),
+                        {}};
         const QString key = entry.name.toLower();
         const auto found = m_byLowerName.constFind(key);
         if (found != m_byLowerName.constEnd()) {
             FileEntry& kept = m_entries[*found];
-            if (entry.modified > kept.modified)
-                kept = entry;
+            if (entry.modified > kept.modified) {
+                entry.otherSpellings = std::move(kept.otherSpellings);
+                entry.otherSpellings << kept.name;
+                kept = std::move(entry);
+            } else {
+                kept.otherSpellings << entry.name;
+            }
             continue;
         }
         m_byLowerName.insert(key, m_entries.size());
@@ -118,9 +198,40 @@ std::vector<const FileEntry*> FolderIndex::withSuffix(const QString& suffix) con
     return result;
 }
 
+QStringList FolderIndex::variants(const QString& name) const
+{
+    const FileEntry* entry = find(name);
+    if (!entry)
+        return {};
+    QStringList names = entry->otherSpellings;
+    names << entry->name;
+    std::sort(names.begin(), names.end(), listingLess);
+    return names;
+}
+
+QStringList FolderIndex::matching(const QString& pattern) const
+{
+    QStringList names;
+    for (const FileEntry& entry : m_entries) {
+        for (const QString& name : entry.otherSpellings) {
+            if (matchesWildcard(name, pattern))
+                names << name;
+        }
+        if (matchesWildcard(entry.name, pattern))
+            names << entry.name;
+    }
+    std::sort(names.begin(), names.end(), listingLess);
+    return names;
+}
+
 QString FolderIndex::pathOf(const FileEntry& entry) const
 {
     return joinPath(m_dir, entry.name);
+}
+
+QString FolderIndex::pathOf(const QString& name) const
+{
+    return joinPath(m_dir, name);
 }
 
 QString joinPath(const QString& dir, const QString& name)
@@ -140,16 +251,47 @@ QDateTime modificationTime(const QString& path)
 
 qint64 fileLength(const QString& path)
 {
-    const int fd = openNonBlocking(path);
+    const int fd = openRegularFile(path);
     if (fd < 0)
         return 0;
     const FdCloser closer{fd};
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return 0;
-    return qint64(info.st_size);
+    return ::fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
+}
+
+int openRegularFile(const QString& path, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return -1;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int openError = errno;
+        struct stat link
+        {
+        };
+        if (openError == ELOOP && ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            return fail(QStringLiteral("a symbolic link, which is not followed"));
+        return fail(QStringLiteral("cannot be opened (%1)").arg(systemError(openError)));
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0) {
+        const int statError = errno;
+        ::close(fd);
+        return fail(QStringLiteral("cannot be read (%1)").arg(systemError(statError)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("not a regular file"));
+    }
+    return fd;
 }
 
 bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error)
@@ -161,17 +303,16 @@ bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
             *error = why;
         return false;
     };
-    const int fd = openNonBlocking(path);
+    QString why;
+    const int fd = openRegularFile(path, &why);
     if (fd < 0)
-        return fail(QStringLiteral("cannot be opened (%1)").arg(systemError(errno)));
+        return fail(why);
     const FdCloser closer{fd};
     struct stat info
     {
     };
     if (::fstat(fd, &info) != 0)
         return fail(QStringLiteral("cannot be read (%1)").arg(systemError(errno)));
-    if (!S_ISREG(info.st_mode))
-        return fail(QStringLiteral("not a regular file"));
     if (info.st_size > maxSize)
         return fail(QStringLiteral("larger than %1 MB").arg(maxSize / (1024 * 1024)));
     // One buffer of the file's size: growing it while reading would hold up to twice the file.
@@ -231,20 +372,15 @@ bool isSafeFileStem(const QString& name)
 
 bool writeAtomically(const QString& path, const QByteArray& content, QString* error, int mode)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (mode != 0)
-        ::fchmod(file.handle(), static_cast<mode_t>(mode));
-    if (file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return replaceFile(
+        path, mode,
+        [&](int fd, QString& why) {
+            if (writeAll(fd, content.constData(), content.size()))
+                return true;
+            why = systemError(errno);
+            return false;
+        },
+        error);
 }
 
 bool leavesFreeSpace(const QString& folder, quint64 bytes)
@@ -288,73 +424,64 @@ bool matchesWildcard(const QString& name, const QString& pattern)
     return p == pattern.size();
 }
 
-QStringList caseVariants(const QString& dir, const QString& name)
-{
-    QStringList result;
-    const QStringList names =
-        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& entry : names) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            result << entry;
-    }
-    return result;
-}
-
 bool replaceWithCopy(const QString& source, const QString& target, QString* error, int mode)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    QString readWhy;
+    const int in = openRegularFile(source, &readWhy);
+    if (in < 0) {
         if (error)
-            *error = in.errorString();
+            *error = QStringLiteral("%1: %2").arg(fileNameOf(source), readWhy);
         return false;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    if (mode != 0)
-        ::fchmod(out.handle(), static_cast<mode_t>(mode));
-    // Streamed in pieces: a database may be larger than is sensible to hold in memory.
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got < 0) {
-            if (error)
-                *error = in.errorString();
-            return false; // the temporary file goes with `out`
-        }
-        if (got == 0)
-            break;
-        if (out.write(buffer.constData(), got) != got) {
-            if (error)
-                *error = out.errorString();
-            return false; // the temporary file goes with `out`
-        }
-    }
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    const FdCloser closer{in};
+    const bool copied = replaceFile(
+        target, mode,
+        [&](int out, QString& writeWhy) {
+            // Streamed in pieces: a database may be larger than is sensible to hold in memory.
+            QByteArray buffer(1 << 20, Qt::Uninitialized);
+            for (;;) {
+                const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0) {
+                    readWhy = QStringLiteral("cannot be read (%1)").arg(systemError(errno));
+                    return false;
+                }
+                if (got == 0)
+                    return true;
+                if (!writeAll(out, buffer.constData(), got)) {
+                    writeWhy = systemError(errno);
+                    return false;
+                }
+            }
+        },
+        error);
+    if (!copied && !readWhy.isEmpty() && error)
+        *error = QStringLiteral("%1: %2").arg(fileNameOf(source), readWhy);
+    return copied;
 }
 
-bool replaceCaseVariantsWithCopy(const QString& source, const QString& dir, const QString& name, QString* error)
+bool replaceCaseVariantsWithCopy(const QString& source, const FolderIndex& index, const QString& name, QString* error)
 {
-    if (!replaceWithCopy(source, joinPath(dir, name), error))
+    if (!replaceWithCopy(source, index.pathOf(name), error))
         return false;
-    for (const QString& variant : caseVariants(dir, name)) {
+    for (const QString& variant : index.variants(name)) {
         if (variant == name)
             continue;
-        if (!QFile::remove(joinPath(dir, variant))) {
+        const QString path = index.pathOf(variant);
+        if (!removeFile(path)) {
+            const int why = errno;
             if (error)
-                *error = QStringLiteral("%1 could not be removed").arg(variant);
+                *error = QStringLiteral("%1: %2").arg(variant, systemError(why));
             return false;
         }
     }
     return true;
+}
+
+bool removeFile(const QString& path)
+{
+    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
 }
 
 } // namespace files

@@ -15,11 +15,14 @@ struct FileEntry
     QString name;       // as it stands in the folder
     QDateTime modified; // local time, whole seconds
     qint64 size = 0;
+    QStringList otherSpellings; // older files whose names differ from `name` only in case
 };
 
 // One listing of a folder's files (everything but folders, so that a FIFO or device among them can be
 // named when it is refused), sorted without regard to case, then by bytes. Names that
-// differ only in case stand for one file: the most recently modified one is kept.
+// differ only in case stand for one file: the most recently modified one is kept, and the others
+// are its other spellings. Every command that reads, replaces or removes files of the import folder
+// lists it with this.
 class FolderIndex
 {
 public:
@@ -36,7 +39,13 @@ public:
     const FileEntry* find(const QString& name) const;
     // Entries whose name ends with `suffix` (such as ".org") without regard to case.
     std::vector<const FileEntry*> withSuffix(const QString& suffix) const;
+    // Every name of the folder that equals `name` without regard to case (Linux may hold "PC1.org"
+    // beside "PC1.ORG"), sorted.
+    QStringList variants(const QString& name) const;
+    // Every name of the folder, in every spelling, that matches a Windows wildcard such as "*.ORG", sorted.
+    QStringList matching(const QString& pattern) const;
     QString pathOf(const FileEntry& entry) const;
+    QString pathOf(const QString& name) const;
 
 private:
     QString m_dir;
@@ -53,9 +62,14 @@ QString joinPath(const QString& dir, const QString& name);
 QDateTime modificationTime(const QString& path);
 qint64 fileLength(const QString& path); // 0 when it cannot be read or is no regular file
 
-// Reads a whole regular file of at most `maxSize` bytes into `bytes`. The open never blocks (a FIFO
-// or device is refused by the type of the file opened, not of the name listed) and the buffer is
-// the file's size. On failure `bytes` is empty and `error` says why, in a few words.
+// Opens a regular file for reading. A symbolic link is not followed, and the open never waits (a FIFO
+// or device is refused by the type of the file opened, not of the name listed), so nothing another
+// user put into a shared folder can make a command read a file elsewhere or hang. Returns the
+// descriptor to close, or -1 with `error` saying why in a few words.
+int openRegularFile(const QString& path, QString* error = nullptr);
+
+// Reads a whole regular file of at most `maxSize` bytes into `bytes`, opened by openRegularFile; the
+// buffer is the file's size. On failure `bytes` is empty and `error` says why, in a few words.
 bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error = nullptr);
 
 // The existing path of `name` in `dir` matched without regard to case, or an empty text.
@@ -65,8 +79,11 @@ QString findInFolder(const QString& dir, const QString& name);
 // colon, wildcard or control character, not empty, "." or "..".
 bool isSafeFileStem(const QString& name);
 
-// Writes through a temporary file in the same folder and a rename, so the old content stays until
-// the new one is complete. `mode` is applied to the new file when not 0 (such as 0600).
+// Replaces the file at `path` by one written aside in the same folder and renamed over it once
+// complete, so the old content stays until then. A symbolic link at `path` is replaced, never
+// written through. The new file gets `mode` when not 0 (such as 0600); else it keeps the permissions
+// of the regular file it replaces, and a new one gets what the umask leaves of 0666. On failure
+// nothing changed and `error` names the file and the system's reason.
 bool writeAtomically(const QString& path, const QByteArray& content, QString* error = nullptr, int mode = 0);
 
 // What a large write (a restored database) leaves free in its file system at the least: a full disk
@@ -86,16 +103,18 @@ namespace files {
 // Whether `name` matches a Windows wildcard ("*" any run, "?" one character) without regard to case.
 bool matchesWildcard(const QString& name, const QString& pattern);
 
-// Every name in `dir` that equals `name` without regard to case (Linux may hold "PC1.org" and "PC1.ORG").
-QStringList caseVariants(const QString& dir, const QString& name);
-
-// Copies `source` over `target` through a temporary file in the target's folder and a rename, so the
-// old target stays whole until the copy is complete. `mode` is applied to the new file when not 0.
+// Copies the regular file `source` (opened by openRegularFile) over `target` as writeAtomically
+// writes. On failure `error` names the file that failed, source or target, and why.
 bool replaceWithCopy(const QString& source, const QString& target, QString* error = nullptr, int mode = 0);
 
-// As replaceWithCopy into `dir` under `name`, then removes every other letter-case variant of `name`,
-// so one file remains under the new spelling.
-bool replaceCaseVariantsWithCopy(const QString& source, const QString& dir, const QString& name,
+// As replaceWithCopy into the folder of `index` under `name`, then removes every other letter-case
+// spelling of `name` that the listing holds, so one file remains under the new spelling. One listing
+// serves a whole run over the folder.
+bool replaceCaseVariantsWithCopy(const QString& source, const FolderIndex& index, const QString& name,
                                  QString* error = nullptr);
+
+// Removes the file at `path`; a symbolic link is removed itself, never what it points to. True when
+// nothing is there afterwards, also when nothing was.
+bool removeFile(const QString& path);
 
 } // namespace files

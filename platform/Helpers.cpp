@@ -1,15 +1,13 @@
 #include "Helpers.h"
 
 #include "AppError.h"
+#include "Files.h"
 #include "Text.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
 
 QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension, QWidget* owner,
                  const QString& startFolder)
@@ -35,16 +33,7 @@ bool ShowPrinter(QPrinter& printer, Ui::PrintChoice& choice, QWidget* owner)
 
 bool CreateEmptyFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        return false;
-    if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
-        return false;
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    return ::close(fd) == 0;
+    return files::writeAtomically(path, QByteArray());
 }
 
 QString FormatMegabytes(const QVariant& value, int unit)

@@ -17,8 +17,8 @@ QString ShowSave(const QString& filter, const QString& title, const QString& def
 QString BrowseForFolder(const QString& title, QWidget* owner, const QString& startFolder);
 bool ShowPrinter(QPrinter& printer, Ui::PrintChoice& choice, QWidget* owner);
 
-// Leaves an empty regular file at `path`: an existing file or symbolic link of that name is removed
-// first and the new file is never created through a link. False when that failed.
+// Leaves an empty regular file at `path` (files::writeAtomically): an existing file or symbolic link
+// of that name is replaced, never written through. False when that failed.
 bool CreateEmptyFile(const QString& path);
 
 // A size as whole megabytes followed by "Mb": unit 0 bytes, 1 kilobytes, any other unit gives "0Mb".

@@ -36,22 +36,22 @@ void frmCRPCompare::mnuFixEm_Click()
     QStringList skipped, failed;
     {
         BusyCursor busy;
-        const QString folder = ImportDir;
+        const files::FolderIndex folder(ImportDir);
         for (const QString& name : ComparisonReport::computersToFix(*m_report)) {
             // A name from the database becomes a file name only inside the import folder.
             if (!files::isSafeFileStem(name)) {
                 skipped << name + QStringLiteral(": the name cannot be a file name");
                 continue;
             }
-            const QString current = files::findInFolder(folder, name + QStringLiteral(".inf"));
-            if (current.isEmpty()) {
+            const files::FileEntry* current = folder.find(name + QStringLiteral(".inf"));
+            if (!current) {
                 skipped << name + QStringLiteral(": no current information file (%1.inf)").arg(name);
                 continue;
             }
             QString error;
             const QString original = name + QStringLiteral(".org");
-            if (!files::replaceCaseVariantsWithCopy(current, folder, original, &error))
-                failed << original + QStringLiteral(": ") + error;
+            if (!files::replaceCaseVariantsWithCopy(folder.pathOf(*current), folder, original, &error))
+                failed << error; // names the file that failed, the ".inf" or the ".org"
         }
     }
     const QString skippedNote =

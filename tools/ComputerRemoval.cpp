@@ -3,7 +3,6 @@
 #include "AppError.h"
 #include "DbSession.h"
 #include "Files.h"
-#include "ImportFolderFiles.h"
 #include "Settings.h"
 #include "ToolContext.h"
 #include "Ui.h"
@@ -26,7 +25,7 @@ void ComputerRemoval::deleteRows(const QString& computerName)
     m_context.session.DbConnection.execute(QStringLiteral("DELETE FROM Net WHERE COMPUTERNAME = ?"), {computerName});
 }
 
-void ComputerRemoval::removeFiles(const ImportFolderFiles& folder, const QString& computerName, QStringList& skipped)
+void ComputerRemoval::removeFiles(const files::FolderIndex& folder, const QString& computerName, QStringList& skipped)
 {
     if (folder.dir().isEmpty())
         return;
@@ -36,7 +35,7 @@ void ComputerRemoval::removeFiles(const ImportFolderFiles& folder, const QString
     }
     for (const char* extension : {".ORG", ".INF", ".PNF"}) {
         for (const QString& name : folder.variants(computerName + QLatin1String(extension))) {
-            if (!folder.remove(name))
+            if (!files::removeFile(folder.pathOf(name)))
                 throw AppError(75, QStringLiteral("Path/File access error: ") + folder.pathOf(name));
         }
     }
@@ -97,7 +96,7 @@ void ComputerRemoval::mnuFileRemoveComp_Click(const ComputerChooser& choose)
                          QStringLiteral("Remove Selected Machine Completely?")))
                 return;
             deleteRows(target.name);
-            removeFiles(ImportFolderFiles(ImportDir), target.name, skipped);
+            removeFiles(files::FolderIndex(ImportDir), target.name, skipped);
             break;
         }
         case ComputerTarget::Scope::All: {
@@ -106,12 +105,12 @@ void ComputerRemoval::mnuFileRemoveComp_Click(const ComputerChooser& choose)
                          QStringLiteral("Remove MACHINES Completely!")))
                 return;
             m_context.session.DbConnection.execute(QStringLiteral("DELETE FROM Net"));
-            const ImportFolderFiles folder(ImportDir);
+            const files::FolderIndex folder(ImportDir);
             if (!ImportDir.isEmpty()) {
                 // A file that cannot be deleted is passed over here.
                 for (const char* pattern : {"*.ORG", "*.INF", "*.PNF"}) {
                     for (const QString& name : folder.matching(QLatin1String(pattern)))
-                        folder.remove(name);
+                        files::removeFile(folder.pathOf(name));
                 }
             }
             break;
@@ -121,7 +120,7 @@ void ComputerRemoval::mnuFileRemoveComp_Click(const ComputerChooser& choose)
                                         "reversable are you sure you want to continue?"),
                          QStringLiteral("Remove Selected Machines Completely?")))
                 return;
-            const ImportFolderFiles folder(ImportDir);
+            const files::FolderIndex folder(ImportDir);
             for (const QString& name : target.names) {
                 deleteRows(name);
                 removeFiles(folder, name, skipped);

@@ -4,7 +4,9 @@
 
 #include <QStringList>
 
-class ImportFolderFiles;
+namespace files {
+class FolderIndex;
+}
 struct ToolContext;
 
 // Delete and Remove Completely: computers leave the inventory (their rows of Net), and with Remove
@@ -21,7 +23,7 @@ private:
     void deleteRows(const QString& computerName);
     // Deletes every letter-case variant of the computer's three files. A name that cannot be a file
     // name touches nothing and is noted in `skipped`.
-    void removeFiles(const ImportFolderFiles& folder, const QString& computerName, QStringList& skipped);
+    void removeFiles(const files::FolderIndex& folder, const QString& computerName, QStringList& skipped);
     void finish(const QStringList& skipped);
 
     ToolContext& m_context;

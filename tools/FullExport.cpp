@@ -255,7 +255,10 @@ void FullExport::run(Form form, const ComputerChooser& choose, int showConf)
         progress.setProgressValue(0);
 
         QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
+        // Unbuffered: the sections come in large pieces already, and a write that fails (a full disk)
+        // then fails at once with the system's reason; a failed flush of Qt's buffer would be lost
+        // in the commit, which then reports success or an unknown error.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw AppError(75, QStringLiteral("Path/File access error: ") + file.errorString());
         QStringList failed;
         ui.setBusy(true);

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "ArchiveWork.h"
+#include "Database.h"
 #include "DbSession.h"
 #include "Files.h"
 #include "ProgressDisplay.h"
@@ -62,8 +63,9 @@ QStringList OriginalsUpdate::rewriteOriginals(const QString& folder)
         QString target = entry->name.toUpper();
         target.chop(4);
         target += QStringLiteral(".ORG");
-        if (!files::replaceCaseVariantsWithCopy(index.pathOf(*entry), folder, target))
-            failed << target;
+        QString error;
+        if (!files::replaceCaseVariantsWithCopy(index.pathOf(*entry), index, target, &error))
+            failed << error;
     }
     return failed;
 }
@@ -121,9 +123,13 @@ void OriginalsUpdate::commit()
 
         ui.setBusy(true);
         progress.setStatusText(QStringLiteral("Removing Entries..."));
+        // The inventory is emptied for good only once the originals are rewritten: a run that stops
+        // on the way (killed, or an error) leaves it as it was.
+        Transaction emptying(session.DbConnection, "update_originals");
         session.DbConnection.execute(QStringLiteral("DELETE FROM Net"));
         progress.setStatusText(QStringLiteral("Fixing..."));
         const QStringList failed = rewriteOriginals(ImportDir);
+        emptying.commit();
         ui.setBusy(false);
         progress.setStatusText(QStringLiteral("Importing..."));
         if (m_quickImport)

@@ -22,7 +22,8 @@ public:
     bool BackupOrgFiles(const QString& folder, QWidget* owner, QString& archiveName);
 
     // Copies each ".INF" of `folder` over its ".ORG" (upper-case name), replacing every letter-case
-    // variant; returns the ".ORG" names that could not be replaced.
+    // variant; a link is replaced, and only a regular ".INF" is read. Returns a line per ".ORG" that
+    // could not be replaced, naming the file that failed (".INF" or ".ORG") and why.
     static QStringList rewriteOriginals(const QString& folder);
 
 private:

@@ -4,7 +4,6 @@
 #include "DbSession.h"
 #include "Files.h"
 #include "Helpers.h"
-#include "ImportFolderFiles.h"
 #include "Settings.h"
 #include "ToolContext.h"
 #include "Ui.h"
@@ -18,7 +17,7 @@ PersonalMarkers::PersonalMarkers(ToolContext& context, std::function<void()> vie
 {
 }
 
-bool PersonalMarkers::setMarker(const ImportFolderFiles& folder, const QString& computerName, bool mark)
+bool PersonalMarkers::setMarker(const files::FolderIndex& folder, const QString& computerName, bool mark)
 {
     if (!files::isSafeFileStem(computerName))
         return false;
@@ -26,7 +25,7 @@ bool PersonalMarkers::setMarker(const ImportFolderFiles& folder, const QString& 
     for (const QString& name : folder.variants(marker)) {
         if (mark && name == marker)
             continue; // CreateEmptyFile replaces it
-        if (!folder.remove(name))
+        if (!files::removeFile(folder.pathOf(name)))
             return false;
     }
     return !mark || CreateEmptyFile(folder.pathOf(marker));
@@ -84,7 +83,7 @@ void PersonalMarkers::mnuPopPersonal_Click(int Index, const ComputerChooser& cho
             break;
         }
 
-        const ImportFolderFiles folder(ImportDir);
+        const files::FolderIndex folder(ImportDir);
         QStringList failed;
         for (const QString& name : names) {
             if (!setMarker(folder, name, mark) && !failed.contains(name))

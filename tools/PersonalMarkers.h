@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <functional>
 
-class ImportFolderFiles;
+namespace files {
+class FolderIndex;
+}
 struct ToolContext;
 
 // Mark and UnMark to Retrieve Personal Info: an empty "<computer>.pnf" in the import folder asks
@@ -22,7 +24,7 @@ public:
     // Marks (or unmarks) one computer: every letter-case variant of its ".pnf" goes, and marking
     // leaves one empty "<name>.pnf", never written through a link. False when that failed or the
     // name cannot be a file name.
-    static bool setMarker(const ImportFolderFiles& folder, const QString& computerName, bool mark);
+    static bool setMarker(const files::FolderIndex& folder, const QString& computerName, bool mark);
 
 private:
     ToolContext& m_context;

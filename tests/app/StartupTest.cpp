@@ -1,12 +1,19 @@
 #include "Startup.h"
+#include "ConsoleHost.h"
 #include "Database.h"
+#include "DbSession.h"
+#include "InfoFileBuilder.h"
 #include "InventorySchema.h"
 #include "ScriptedUi.h"
 #include "SingleInstance.h"
+#include "SmallFileSystem.h"
+#include "TempConfig.h"
 #include "TestFolder.h"
 #include "Twips.h"
+#include "frmMain.h"
 #include "frmSplash.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -248,18 +255,19 @@ TEST_F(StartupTest, ALeftoverWriteAheadLogIsNotReplayedIntoTheFreshDatabase)
     EXPECT_EQ(host.netRowsAtLoad, 0);
 }
 
-TEST_F(StartupTest, FailedImportEndsWithoutMainWindow)
+// A failed first import (a full disk, say) is told, and the console runs on what the database holds.
+TEST_F(StartupTest, FailedImportIsToldAndTheConsoleRunsOnWhatWasImported)
 {
     host.importResult = false;
     Startup startup(host, paths, uniqueName());
-    EXPECT_EQ(startup.run({}), StartupResult::ImportFailed);
+    EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].text, "Failed to Import INF Files");
     EXPECT_EQ(ui.boxes()[0].title, "Import");
     EXPECT_EQ(ui.boxes()[0].flags, 16);
     EXPECT_EQ(host.boxesAtFirstClose, 0);
-    EXPECT_FALSE(host.steps.contains("show"));
-    EXPECT_EQ(host.steps.last(), "idle");
+    EXPECT_EQ(host.steps.mid(host.steps.indexOf("import INF")),
+              QStringList({"import INF", "idle", "OpenQelDatabase", "show"}));
 }
 
 TEST_F(StartupTest, SecondInstanceActivatesTheFirstAndEnds)
@@ -379,4 +387,41 @@ TEST(SingleInstanceName, FollowsTheCanonicalConfigurationAndDataFolders)
     EXPECT_EQ(nameFor(folder.path("cfg") + "/", folder.path("data")), base);
     EXPECT_EQ(nameFor(folder.path("cfg/../cfg"), folder.path("data/.")), base);
     EXPECT_NE(nameFor(folder.path("cfg"), folder.path("other")), base);
+}
+
+// A data folder that fills up during the first import: the engine's box says what filled up (not
+// the failed release of its savepoint), and the main window opens on what the database holds.
+TEST(StartupOnAFullDisk, SaysTheDiskIsFullAndOpensTheMainWindow)
+{
+    ScriptedUi& ui = ScriptedUi::instance();
+    ui.clear();
+    TempConfig config;
+    TestFolder folder;
+    const SmallFileSystem disk(folder.path("data"), 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const StartupPaths paths{folder.path("prog"), disk.path()};
+    folder.write("prog/.keep", "");
+    InventorySchema::createDatabase(paths.templatePath());
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("PC%1").arg(i, 2, 10, QLatin1Char('0'));
+        folder.write("prog/INF/" + name + ".org", InfoFileBuilder::completeComputer(name).bytes());
+    }
+    const ScopedEnv program("VANDADMIN_PROGRAM_DIR", paths.programDir.toUtf8());
+    const ScopedEnv data("VANDADMIN_DATA_DIR", paths.dataDir.toUtf8());
+
+    ConsoleHost host;
+    Startup startup(host, paths, uniqueName());
+    EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
+    QStringList texts;
+    for (const ScriptedUi::Box& box : ui.boxes())
+        texts << box.text;
+    EXPECT_EQ(texts, QStringList({"database or disk is full", "Failed to Import INF Files"}));
+    frmMain* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<frmMain*>(widget); main && main->isVisible())
+            window = main;
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->session().DbConnection.scalar("PRAGMA integrity_check").toString(), "ok");
+    delete window;
 }

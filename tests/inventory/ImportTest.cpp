@@ -2,9 +2,11 @@
 #include "Database.h"
 #include "InfoFileBuilder.h"
 #include "InfoFileGenerator.h"
+#include "InventorySchema.h"
 #include "QtPrinters.h"
 #include "RecordSet.h"
 #include "ScriptedUi.h"
+#include "SmallFileSystem.h"
 #include "TestFolder.h"
 #include "cQelImport.h"
 
@@ -314,6 +316,31 @@ TEST_F(ImportTest, AFailingFileLeavesNoRowsAndNoStamp)
     EXPECT_TRUE(db.scalar("SELECT LastImportDate FROM Version").isNull());
 }
 
+// A full disk undoes the whole open transaction: the user is told what filled up, not that the
+// batch's savepoint is gone, and the database stays sound.
+TEST_F(ImportTest, AFullDiskIsToldByItsOwnError)
+{
+    const SmallFileSystem disk(folder.path("disk"), 256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    db.close();
+    InventorySchema::createDatabase(disk.path("Demodb.mdb"));
+    db.open(disk.path("Demodb.mdb"));
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("PC%1").arg(i, 2, 10, QLatin1Char('0'));
+        writeInfo(name + ".org", InfoFileBuilder::completeComputer(name));
+    }
+
+    const Run run = import();
+    EXPECT_FALSE(run.result);
+    EXPECT_TRUE(run.cancelMoreMsg);
+    ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
+    EXPECT_EQ(ScriptedUi::instance().boxes().first().text, "database or disk is full");
+    EXPECT_EQ(ScriptedUi::instance().boxes().first().title, "Error# 13");
+    EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
+    EXPECT_LT(count("SELECT count(*) FROM Net"), 40);
+}
+
 TEST_F(ImportTest, MissingTableStopsTheRunWithItsError)
 {
     db.execute("DROP TABLE PrinterData");
@@ -392,7 +419,8 @@ TEST_F(ImportTest, DamagedAdapterCount)
 }
 
 // One bad file in the folder never stops the run: files that are no small regular files are not
-// read (a FIFO would block the open, a link to /dev/zero would never end), and each is named once.
+// read (a FIFO would block the open, a link to /dev/zero would never end, a link to a private file
+// would bring its content into the inventory), and each is named once.
 TEST_F(ImportTest, HostileFolderIsImportedAroundItsOddFiles)
 {
     writeInfo("GOOD.org", InfoFileBuilder::completeComputer("GOOD"));
@@ -405,6 +433,9 @@ TEST_F(ImportTest, HostileFolderIsImportedAroundItsOddFiles)
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path("fifo")).constData(), 0600), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(folder.path("fifo")).constData(), native("LINKFIFO.org").constData()), 0);
     ASSERT_EQ(::symlink("missing.org", native("DANGLING.org").constData()), 0);
+    const QString secret = folder.write("private/SECRET.org", InfoFileBuilder::completeComputer("SECRET").bytes());
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), native("SECRET.org").constData()), 0);
     ASSERT_EQ(::mkdir(native("FOLDER.org").constData(), 0700), 0);
     const QString big = writeInfo("BIG.org", InfoFileBuilder::completeComputer("BIG"));
     ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), cINIReader::kMaxFileSize + 1), 0);
@@ -414,12 +445,11 @@ TEST_F(ImportTest, HostileFolderIsImportedAroundItsOddFiles)
     EXPECT_FALSE(run.cancelMoreMsg);
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty()); // the caller shows the notice
     EXPECT_EQ(text("SELECT group_concat(COMPUTERNAME) FROM (SELECT COMPUTERNAME FROM Net ORDER BY 1)"), "GOOD,OTHER");
-    EXPECT_EQ(run.skipped, QStringList({"BIG.org: larger than 16 MB",
-                                        "DANGLING.org: cannot be opened (No such file "
-                                        "or directory)",
-                                        "FIFO.org: not a regular file", "LINKFIFO.org: not a regular file",
-                                        "NONAME.org: no computer name", "ZERO.org: not a regular file",
-                                        "OTHER.pnf: not a regular file"}));
+    const QString link = QStringLiteral(": a symbolic link, which is not followed");
+    EXPECT_EQ(run.skipped,
+              QStringList({"BIG.org: larger than 16 MB", "DANGLING.org" + link, "FIFO.org: not a regular file",
+                           "LINKFIFO.org" + link, "NONAME.org: no computer name", "SECRET.org" + link,
+                           "ZERO.org" + link, "OTHER.pnf: not a regular file"}));
     EXPECT_TRUE(run.notice.startsWith("These files of the import folder were not imported:\n\nBIG.org: larger than"));
     for (const QString& line : run.skipped)
         EXPECT_TRUE(run.notice.contains(line)) << line.toStdString();

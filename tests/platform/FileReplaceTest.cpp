@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,11 +75,97 @@ TEST(FilesTest, ReplaceLeavesOneFileUnderTheNewSpelling)
     folder.write("in/Pc2.Org", "older2");
     folder.write("in/PC3.ORG", "old3");
 
-    ASSERT_TRUE(files::replaceCaseVariantsWithCopy(source, folder.path("in"), "PC2.ORG"));
+    ASSERT_TRUE(files::replaceCaseVariantsWithCopy(source, files::FolderIndex(folder.path("in")), "PC2.ORG"));
     EXPECT_EQ(QDir(folder.path("in")).entryList(QDir::Files, QDir::Name),
               (QStringList{"PC2.ORG", "PC3.ORG", "pc2.inf"}));
     EXPECT_EQ(readAll(folder.path("in/PC2.ORG")), "new2");
-    EXPECT_EQ(files::caseVariants(folder.path("in"), "pc3.org"), QStringList{"PC3.ORG"});
+    EXPECT_EQ(files::FolderIndex(folder.path("in")).variants("pc3.org"), QStringList{"PC3.ORG"});
+}
+
+// The import folder is shared: a link there is replaced, never written through, and a copy reads
+// only a regular file, never through a link nor waiting on a FIFO. Whatever fails leaves no file behind.
+TEST(FilesTest, ReplacingNeverWritesNorReadsThroughALink)
+{
+    TestFolder folder;
+    const QString outside = folder.write("home/.bashrc", "keep me");
+    const QString secret = folder.write("home/secret", "private");
+    const QString source = folder.write("in/PC1.INF", "current");
+    const QByteArray in = QFile::encodeName(folder.path("in"));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), in + "/EVIL.ORG"), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), in + "/EVIL2.ORG"), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), in + "/LEAK.INF"), 0);
+    ASSERT_EQ(::mkfifo(in + "/FIFO.INF", 0600), 0);
+    folder.write("in/LEAK.ORG", "old leak");
+    folder.write("in/FIFO.ORG", "old fifo");
+
+    QString error;
+    ASSERT_TRUE(files::replaceWithCopy(source, folder.path("in/EVIL.ORG"), &error)) << error.toStdString();
+    ASSERT_TRUE(files::writeAtomically(folder.path("in/EVIL2.ORG"), "written", &error)) << error.toStdString();
+    EXPECT_EQ(readAll(outside), "keep me");
+    EXPECT_FALSE(QFileInfo(folder.path("in/EVIL.ORG")).isSymLink());
+    EXPECT_EQ(readAll(folder.path("in/EVIL.ORG")), "current");
+    EXPECT_FALSE(QFileInfo(folder.path("in/EVIL2.ORG")).isSymLink());
+    EXPECT_EQ(readAll(folder.path("in/EVIL2.ORG")), "written");
+
+    const struct
+    {
+        const char* source;
+        const char* error;
+    } refused[] = {
+        {"LEAK.INF", "LEAK.INF: a symbolic link, which is not followed"},
+        {"FIFO.INF", "FIFO.INF: not a regular file"},
+    };
+    for (const auto& c : refused) {
+        const QString name = QString::fromLatin1(c.source);
+        const QString target = folder.path("in/" + name.chopped(4) + ".ORG");
+        const QByteArray before = readAll(target);
+        EXPECT_FALSE(files::replaceWithCopy(folder.path("in/" + name), target, &error)) << c.source;
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+        EXPECT_EQ(readAll(target), before) << c.source;
+    }
+    EXPECT_EQ(QDir(folder.path("in")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"EVIL.ORG", "EVIL2.ORG", "FIFO.INF", "FIFO.ORG", "LEAK.INF", "LEAK.ORG", "PC1.INF"}));
+}
+
+// Private files get the mode asked for; a replaced file keeps its permissions, as an editor keeps them;
+// a new one (also one that replaces a link) gets what the umask leaves.
+TEST(FilesTest, ReplacedFilesKeepTheirPermissionsAndNewOnesFollowTheUmask)
+{
+    const struct
+    {
+        const char* name;
+        const char* existing; // "file", "link" or nullptr
+        mode_t existingMode;
+        int mode;
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {
+        {"new", nullptr, 0, 0, 027, 0640},          {"new private", nullptr, 0, 0600, 0277, 0600},
+        {"replaced", "file", 0604, 0, 077, 0604},   {"replaced private", "file", 0644, 0600, 022, 0600},
+        {"replaced link", "link", 0, 0, 022, 0644},
+    };
+    for (const auto& c : cases) {
+        TestFolder folder;
+        const QString path = folder.path("target");
+        const QByteArray native = QFile::encodeName(path);
+        if (c.existing && qstrcmp(c.existing, "file") == 0) {
+            folder.write("target", "old");
+            ASSERT_EQ(::chmod(native.constData(), c.existingMode), 0);
+        } else if (c.existing) {
+            ASSERT_EQ(::symlink(QFile::encodeName(folder.write("elsewhere", "x")).constData(), native.constData()), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(folder.path("elsewhere")).constData(), 0600), 0);
+        }
+        const mode_t saved = ::umask(c.umask);
+        const bool written = files::writeAtomically(path, "new", nullptr, c.mode);
+        ::umask(saved);
+        ASSERT_TRUE(written) << c.name;
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat(native.constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.name;
+        EXPECT_EQ(info.st_mode & 0777, c.expected) << c.name;
+    }
 }
 
 } // namespace

@@ -17,6 +17,8 @@ QString makeOdd(const TestFolder& folder, const QString& kind, const QString& di
         EXPECT_EQ(::mkfifo(native.constData(), 0600), 0);
     else if (kind == u"link-to-dev-zero")
         EXPECT_EQ(::symlink("/dev/zero", native.constData()), 0);
+    else if (kind == u"link-to-private-file")
+        EXPECT_EQ(::symlink(QFile::encodeName(folder.write("private", "secret")).constData(), native.constData()), 0);
     else if (kind == u"dangling-link")
         EXPECT_EQ(::symlink("missing", native.constData()), 0);
     else if (kind == u"folder")
@@ -27,7 +29,7 @@ QString makeOdd(const TestFolder& folder, const QString& kind, const QString& di
 }
 } // namespace
 
-// Reading never waits on a FIFO or a device, and never takes in more than it may.
+// Reading never waits on a FIFO or a device, never follows a link, and never takes in more than it may.
 TEST(Files, ReadRegularFileRefusesWhatIsNoSmallRegularFile)
 {
     TestFolder folder;
@@ -36,8 +38,12 @@ TEST(Files, ReadRegularFileRefusesWhatIsNoSmallRegularFile)
         const char* kind;
         const char* error; // start of the reason; nullptr: read
     } cases[] = {
-        {"fifo", "not a regular file"},   {"link-to-dev-zero", "not a regular file"},
-        {"folder", "not a regular file"}, {"dangling-link", "cannot be opened"},
+        {"fifo", "not a regular file"},
+        {"link-to-dev-zero", "a symbolic link, which is not followed"},
+        {"link-to-private-file", "a symbolic link, which is not followed"},
+        {"folder", "not a regular file"},
+        {"dangling-link", "a symbolic link, which is not followed"},
+        {"missing", "cannot be opened (No such file or directory)"},
         {"too-large", "larger than"},
     };
     for (const auto& c : cases) {

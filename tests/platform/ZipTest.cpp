@@ -324,7 +324,7 @@ TEST_F(ZipTest, ExtractionLeavesTheMarginFree)
     writeRawArchive(folder.path("big.zip"), {{"big.mdb", QByteArray(10 * megabyte, '\0')}});
     writeRawArchive(folder.path("mixed.zip"),
                     {{"junk.bin", QByteArray(10 * megabyte, '\0')}, {"db.mdb", QByteArray(megabyte, 'd')}});
-    const SmallFileSystem small(folder.path("small"), 70);
+    const SmallFileSystem small(folder.path("small"), 70LL << 20);
     if (!small.mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
 

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -277,6 +279,41 @@ TEST_F(ComparisonTest, FixChangesNamesTheFilesItCouldNotReplaceAndKeepsTheWindow
     EXPECT_TRUE(ui.boxes()[0].text.contains("PC5: no current information file")); // skipped ones named too
     EXPECT_TRUE(findWindow());
     EXPECT_FALSE(ui.busy());
+}
+
+// Fix Changes copies as the update of originals does: a link is replaced, never written through nor
+// read through, a FIFO is passed over at once, and the notice names each file passed over.
+TEST_F(ComparisonTest, FixChangesNeitherWritesNorReadsThroughLinks)
+{
+    ImportDir = fixture.folder.path("import");
+    const QString bashrc = fixture.folder.write("home/.bashrc", "the administrator's");
+    const QString secret = fixture.folder.write("home/secret", "private");
+    write("PC1.inf", "cur1");
+    const QByteArray import = QFile::encodeName(ImportDir);
+    ASSERT_EQ(::symlink(QFile::encodeName(bashrc).constData(), import + "/PC1.org"), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), import + "/PC4.inf"), 0);
+    write("PC4.org", "old4");
+    ASSERT_EQ(::mkfifo(import + "/PC5.inf", 0600), 0);
+    write("PC5.org", "old5");
+
+    commands.mnuCompare_Click();
+    frmCRPCompare* window = findWindow();
+    ASSERT_TRUE(window);
+    window->mnuFixEm_Click();
+
+    EXPECT_EQ(read(bashrc), "the administrator's");
+    EXPECT_FALSE(QFileInfo(ImportDir + "/PC1.org").isSymLink());
+    EXPECT_EQ(read(ImportDir + "/PC1.org"), "cur1");
+    EXPECT_EQ(read(ImportDir + "/PC4.org"), "old4");
+    EXPECT_EQ(read(ImportDir + "/PC5.org"), "old5");
+    ASSERT_FALSE(ui.boxes().isEmpty());
+    EXPECT_EQ(ui.boxes().last().flags, Ui::Critical);
+    EXPECT_EQ(ui.boxes().last().text, "These original files could not be replaced:\n"
+                                      "PC4.inf: a symbolic link, which is not followed\n"
+                                      "PC5.inf: not a regular file\n\n"
+                                      "Not replaced:\n"
+                                      "../PC9: the name cannot be a file name\n"
+                                      "a/b: the name cannot be a file name");
 }
 
 TEST_F(ComparisonTest, QueryFailureLeavesNoWaitWindowNorHourglass)

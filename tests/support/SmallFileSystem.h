@@ -1,34 +1,24 @@
 #pragma once
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QString>
-#include <sys/mount.h>
 
-// A small tmpfs mounted on a folder for one test, so that a full disk is real (root ignores file
-// permissions, not the size of a file system). Mounting needs root or CAP_SYS_ADMIN: a test skips
-// when it is refused.
+// A file system of a few kilobytes that fills up as a real disk does, also for root (who may write
+// past a full disk's reserve): a tmpfs mounted on `mountPoint`, made here, and unmounted when this
+// goes. Where the test may not mount one (no CAP_SYS_ADMIN), mounted() is false and why() says so.
 class SmallFileSystem
 {
 public:
-    SmallFileSystem(const QString& folder, qint64 megabytes) : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        const QByteArray options = "size=" + QByteArray::number(megabytes) + "m,mode=0700";
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
+    SmallFileSystem(const QString& mountPoint, qint64 bytes);
+    ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
     bool mounted() const { return m_mounted; }
+    const QString& why() const { return m_why; }
+    QString path(const QString& name = QString()) const;
 
 private:
-    QString m_folder;
+    QString m_mountPoint;
     bool m_mounted = false;
+    QString m_why;
 };

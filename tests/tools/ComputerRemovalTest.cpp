@@ -1,5 +1,7 @@
 #include "MachineCommandsFixture.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class ComputerRemovalTest : public MachineCommandsTest
@@ -62,6 +64,21 @@ TEST_F(ComputerRemovalTest, RemoveOfOneComputerTakesEveryCaseVariantOfItsFiles)
     EXPECT_EQ(ui.boxes()[0].title, "Remove Selected Machine Completely?");
     EXPECT_EQ(importFiles(), QStringList({"O'BRIEN.inf", "PC2.org", "VANDPRO.INI", "notes.txt", "pc2.PNF"}));
     EXPECT_EQ(computers(), QStringList({"O'Brien", "PC2"}));
+}
+
+// A link in the shared folder goes itself; what it points to stays. A FIFO goes without being opened.
+TEST_F(ComputerRemovalTest, RemoveTakesALinkItselfNeverWhatItPointsTo)
+{
+    const QString outside = folder.write("home/.bashrc", "the administrator's");
+    QFile::remove(folder.path("import/PC1.ORG"));
+    QFile::remove(folder.path("import/pc1.inf"));
+    ASSERT_TRUE(QFile::link(outside, folder.path("import/PC1.ORG")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path("import/pc1.inf")).constData(), 0600), 0);
+    view.selectComputer("PC1");
+    ui.queueAnswer(Ui::Yes);
+    commands.mnuFileRemoveComp_Click();
+    EXPECT_EQ(importFiles(), QStringList({"O'BRIEN.inf", "PC2.org", "VANDPRO.INI", "notes.txt", "pc2.PNF"}));
+    EXPECT_EQ(readAll(outside), "the administrator's");
 }
 
 TEST_F(ComputerRemovalTest, SelectedRowsOfACategoryListHandleEachComputerOnce)

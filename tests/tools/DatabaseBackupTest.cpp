@@ -226,7 +226,7 @@ TEST_F(DatabaseBackupTest, RestoreLeavesFreeSpaceAndSaysWhenThereIsTooLittle)
     ASSERT_TRUE(ZipFiles(ZipFileSpec::wildcard(folder.path("staging"), "*"), folder.path("large.zbk")));
     ASSERT_LT(QFileInfo(folder.path("large.zbk")).size(), 1024 * 1024);
     {
-        const SmallFileSystem data(folder.path("data"), 72);
+        const SmallFileSystem data(folder.path("data"), 72LL << 20);
         if (!data.mounted())
             GTEST_SKIP() << "no tmpfs can be mounted here";
         ui.queueFile(folder.path("large.zbk"));
@@ -241,7 +241,7 @@ TEST_F(DatabaseBackupTest, RestoreLeavesFreeSpaceAndSaysWhenThereIsTooLittle)
     const QString third = archiveOf("Demodb.mdb", readAll(makeDatabase("third.mdb", {"THIRD"})));
     const QByteArray before = readAll(live);
     {
-        const SmallFileSystem data(folder.path("data"), 64);
+        const SmallFileSystem data(folder.path("data"), 64LL << 20);
         ASSERT_TRUE(data.mounted());
         ui.clear();
         ui.queueFile(third);
@@ -255,7 +255,7 @@ TEST_F(DatabaseBackupTest, RestoreLeavesFreeSpaceAndSaysWhenThereIsTooLittle)
 
     // The chosen folder cannot take the copy and keep the margin.
     session.CloseQelDatabase(true);
-    const SmallFileSystem chosen(folder.path("chosen"), 64);
+    const SmallFileSystem chosen(folder.path("chosen"), 64LL << 20);
     ASSERT_TRUE(chosen.mounted());
     ui.clear();
     ui.queueFile(third);

@@ -1,9 +1,11 @@
 #include "FullExport.h"
 #include "MachineCommandsFixture.h"
+#include "SmallFileSystem.h"
 #include "Text.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <sys/stat.h>
 
 namespace {
 
@@ -277,6 +279,42 @@ TEST_F(FullExportTest, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays)
     EXPECT_EQ(boxTitles().size(), 2);
     EXPECT_TRUE(boxTitles().last().startsWith("Error #"));
     EXPECT_TRUE(QFileInfo(folder.path("taken.csv")).isDir());
+}
+
+// A full disk is told in the system's words, for both forms, and leaves no file behind.
+TEST_F(FullExportTest, AFullDiskIsToldInTheSystemsWords)
+{
+    const SmallFileSystem disk(folder.path("disk"), 4096);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    folder.write("disk/filler", QByteArray(4096, 'x'));
+    view.selectRoot();
+    for (const bool csv : {true, false}) {
+        ui.clear();
+        ui.queueFile(disk.path("out"));
+        if (csv)
+            commands.mnuPopFullExport_Click();
+        else
+            commands.mnuPopTxtlExport_Click();
+        ASSERT_EQ(ui.boxes().size(), 1) << csv;
+        EXPECT_EQ(ui.boxes()[0].title, "Error #75");
+        EXPECT_EQ(ui.boxes()[0].text, "Path/File access error: No space left on device") << csv;
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"}) << csv;
+    }
+}
+
+// An export is the user's document: it gets what the umask leaves, as a document editor's file does.
+TEST_F(FullExportTest, ANewExportFollowsTheUmask)
+{
+    view.selectRoot();
+    const mode_t saved = ::umask(027);
+    exportTo(true, "new.csv");
+    ::umask(saved);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(folder.path("new.csv")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST_F(FullExportTest, WithoutASelectedNodeNothingHappensSilently)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -230,6 +231,28 @@ TEST_F(CopyAndExport, ExportAsksForTheFileWritesItAndTellsEachStep)
     ui.queueAnswer(Ui::Yes);
     commands.mnuExport_Click();
     EXPECT_EQ(read(existing), "\"Computer Name\",\"Value\"\r\n\"PC3\",\"x\"\r\n");
+}
+
+// An export is the user's document: a new one gets what the umask leaves, a replaced one keeps its
+// permissions, as a document editor does.
+TEST_F(CopyAndExport, ExportFollowsTheUmaskAsADocumentDoes)
+{
+    const QString replaced = folder.write("shared.csv", "old");
+    QFile::setPermissions(replaced, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const mode_t saved = ::umask(027);
+    ui.queueFile(folder.path("new.csv"));
+    commands.mnuExport_Click();
+    ui.queueFile(replaced);
+    ui.queueAnswer(Ui::Yes);
+    commands.mnuExport_Click();
+    ::umask(saved);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(folder.path("new.csv")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    ASSERT_EQ(::stat(QFile::encodeName(replaced).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
 }
 
 TEST_F(CopyAndExport, ExportTellsNothingToExportCancelAndFailures)

@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -179,8 +182,55 @@ TEST_F(OriginalsUpdateTest, FailedCopyIsReportedAndTheOthersGoOn)
     EXPECT_EQ(imports, 1);
     ASSERT_EQ(boxTitles(),
               (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
-    EXPECT_TRUE(ui.boxes()[2].text.endsWith("\r\n\r\nPC1.ORG")) << ui.boxes()[2].text.toStdString();
+    EXPECT_TRUE(ui.boxes()[2].text.endsWith("\r\n\r\nPC1.ORG: Is a directory")) << ui.boxes()[2].text.toStdString();
     EXPECT_EQ(ui.boxes()[2].flags, Ui::Critical);
+}
+
+// Anyone may write to the import folder: a link there is replaced, never written through, nor read
+// through, and a FIFO is passed over at once. Each file passed over is named in the closing notice.
+TEST_F(OriginalsUpdateTest, LinksAreReplacedNeverFollowedAndFifosArePassedOver)
+{
+    const QString bashrc = folder.write("home/.bashrc", "the administrator's");
+    const QString secret = folder.write("home/secret", "private");
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QByteArray import = QFile::encodeName(ImportDir);
+    ASSERT_EQ(::symlink(QFile::encodeName(bashrc).constData(), import + "/EVIL.ORG"), 0);
+    folder.write("import/EVIL.INF", "x\r\n");
+    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), import + "/LEAK.INF"), 0);
+    folder.write("import/LEAK.ORG", "old leak");
+    ASSERT_EQ(::mkfifo(import + "/FIFO.INF", 0600), 0);
+    folder.write("import/FIFO.ORG", "old fifo");
+    ui.queueAnswer(Ui::No);
+    ui.queueAnswer(Ui::Yes);
+    tools.commit();
+
+    EXPECT_EQ(readAll(bashrc), "the administrator's");
+    EXPECT_FALSE(QFileInfo(ImportDir + "/EVIL.ORG").isSymLink());
+    EXPECT_EQ(readAll(ImportDir + "/EVIL.ORG"), "x\r\n");
+    EXPECT_EQ(readAll(ImportDir + "/LEAK.ORG"), "old leak");
+    EXPECT_EQ(readAll(ImportDir + "/FIFO.ORG"), "old fifo");
+    EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "new1");
+    EXPECT_EQ(imports, 1);
+    ASSERT_EQ(boxTitles(),
+              (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
+    EXPECT_EQ(ui.boxes()[2].text, "These original configurations could not be replaced and keep their old content:"
+                                  "\r\n\r\nFIFO.INF: not a regular file"
+                                  "\r\nLEAK.INF: a symbolic link, which is not followed");
+}
+
+// The inventory is emptied for good only with the originals rewritten: a console killed while it
+// rewrites them leaves every computer in the inventory.
+TEST_F(OriginalsUpdateTest, AKillWhileTheOriginalsAreRewrittenLeavesTheInventory)
+{
+    console.statusShown = [](const QString& text) {
+        if (text == "Fixing...")
+            std::_Exit(0);
+    };
+    ui.queueAnswer(Ui::No);
+    ui.queueAnswer(Ui::Yes);
+    EXPECT_EXIT(tools.commit(), ::testing::ExitedWithCode(0), "");
+    console.statusShown = nullptr;
+    EXPECT_EQ(netRows(), 3);
 }
 
 TEST_F(OriginalsUpdateTest, NoImportFolderOffersTheOptions)

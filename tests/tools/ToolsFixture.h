@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMap>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The main window as the tools see it: records status texts, progress, menu states and tree builds.
@@ -23,7 +24,12 @@ class ToolsConsole : public DbSessionView, public DatabaseFileChooser, public Pr
 public:
     void setCommandEnabled(const QString& item, bool enabled) override { states[item] = enabled; }
     void setCommandChecked(const QString&, bool) override {}
-    void setStatusText(const QString& text) override { statuses << text; }
+    void setStatusText(const QString& text) override
+    {
+        statuses << text;
+        if (statusShown)
+            statusShown(text);
+    }
     QString statusText() const override { return statuses.isEmpty() ? QString() : statuses.last(); }
     void setProgressMaximum(int maximum) override { progressMaximum = maximum; }
     void setProgressValue(int value) override
@@ -42,6 +48,7 @@ public:
     QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return {}; }
 
     QStringList statuses;
+    std::function<void(const QString&)> statusShown; // a test's hook into the command's steps
     QList<int> progress;
     QStringList duringWork; // "mnuRestore mnuSelectDatabase mnuQuickImport" enabled states
     int progressMaximum = 0;

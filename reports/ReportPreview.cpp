@@ -170,6 +170,7 @@ ReportPreview::~ReportPreview() = default;
 
 void ReportPreview::setReportLayout(std::unique_ptr<ReportLayout> layout)
 {
+    const int page = m_layout && layout ? currentPage() : 0;
     m_view->setReportLayout(nullptr);
     m_layout = std::move(layout);
     m_tree->clear();
@@ -183,7 +184,7 @@ void ReportPreview::setReportLayout(std::unique_ptr<ReportLayout> layout)
         m_tree->addTopLevelItems(items);
     }
     m_view->setReportLayout(m_layout.get());
-    updatePageLabel();
+    setCurrentPage(page);
 }
 
 void ReportPreview::setDisplayGroupTree(bool display)

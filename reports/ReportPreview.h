@@ -19,6 +19,8 @@ public:
     explicit ReportPreview(QWidget* parent = nullptr);
     ~ReportPreview() override;
 
+    // Shows the pages of a layout; one that replaces another (the report laid out for other paper) keeps
+    // the page in view.
     void setReportLayout(std::unique_ptr<ReportLayout> layout);
     const ReportLayout* reportLayout() const { return m_layout.get(); }
     void setDisplayGroupTree(bool display);

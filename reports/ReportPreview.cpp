@@ -184,12 +184,19 @@ void ReportPreview::setReportLayout(std::unique_ptr<ReportLayout> layout)
         m_tree->addTopLevelItems(items);
     }
     m_view->setReportLayout(m_layout.get());
+    updateGroupTree();
     setCurrentPage(page);
 }
 
 void ReportPreview::setDisplayGroupTree(bool display)
 {
-    m_tree->setVisible(display);
+    m_displayGroupTree = display;
+    updateGroupTree();
+}
+
+void ReportPreview::updateGroupTree()
+{
+    m_tree->setVisible(m_displayGroupTree && m_tree->topLevelItemCount() > 0);
 }
 
 int ReportPreview::pageCount() const

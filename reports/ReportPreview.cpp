@@ -170,6 +170,7 @@ ReportPreview::~ReportPreview() = default;
 
 void ReportPreview::setReportLayout(std::unique_ptr<ReportLayout> layout)
 {
+    const int page = m_layout && layout ? currentPage() : 0;
     m_view->setReportLayout(nullptr);
     m_layout = std::move(layout);
     m_tree->clear();
@@ -183,12 +184,19 @@ void ReportPreview::setReportLayout(std::unique_ptr<ReportLayout> layout)
         m_tree->addTopLevelItems(items);
     }
     m_view->setReportLayout(m_layout.get());
-    updatePageLabel();
+    updateGroupTree();
+    setCurrentPage(page);
 }
 
 void ReportPreview::setDisplayGroupTree(bool display)
 {
-    m_tree->setVisible(display);
+    m_displayGroupTree = display;
+    updateGroupTree();
+}
+
+void ReportPreview::updateGroupTree()
+{
+    m_tree->setVisible(m_displayGroupTree && m_tree->topLevelItemCount() > 0);
 }
 
 int ReportPreview::pageCount() const

@@ -19,8 +19,11 @@ public:
     explicit ReportPreview(QWidget* parent = nullptr);
     ~ReportPreview() override;
 
+    // Shows the pages of a layout; one that replaces another (the report laid out for other paper) keeps
+    // the page in view.
     void setReportLayout(std::unique_ptr<ReportLayout> layout);
     const ReportLayout* reportLayout() const { return m_layout.get(); }
+    // The group tree shows when asked for and the report has groups to list.
     void setDisplayGroupTree(bool display);
 
     int pageCount() const;
@@ -31,10 +34,12 @@ public:
 
 private:
     void updatePageLabel();
+    void updateGroupTree();
     void groupClicked(QTreeWidgetItem* item);
 
     std::unique_ptr<ReportLayout> m_layout;
     QTreeWidget* m_tree;
     ReportPageView* m_view;
     QLabel* m_pageLabel;
+    bool m_displayGroupTree = false;
 };

@@ -4,6 +4,8 @@
 #include "Clock.h"
 #include "Helpers.h"
 #include "ReportLayout.h"
+#include "ReportObject.h"
+#include "ReportPreview.h"
 #include "frmSelectPrinter.h"
 
 #include <QPdfWriter>
@@ -13,6 +15,8 @@
 namespace {
 // The printer or file could not be opened for writing.
 constexpr int kPrintFailed = 482;
+// Half an inch: room for holding and punching the sheet, beyond what the printer cannot reach.
+constexpr double kLeastMargin = 36;
 } // namespace
 
 ReportPrinting::ReportPrinting(std::unique_ptr<PrinterBackend> backend) : m_backend(std::move(backend)) {}
@@ -36,28 +40,68 @@ frmSelectPrinter& ReportPrinting::selectPrinter()
     return *m_select;
 }
 
-void ReportPrinting::printerSetup(ReportObject& report, QWidget* owner)
+QPrinter& ReportPrinting::printerFor(const ReportObject& report, const ReportPreview* viewer)
 {
+    QPrinter& target = printer();
+    if (!report.printerName().isEmpty() && target.outputFormat() == QPrinter::NativeFormat &&
+        target.printerName() != report.printerName())
+        target.setPrinterName(report.printerName());
+    // Another report window may have turned the printer meanwhile.
+    if (viewer && viewer->reportLayout())
+        target.setPageLayout(viewer->reportLayout()->pageLayout());
+    return target;
+}
+
+QPageLayout ReportPrinting::pageLayout(const ReportObject& report)
+{
+    QPageLayout page = printerFor(report).pageLayout();
+    page.setUnits(QPageLayout::Point);
+    return page;
+}
+
+void ReportPrinting::show(const ReportObject& report, ReportPreview& viewer)
+{
+    QPageLayout page = pageLayout(report);
+    page.setOrientation(report.definition().landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QMarginsF margins = page.margins();
+    page.setMargins(QMarginsF(std::max(margins.left(), kLeastMargin), std::max(margins.top(), kLeastMargin),
+                              std::max(margins.right(), kLeastMargin), std::max(margins.bottom(), kLeastMargin)));
+    printer().setPageLayout(page);
+    viewer.setReportLayout(std::make_unique<ReportLayout>(report, pageLayout(report), Clock::now()));
+}
+
+void ReportPrinting::follow(const ReportObject& report, ReportPreview& viewer)
+{
+    const QPageLayout page = pageLayout(report);
+    if (!viewer.reportLayout() || !(viewer.reportLayout()->pageLayout() == page))
+        viewer.setReportLayout(std::make_unique<ReportLayout>(report, page, Clock::now()));
+}
+
+void ReportPrinting::printerSetup(ReportObject& report, ReportPreview& viewer, QWidget* owner)
+{
+    printerFor(report, &viewer);
     frmSelectPrinter& dialog = selectPrinter();
     Ui::current().showModal(dialog, owner);
     // The dialog outlives the report window that showed it.
     if (m_select && m_select->parentWidget())
         m_select->setParent(nullptr, m_select->windowFlags());
     report.SelectPrinter(dialog.DriverName, dialog.PrinterName, dialog.PrinterPort);
+    follow(report, viewer);
 }
 
-bool ReportPrinting::print(const ReportObject& report, QWidget* owner)
+bool ReportPrinting::print(const ReportObject& report, ReportPreview& viewer, QWidget* owner)
 {
-    QPrinter& target = printer();
-    if (!report.printerName().isEmpty() && target.outputFormat() == QPrinter::NativeFormat)
-        target.setPrinterName(report.printerName());
+    QPrinter& target = printerFor(report, &viewer);
     Ui::PrintChoice choice;
     choice.disableSelection = true; // a report has no selection to print
     if (!ShowPrinter(target, choice, owner))
         return false;
+    // Other paper or orientation chosen in the dialog: the viewer shows the pages that now print.
+    follow(report, viewer);
+    const ReportLayout& layout = *viewer.reportLayout();
     const int from = choice.printRange == 1 ? choice.fromPage : 0;
     const int to = choice.printRange == 1 ? choice.toPage : 0;
-    if (ReportLayout::print(report, target, Clock::now(), from, to) == 0)
+    if (layout.print(target, Clock::now(), from, to) == 0)
         throw AppError(kPrintFailed,
                        QStringLiteral("The report could not be printed on %1.")
                            .arg(target.outputFileName().isEmpty() ? target.printerName() : target.outputFileName()));
@@ -71,9 +115,10 @@ void ReportPrinting::savePdf(const ReportObject& report, const QString& path, co
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
         QPdfWriter writer(&file);
-        writer.setPageLayout(ReportLayout::defaultPageLayout(report.definition()));
+        const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), printed);
+        writer.setPageLayout(layout.pageLayout());
         writer.setTitle(report.definition().title);
-        written = ReportLayout::print(report, writer, printed) > 0;
+        written = layout.print(writer, printed) > 0;
     }
     if (!written || !file.commit())
         throw AppError(kPrintFailed, QStringLiteral("The report could not be written to %1.").arg(path));

@@ -3,6 +3,7 @@
 #include "Printers.h"
 
 #include <QDateTime>
+#include <QPageLayout>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -10,11 +11,13 @@
 class QPrinter;
 class QWidget;
 class ReportObject;
+class ReportPreview;
 class frmSelectPrinter;
 
 // What the report windows share for printing: the printer object that "Setup" adjusts (copies,
 // orientation, paper, quality), the printer selection dialog, loaded once and then only hidden, and
-// printing a report through the print dialog.
+// printing a report through the print dialog. A report is laid out once, for the printer chosen for
+// it, and the preview shows the pages that print; a dialog that changes the paper lays it out anew.
 class ReportPrinting
 {
 public:
@@ -25,16 +28,26 @@ public:
 
     QPrinter& printer();
     frmSelectPrinter& selectPrinter();
+    // Lays a report out and shows it in the viewer: on the paper of the printer chosen for it, in the
+    // report's orientation, with the printer's margins but at least half an inch.
+    void show(const ReportObject& report, ReportPreview& viewer);
     // "Printer Setup": the selection dialog, modal; its three strings then go to the report, after OK
     // and after Cancel alike.
-    void printerSetup(ReportObject& report, QWidget* owner);
-    // "Print": the print dialog, then the report on the chosen printer. False when cancelled.
+    void printerSetup(ReportObject& report, ReportPreview& viewer, QWidget* owner);
+    // "Print": the print dialog, then the viewer's pages on the chosen printer. False when cancelled.
     // Throws AppError when the printer could not be started.
-    bool print(const ReportObject& report, QWidget* owner);
+    bool print(const ReportObject& report, ReportPreview& viewer, QWidget* owner);
     // The report as a PDF file, laid out for A4; throws AppError when the file cannot be written.
     static void savePdf(const ReportObject& report, const QString& path, const QDateTime& printed);
 
 private:
+    // The printer object, set to the printer chosen for the report and to the page the viewer shows.
+    QPrinter& printerFor(const ReportObject& report, const ReportPreview* viewer = nullptr);
+    // The page of the printer chosen for the report, as the dialogs left it.
+    QPageLayout pageLayout(const ReportObject& report);
+    // Lays the report out anew when the viewer's pages are not those of its page layout now.
+    void follow(const ReportObject& report, ReportPreview& viewer);
+
     std::unique_ptr<PrinterBackend> m_backend;
     std::unique_ptr<QPrinter> m_printer;
     QPointer<frmSelectPrinter> m_select;

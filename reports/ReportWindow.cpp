@@ -2,7 +2,6 @@
 
 #include "AppError.h"
 #include "BusyCursor.h"
-#include "Clock.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
 #include "ReportPreview.h"
@@ -75,8 +74,7 @@ void ReportWindow::Form_Load()
         std::unique_ptr<ReportObject> report = prepare(m_connection);
         m_viewer->setReportLayout(nullptr);
         m_report = std::move(report);
-        m_viewer->setReportLayout(std::make_unique<ReportLayout>(
-            *m_report, ReportLayout::defaultPageLayout(m_report->definition()), Clock::now()));
+        m_printing.show(*m_report, *m_viewer);
         busy.release();
         m_compiling.reset();
     } catch (const AppError& error) {
@@ -95,7 +93,7 @@ void ReportWindow::showError(int number, const QString& description)
 void ReportWindow::mnuPrn_Click()
 {
     if (m_report)
-        m_printing.printerSetup(*m_report, this);
+        m_printing.printerSetup(*m_report, *m_viewer, this);
 }
 
 void ReportWindow::mnuPrint_Click()
@@ -103,7 +101,7 @@ void ReportWindow::mnuPrint_Click()
     if (!m_report || !m_viewer->reportLayout())
         return;
     try {
-        m_printing.print(*m_report, this);
+        m_printing.print(*m_report, *m_viewer, this);
     } catch (const AppError& error) {
         showError(error.number(), error.description());
     }

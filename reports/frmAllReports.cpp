@@ -2,7 +2,6 @@
 
 #include "AppError.h"
 #include "BusyCursor.h"
-#include "Clock.h"
 #include "Database.h"
 #include "Helpers.h"
 #include "PieChart.h"
@@ -121,8 +120,7 @@ void frmAllReports::Form_Activate()
             return;
         }
         Report->setData(std::move(rows));
-        m_viewer->setReportLayout(std::make_unique<ReportLayout>(
-            *Report, ReportLayout::defaultPageLayout(Report->definition()), Clock::now()));
+        m_printing.show(*Report, *m_viewer);
         m_viewer->setDisplayGroupTree(DisplayGroupTree);
         busy.release();
         m_compiling.reset();
@@ -161,7 +159,7 @@ void frmAllReports::UnloadAll()
 void frmAllReports::mnuPrinter_Click()
 {
     if (Report)
-        m_printing.printerSetup(*Report, this);
+        m_printing.printerSetup(*Report, *m_viewer, this);
 }
 
 void frmAllReports::mnuPrintOut_Click()
@@ -169,7 +167,7 @@ void frmAllReports::mnuPrintOut_Click()
     if (!Report || !m_viewer->reportLayout())
         return;
     try {
-        m_printing.print(*Report, this);
+        m_printing.print(*Report, *m_viewer, this);
     } catch (const AppError& error) {
         Ui::current().msgBox(error.description(), Ui::Critical,
                              QStringLiteral("Error#") + QString::number(error.number()));

@@ -257,6 +257,26 @@ TEST_F(CustomReportsDialogTest, AnOldBinaryReportFileShowsItsRowsAsAPlainTableWi
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
 
+TEST_F(CustomReportsDialogTest, TheGroupTreeShowsOnlyWithGroupsToList)
+{
+    const struct
+    {
+        const char* report;
+        bool shown;
+    } cases[] = {{"VANDREPORT 1\n", false}, {"VANDREPORT 1\nGroup: COMPUTERNAME\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        program.write("tree.RPT", c.report);
+        program.write("tree.RNI", "|Name=Tree|GroupTree=1|SQL=SELECT COMPUTERNAME, [Logon User Name] FROM Net|");
+        frmCustomReports dialog(session.DbConnection, printing, program.path());
+        choose(dialog, "tree.RPT");
+        frmAllReports* window = reportWindow();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window), c.shown);
+        frmAllReports::UnloadAll();
+    }
+}
+
 TEST_F(CustomReportsDialogTest, TheShippedExampleRendersToPdf)
 {
     const QString shipped = QCoreApplication::applicationDirPath();

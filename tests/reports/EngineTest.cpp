@@ -1,4 +1,6 @@
 #include "AppError.h"
+#include "ComparisonReport.h"
+#include "PcConfigReport.h"
 #include "PdfText.h"
 #include "PieChart.h"
 #include "QtPrinters.h"
@@ -8,7 +10,11 @@
 #include "ReportObject.h"
 #include "ReportPrinting.h"
 #include "ReportRows.h"
+#include "ReportText.h"
+#include "WholeValues.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -186,6 +192,202 @@ TEST_F(EngineTest, CellFormats)
     EXPECT_EQ(ReportLayout::formatted("False", false, CellFormat::YesNo), "No");
     EXPECT_EQ(ReportLayout::formatted("", true, CellFormat::Date8), "n/a");
     EXPECT_EQ(ReportLayout::formatted("", true, CellFormat::Text), "");
+}
+
+TEST(ReportTextTest, ATextFitsItsOwnWidthAndWrapsWhenNarrower)
+{
+    const ReportText text(QFont("DejaVu Sans", 8));
+    const struct
+    {
+        const char* name;
+        QString value;
+        int lines; // hard lines
+    } cases[] = {
+        {"words", "Windows NT Workstation", 1},
+        {"accents and kerning pairs", QString::fromUtf8("AVATAR Café Müller Wolf"), 1},
+        {"beyond Latin-1", QString::fromUtf8("Ελληνικά 日本語のテキスト"), 1},
+        {"line breaks of any kind", "one\r\ntwo\nthree\rfour", 4},
+        {"one long word", QString(255, 'P'), 1},
+        {"a path", "C:\\Program Files\\Common Files\\uninstall.exe /quiet", 1},
+    };
+    // The ink of the text painted in a width, in points, drawn 4 times the size so rounding does not count.
+    const auto ink = [&](const QString& value, double width, int lines) {
+        constexpr int scale = 4;
+        QImage image(int(width * scale) + 40, int((text.height() + lines * text.lineSpacing()) * scale) + 40,
+                     QImage::Format_Grayscale8);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        text.paint(painter, QRectF(0, 0, width, 0), value, Qt::AlignLeft);
+        painter.end();
+        QRect bounds;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    bounds |= QRect(x, y, 1, 1);
+        return QRectF(bounds.x() / 4.0, bounds.y() / 4.0, bounds.width() / 4.0, bounds.height() / 4.0);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double width = text.width(c.value);
+        EXPECT_EQ(text.lineCount(c.value, width), c.lines);
+        EXPECT_GT(text.lineCount(c.value, width / 3), c.lines);
+        EXPECT_LE(text.widestWord(c.value), width);
+        // Painted within its width, its last line where the count puts it.
+        for (double w : {width, width / 3}) {
+            const int lines = text.lineCount(c.value, w);
+            const QRectF bounds = ink(c.value, w, lines);
+            EXPECT_LE(bounds.right(), w) << w;
+            EXPECT_GT(bounds.bottom(), (lines - 1) * text.lineSpacing()) << w;
+            EXPECT_LE(bounds.bottom(), text.height() + (lines - 1) * text.lineSpacing()) << w;
+        }
+    }
+    EXPECT_EQ(text.lineCount(QString(), 10), 1);
+}
+
+TEST_F(EngineTest, EveryReportShowsEveryValueWholeHoweverLong)
+{
+    installPieChart();
+    ReportFixture fixture;
+    writeLongValues(fixture);
+    std::vector<std::unique_ptr<ReportObject>> reports;
+    for (const auto& entry : ReportCatalogue::entries()) {
+        reports.push_back(std::make_unique<ReportObject>(entry.definition));
+        reports.back()->setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1)));
+    }
+    reports.push_back(std::make_unique<ReportObject>(PcConfigReport::definition()));
+    PcConfigReport::bind(*reports.back(), fixture.db, 1);
+    reports.push_back(std::make_unique<ReportObject>(ComparisonReport::definition()));
+    reports.back()->setData(ComparisonReport::rows(fixture.db));
+    reports.back()->setFormatHook(&ComparisonReport::formatLine);
+
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report->definition().name.toStdString());
+        const QString path = pdf(*report);
+        EXPECT_FALSE(pdfText(path).contains(QChar(0x2026)));
+        EXPECT_FALSE(shownValues(*report).isEmpty());
+        EXPECT_EQ(valuesNotWhole(*report, path), QStringList());
+    }
+}
+
+TEST_F(EngineTest, ColumnsTakeTheWidthOfTheirValuesWhereThePageHasRoom)
+{
+    ReportFixture fixture;
+    fixture.db.execute("UPDATE PC SET [CPU DLL Speed] = '900 MHz', VIRTUAL = 2097024");
+    fixture.insert("Input", {"COMPUTERNAME", "ConfID", "Keyboard Name", "Function Keys", "Mouse Name"},
+                   {{"PC1", 1, "101/102-Key", 12, "PS/2 Mouse"}});
+    ReportObject report(PcConfigReport::definition());
+    PcConfigReport::bind(report, fixture.db, 1);
+    const QString text = pdfText(pdf(report));
+    // Header and value each on one line of their own row.
+    for (const char* line :
+         {"Speed\\s+RAM\\s+Free\\s+Page\\s+Virtual", "900 MHz\\s+512Mb.*2048Mb", "Keyboard\\s+Function Keys\\s+Mouse"})
+        EXPECT_TRUE(QRegularExpression(line).match(text).hasMatch()) << line << "\n" << text.toStdString();
+}
+
+TEST_F(EngineTest, AValueTallerThanAPageGoesOnOverTheNextPages)
+{
+    ReportObject report(listDefinition());
+    ReportRows rows({"COMPUTERNAME", "Program Name"});
+    QStringList words;
+    for (int i = 0; i < 3000; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    rows.appendRow({"PC1", words.join(' ')});
+    rows.appendRow({"PC2", "short"});
+    report.setData(std::move(rows));
+    const QString path = pdf(report);
+    const int pages = pdfPageCount(path);
+    EXPECT_GE(pages, 2);
+    // Without what every page repeats, the value reads on unbroken from page to page.
+    QString drawn = pdfDrawnText(path);
+    drawn.remove(squeezed("Test Listing Printed: 2024-03-10 12:30 Computer Program"));
+    for (int page = 1; page <= pages; ++page)
+        drawn.remove(squeezed(QStringLiteral("Page %1 of %2").arg(page).arg(pages)));
+    EXPECT_TRUE(drawn.startsWith("PC1" + squeezed(words.join(' ')) + "PC2short")) << drawn.left(300).toStdString();
+}
+
+TEST_F(EngineTest, APageGoingOnWithAGroupOrAComputersBlockNamesIt)
+{
+    {
+        SCOPED_TRACE("group");
+        ReportObject report(listDefinition("Program Name"));
+        report.setData(listRows(200, 1));
+        const QString path = pdf(report);
+        ASSERT_GE(pdfPageCount(path), 3);
+        for (int page = 2; page <= pdfPageCount(path); ++page)
+            EXPECT_TRUE(QRegularExpression("Computer\\s+Program\\s+Program 0 \\(continued\\)\\s+PC")
+                            .match(pdfText(path, page))
+                            .hasMatch())
+                << pdfText(path, page).toStdString();
+    }
+    {
+        SCOPED_TRACE("block");
+        ReportDefinition sub;
+        sub.name = "SubDrives";
+        sub.title = "Drives";
+        sub.fields = {{"COMPUTERNAME"}, {"Drive Root"}};
+        sub.columns = {{"Drive Root", "Root", 1}};
+        ReportDefinition main = *listDefinition();
+        main.subreports = {{"SubDrives", std::make_shared<const ReportDefinition>(sub), "COMPUTERNAME"}};
+        ReportObject report(std::make_shared<const ReportDefinition>(main));
+        ReportRows mainRows({"COMPUTERNAME", "Program Name"});
+        mainRows.appendRow({"PC1", "one"});
+        mainRows.appendRow({"PC2", "two"});
+        report.setData(std::move(mainRows));
+        ReportRows subRows({"COMPUTERNAME", "Drive Root"});
+        for (int i = 0; i < 80; ++i)
+            subRows.appendRow({"PC1", QStringLiteral("D%1:").arg(i, 2, 10, QChar('0'))});
+        report.subreport("SubDrives").setData(std::move(subRows));
+        const QString path = pdf(report);
+        ASSERT_EQ(pdfPageCount(path), 2);
+        const QString second = pdfText(path, 2);
+        EXPECT_TRUE(QRegularExpression("PC1 \\(continued\\)\\s+Drives \\(continued\\)\\s+Root\\s+D\\d\\d:.*D79:\\s+PC2",
+                                       QRegularExpression::DotMatchesEverythingOption)
+                        .match(second)
+                        .hasMatch())
+            << second.toStdString();
+    }
+}
+
+TEST_F(EngineTest, AWholePieHasNoSeamAndTheLegendNamesEverySliceInFull)
+{
+    const QColor colour = ReportLayout::sliceColor(0);
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderPieChart(painter, QRectF(0, 0, 400, 300), {{"Windows NT Workstation", 8}});
+    }
+    // A slice starts at twelve o'clock: along that radius, from the pie's edge to its centre, it is all one
+    // colour.
+    const auto near = [&](const QColor& pixel) {
+        return std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                   std::abs(pixel.blue() - colour.blue()) <
+               30;
+    };
+    int top = 0;
+    while (top < 150 && !near(image.pixelColor(200, top)))
+        ++top;
+    int pie = 0;
+    for (int y = top; y < 150; ++y, ++pie)
+        EXPECT_TRUE(near(image.pixelColor(200, y))) << "at y " << y;
+    EXPECT_GT(pie, 50);
+
+    installPieChart();
+    ReportFixture fixture;
+    writeLongValues(fixture);
+    fixture.insert("OS", {"COMPUTERNAME", "ConfID", "OS Name API"}, {{"PC3", 1, "Windows 95"}});
+    const auto& entry = ReportCatalogue::entry(ReportCatalogue::ChartUserOS);
+    ReportObject report(entry.definition);
+    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1)));
+    const QString text = pdfText(pdf(report));
+    EXPECT_FALSE(text.contains(QChar(0x2026)));
+    // Named once, in the report's legend beside its count and share.
+    const QString name = filled("Windows NT Workstation", 50);
+    EXPECT_EQ(text.count(name), 1) << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(name) + "\\s+2\\s+66.7 %").match(text).hasMatch())
+        << text.toStdString();
 }
 
 TEST_F(EngineTest, PdfToAPathThatCannotBeWrittenFailsAndKeepsNothing)

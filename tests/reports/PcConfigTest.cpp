@@ -7,10 +7,14 @@
 #include "ReportObject.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
+#include "WholeValues.h"
 #include "Workspace.h"
 #include "frmCRPPC.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPrinter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -115,6 +119,58 @@ TEST_F(PcConfigTest, FailureShowsTheErrorAndLeavesNoWaitWindowNorHourglass)
     EXPECT_FALSE(ui.busy());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == "frmCompiling" && w->isVisible());
+}
+
+// What the window prints on a PDF printer through its Print command.
+class PcConfigPrintTest : public PcConfigTest
+{
+protected:
+    QString printed(frmCRPPC& window)
+    {
+        const QString path = fixture.folder.path("printed.pdf");
+        QFile::remove(path);
+        ui.queuePrinter(true);
+        window.findChild<QAction*>("mnuPrint")->trigger();
+        return path;
+    }
+    frmCRPPC* open()
+    {
+        printing.printer().setOutputFormat(QPrinter::PdfFormat);
+        printing.printer().setOutputFileName(fixture.folder.path("printed.pdf"));
+        printing.printer().setPageSize(QPageSize(QPageSize::A4));
+        auto* window = new frmCRPPC(session.DbConnection, printing);
+        window->ConfID = 1;
+        window->show();
+        return window;
+    }
+    ReportPrinting printing{std::make_unique<FakePrinters>()};
+};
+
+TEST_F(PcConfigPrintTest, PrintedPagesShowEveryValueWhole)
+{
+    writeLongValues(fixture);
+    frmCRPPC* window = open();
+    const QString path = printed(*window);
+    EXPECT_EQ(pdfPageCount(path), window->viewer()->pageCount());
+    EXPECT_FALSE(pdfText(path).contains(QChar(0x2026))) << pdfText(path).toStdString();
+    EXPECT_EQ(valuesNotWhole(*window->report(), path), QStringList());
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(PcConfigPrintTest, AComputerGoingOnOverAPageIsNamedAtItsTop)
+{
+    for (int i = 0; i < 70; ++i)
+        fixture.insert("DrivesData", {"COMPUTERNAME", "ConfID", "Drive Root", "Drive Description"},
+                       {{"PC2", 1, QStringLiteral("X%1:\\").arg(i, 2, 10, QChar('0')), "Network drive"}});
+    frmCRPPC* window = open();
+    const QString path = printed(*window);
+    ASSERT_GE(pdfPageCount(path), 2);
+    // PC2's drives go on over page 2, below its name and the drives' headers.
+    EXPECT_TRUE(QRegularExpression("^\\s*PC Con.*\\n\\s*Computer.*\\n\\s*PC2 \\(continued\\)\\s*\\n\\s*Drives "
+                                   "\\(continued\\)\\s*\\n\\s*Root\\s+Description.*\\n\\s*X\\d\\d:")
+                    .match(pdfText(path, 2))
+                    .hasMatch())
+        << pdfText(path, 2).toStdString();
 }
 
 } // namespace

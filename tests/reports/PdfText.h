@@ -22,3 +22,23 @@ inline int pdfPageCount(const QString& path)
 {
     return int(pdfText(path).count('\f'));
 }
+
+// Text with white space removed and ligatures spelled out, to compare what a PDF shows with a value.
+inline QString squeezed(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KC))
+        if (!c.isSpace())
+            out += c;
+    return out;
+}
+
+// The PDF's text in drawing order, squeezed: a value drawn over several wrapped lines stands together.
+inline QString pdfDrawnText(const QString& path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-raw", path, "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return squeezed(QString::fromUtf8(process.readAllStandardOutput()));
+}

@@ -8,12 +8,14 @@
 #include "ReportObject.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
+#include "WholeValues.h"
 #include "Workspace.h"
 #include "frmAllReports.h"
 #include "frmSelectPrinter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPrinter>
@@ -295,6 +297,84 @@ TEST_F(PrintTest, PrintThroughTheDialogToPdf)
     EXPECT_TRUE(text.contains("Uninstall Command"));
     EXPECT_TRUE(text.contains("editor.exe /x"));
     EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(PrintTest, ThePreviewShowsThePagesThatPrint)
+{
+    for (int i = 0; i < 300; ++i)
+        fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name", "Uninstall String"},
+                       {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100), "tool.exe /x"}});
+    QPrinter& printer = printing.printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    frmAllReports* window = open();
+    ReportPreview* viewer = window->viewer();
+
+    // Laid out on the printer's paper, with margins of at least half an inch.
+    QPageLayout page = viewer->reportLayout()->pageLayout();
+    EXPECT_EQ(page.pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(page.margins(QPageLayout::Point), QMarginsF(36, 36, 36, 36));
+    const int pages = viewer->pageCount();
+    ASSERT_GT(pages, 3);
+    EXPECT_EQ(window->findChild<QLabel*>("lblPage")->text(), QStringLiteral(" Page 1 of %1 ").arg(pages));
+    const QString path = fixture.folder.path("printed.pdf");
+    printer.setOutputFileName(path);
+    ui.queuePrinter(true);
+    window->findChild<QAction*>("mnuPrintOut")->trigger();
+    EXPECT_EQ(pdfPageCount(path), pages);
+    EXPECT_TRUE(pdfText(path, pages).contains(QStringLiteral("Page %1 of %1").arg(pages)));
+
+    // Other paper and margins chosen in the print dialog: the preview shows the pages that now print.
+    viewer->setCurrentPage(2);
+    ui.queuePrinterChoice([](QPrinter& chosen) {
+        chosen.setPageSize(QPageSize(QPageSize::Letter));
+        chosen.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Point);
+        return true;
+    });
+    window->findChild<QAction*>("mnuPrintOut")->trigger();
+    page = viewer->reportLayout()->pageLayout();
+    EXPECT_EQ(page.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(page.margins(QPageLayout::Point), QMarginsF(20, 20, 20, 20));
+    EXPECT_LT(viewer->pageCount(), pages);
+    EXPECT_EQ(pdfPageCount(path), viewer->pageCount());
+    EXPECT_EQ(viewer->currentPage(), 2);
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(PrintTest, PaperChosenInPrinterSetupLaysThePreviewOut)
+{
+    printing.printer().setOutputFormat(QPrinter::PdfFormat);
+    printing.printer().setPageSize(QPageSize(QPageSize::A4));
+    frmAllReports* window = open();
+    EXPECT_EQ(window->viewer()->reportLayout()->pageLayout().pageSize().id(), QPageSize::A4);
+    ui.queueModal([this](QDialog& dialog) {
+        ui.queuePrinterChoice([](QPrinter& chosen) {
+            chosen.setPageSize(QPageSize(QPageSize::A3));
+            return true;
+        });
+        dialog.findChild<QPushButton*>("BTNSetup")->click();
+        dialog.findChild<QPushButton*>("cmdOK")->click();
+        return dialog.result();
+    });
+    window->findChild<QAction*>("mnuPrinter")->trigger();
+    EXPECT_EQ(window->viewer()->reportLayout()->pageLayout().pageSize().id(), QPageSize::A3);
+}
+
+TEST_F(PrintTest, ALongProgramNameIsPrintedWholeInItsGroupHeader)
+{
+    const QString name(255, 'P');
+    fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name", "Uninstall String"},
+                   {{"PC1", 1, name, filled("C:\\Program Files\\Vendor\\uninstall.exe /quiet", 255)}});
+    printing.printer().setOutputFormat(QPrinter::PdfFormat);
+    frmAllReports* window = open();
+    const QString path = fixture.folder.path("printed.pdf");
+    printing.printer().setOutputFileName(path);
+    ui.queuePrinter(true);
+    window->findChild<QAction*>("mnuPrintOut")->trigger();
+    EXPECT_FALSE(pdfText(path).contains(QChar(0x2026)));
+    EXPECT_EQ(valuesNotWhole(*window->Report, path), QStringList());
+    EXPECT_TRUE(pdfDrawnText(path).contains(name));
 }
 
 TEST_F(PrintTest, PrinterSetupPassesTheChosenPrinterToTheReport)

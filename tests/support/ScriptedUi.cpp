@@ -29,10 +29,10 @@ QString ScriptedUi::askFolder(const QString& title, QWidget*, const QString& sta
     return next(m_folders, QString());
 }
 
-bool ScriptedUi::askPrinter(QPrinter&, PrintChoice&, QWidget*)
+bool ScriptedUi::askPrinter(QPrinter& printer, PrintChoice&, QWidget*)
 {
     m_calls << Call{QStringLiteral("printer"), QString(), QString()};
-    return next(m_printers, false);
+    return !m_printers.isEmpty() && m_printers.takeFirst()(printer);
 }
 
 int ScriptedUi::runModal(QDialog& window, QWidget*)

@@ -26,6 +26,8 @@ public:
         QString detail;
     };
     using ModalScript = std::function<int(QDialog&)>;
+    // Plays the person in the next print dialog: may change the printer; returns whether they confirm.
+    using PrinterScript = std::function<bool(QPrinter&)>;
 
     void beep() override { ++m_beeps; }
     bool openUrl(const QUrl& url) override;
@@ -38,7 +40,11 @@ public:
     void queueInput(const QString& answer) { m_inputs << answer; }
     void queueFile(const QString& path) { m_files << path; }
     void queueFolder(const QString& path) { m_folders << path; }
-    void queuePrinter(bool confirmed) { m_printers << confirmed; }
+    void queuePrinter(bool confirmed)
+    {
+        m_printers << [confirmed](QPrinter&) { return confirmed; };
+    }
+    void queuePrinterChoice(const PrinterScript& script) { m_printers << script; }
     // Runs while the next modal window is "shown"; without one the window is rejected at once.
     void queueModal(const ModalScript& script) { m_modals << script; }
 
@@ -67,7 +73,7 @@ private:
 
     QList<int> m_answers;
     QList<QString> m_inputs, m_files, m_folders;
-    QList<bool> m_printers;
+    QList<PrinterScript> m_printers;
     QList<ModalScript> m_modals;
     QList<Box> m_boxes;
     QList<Call> m_calls;

@@ -1,0 +1,124 @@
+#include "ReportText.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Line breaks of any convention end a line; other control characters show as blanks.
+QString displayed(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    for (QChar& c : shown) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QChar::LineSeparator;
+        else if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    }
+    return shown;
+}
+
+// Lays the text out in lines of `width` points (no wrapping when `width` is negative), calling `line` for
+// each.
+template <typename LineFn> void layOut(QTextLayout& layout, double width, Qt::Alignment align, LineFn line)
+{
+    QTextOption option(align & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(width >= 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    // Widths independent of the device, so that screen, printer and PDF break lines alike.
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine next = layout.createLine(); next.isValid(); next = layout.createLine()) {
+        next.setLineWidth(width >= 0 ? std::max(1.0, width) : 1e9);
+        line(next);
+    }
+    layout.endLayout();
+}
+
+} // namespace
+
+ReportText::ReportText(const QFont& font) : m_font(font)
+{
+    // Without kerning a text is no wider than the sum of its characters; without hinting it has the
+    // same width on every device.
+    m_font.setKerning(false);
+    m_font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(m_font);
+    m_height = metrics.height();
+    m_lineSpacing = metrics.lineSpacing();
+    m_advance.fill(-1);
+}
+
+double ReportText::quickWidth(const QString& text) const
+{
+    // A character's width alone is never less than its share of a word's (the fonts do not kern), so
+    // the sum bounds the text's width from above.
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF)
+            return -1;
+        float& advance = m_advance[u];
+        if (advance < 0) {
+            QTextLayout layout(QString(c), m_font);
+            layOut(layout, -1, Qt::AlignLeft, [&](QTextLine& line) { advance = float(line.naturalTextWidth()); });
+            // Rounded up to the float's precision, so the sum stays a bound.
+            advance = std::nextafter(advance, std::numeric_limits<float>::max());
+        }
+        sum += advance;
+    }
+    return sum;
+}
+
+double ReportText::width(const QString& text) const
+{
+    const double quick = quickWidth(text);
+    if (quick >= 0)
+        return quick;
+    double widest = 0;
+    QTextLayout layout(displayed(text), m_font);
+    layOut(layout, -1, Qt::AlignLeft, [&](QTextLine& line) { widest = std::max(widest, line.naturalTextWidth()); });
+    return widest;
+}
+
+double ReportText::widestWord(const QString& text) const
+{
+    double widest = 0;
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (const QString& word : displayed(text).split(space, Qt::SkipEmptyParts))
+        widest = std::max(widest, width(word));
+    return widest;
+}
+
+int ReportText::lineCount(const QString& text, double width) const
+{
+    const double quick = quickWidth(text);
+    if (quick >= 0 && quick <= width)
+        return 1;
+    int count = 0;
+    QTextLayout layout(displayed(text), m_font);
+    layOut(layout, width, Qt::AlignLeft, [&](QTextLine&) { ++count; });
+    return std::max(1, count);
+}
+
+void ReportText::paint(QPainter& painter, const QRectF& rect, const QString& text, Qt::Alignment align, int first,
+                       int count) const
+{
+    if (text.isEmpty() || count <= 0)
+        return;
+    QTextLayout layout(displayed(text), m_font);
+    int index = 0;
+    layOut(layout, rect.width(), align, [&](QTextLine& line) {
+        line.setPosition(QPointF(0, (index - first) * m_lineSpacing));
+        ++index;
+    });
+    painter.setFont(m_font);
+    const int end = int(std::min<qint64>(qint64(first) + count, layout.lineCount()));
+    for (int i = std::max(0, first); i < end; ++i)
+        layout.lineAt(i).draw(&painter, rect.topLeft());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <Qt>
+#include <array>
+#include <limits>
+
+class QPainter;
+
+// The texts of a report in one font: measured, wrapped to a width at word boundaries (a word longer
+// than the width anywhere) and painted line by line, so that a value is never cut. Coordinates are
+// points of the page. A row of a large report is measured by adding up cached character widths, and
+// laid out in full only when it may need more than one line.
+class ReportText
+{
+public:
+    explicit ReportText(const QFont& font);
+
+    // One line's height and the distance from one line's top to the next.
+    double height() const { return m_height; }
+    double lineSpacing() const { return m_lineSpacing; }
+
+    // The width the text needs on one line (its widest line when it holds line breaks); never less
+    // than the width it is painted with.
+    double width(const QString& text) const;
+    // The width of its widest word: the least it can be wrapped to without breaking a word.
+    double widestWord(const QString& text) const;
+    // The lines the text takes wrapped to `width`; at least 1.
+    int lineCount(const QString& text, double width) const;
+    // Paints lines first .. first + count - 1 of the text wrapped to the rectangle's width, the first of
+    // them at the rectangle's top; a line break in the text starts a new line.
+    void paint(QPainter& painter, const QRectF& rect, const QString& text, Qt::Alignment align, int first = 0,
+               int count = std::numeric_limits<int>::max()) const;
+
+private:
+    // The width by cached character widths; negative when a character needs the full layout.
+    double quickWidth(const QString& text) const;
+
+    QFont m_font;
+    double m_height = 0, m_lineSpacing = 0;
+    mutable std::array<float, 256> m_advance; // Latin-1 characters, measured on first use; < 0 unknown
+};

@@ -3,7 +3,6 @@
 #include "Files.h"
 #include "Ui.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -36,15 +35,12 @@ QStringList ZipFileSpec::files() const
 {
     if (!m_isWildcard)
         return QFileInfo(m_path).isFile() ? QStringList{m_path} : QStringList{};
-    QStringList result;
     if (m_path.isEmpty())
-        return result;
-    const QFileInfoList infos = QDir(m_path).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& info : infos) {
-        if (files::matchesWildcard(info.fileName(), m_pattern))
-            result << files::joinPath(m_path, info.fileName());
-    }
-    std::sort(result.begin(), result.end(), files::listingLess);
+        return {};
+    const files::FolderIndex folder(m_path);
+    QStringList result;
+    for (const QString& name : folder.matching(m_pattern))
+        result << folder.pathOf(name);
     return result;
 }
 
@@ -67,6 +63,76 @@ void reportProgress(zip_t*, double done, void* state)
 {
     const auto* progress = static_cast<const ZipProgress*>(state);
     (*progress)(done);
+}
+
+// One file to archive, opened only when libzip reads it and only as a regular file reached without a
+// link: the folder may be shared, and a name listed as a file may be a link or a FIFO by then.
+struct RegularFileSource
+{
+    QByteArray path;
+    struct stat info;
+    int fd = -1;
+    zip_error_t error;
+};
+
+zip_int64_t regularFileCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<RegularFileSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->fd = files::openRegularFile(QFile::decodeName(source->path));
+        if (source->fd < 0) {
+            zip_error_set(&source->error, ZIP_ER_OPEN, 0);
+            return -1;
+        }
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const ssize_t read = ::read(source->fd, data, length);
+        if (read < 0) {
+            zip_error_set(&source->error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        return read;
+    }
+    case ZIP_SOURCE_CLOSE:
+        ::close(source->fd);
+        source->fd = -1;
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->mtime = source->info.st_mtime;
+        stat->valid |= ZIP_STAT_MTIME;
+        return sizeof(*stat);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        if (source->fd >= 0)
+            ::close(source->fd);
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// A source for the regular file `path`, whose rights and time `info` gives; nullptr when libzip fails.
+zip_source_t* regularFileSource(zip_t* archive, const QString& path, const struct stat& info)
+{
+    auto* state = new RegularFileSource{native(path), info, -1, {}};
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function(archive, regularFileCallback, state);
+    if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
+    }
+    return source;
 }
 
 } // namespace
@@ -109,12 +175,13 @@ bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProg
         struct stat info
         {
         };
-        if (::stat(native(source).constData(), &info) != 0)
-            return fail();
-        zip_error_t sourceError;
-        zip_error_init(&sourceError);
-        zip_source_t* data = zip_source_file_create(native(source).constData(), 0, -1, &sourceError);
-        zip_error_fini(&sourceError);
+        const QString path = spec.followsLinks() ? QFileInfo(source).canonicalFilePath() : source;
+        const int fd = files::openRegularFile(path);
+        if (fd < 0)
+            continue; // a link, a FIFO or a device in the folder is no file to archive
+        const bool known = ::fstat(fd, &info) == 0;
+        ::close(fd);
+        zip_source_t* data = known ? regularFileSource(archive.get(), path, info) : nullptr;
         if (!data)
             return fail();
         const zip_int64_t index = zip_file_add(archive.get(), name.toUtf8().constData(), data, ZIP_FL_ENC_GUESS);
@@ -129,6 +196,8 @@ bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProg
                                          zip_uint32_t(S_IFREG | (info.st_mode & 0777)) << 16);
         stored.insert(name);
     }
+    if (stored.isEmpty())
+        return fail();
     if (progress)
         zip_register_progress_callback_with_state(archive.get(), 0.01, reportProgress, nullptr,
                                                   const_cast<ZipProgress*>(&progress));

@@ -12,7 +12,7 @@
 using ZipProgress = std::function<void(double done)>;
 
 // The files one archive takes: one path taken literally (a "[" or "*" in a Linux name is just a
-// character), or the regular files of one folder whose names match a wildcard without regard to case.
+// character), or the files of one folder whose names match a wildcard without regard to case.
 class ZipFileSpec
 {
 public:
@@ -21,6 +21,9 @@ public:
 
     // The matching files, in listing order.
     QStringList files() const;
+    // A literal path is the user's own choice and may reach its file through a link; a folder's
+    // files are taken only as they stand in it.
+    bool followsLinks() const { return !m_isWildcard; }
 
 private:
     QString m_path; // the literal path, or the folder
@@ -41,7 +44,8 @@ constexpr int Unsupported = 81; // compression method
 constexpr int Encrypted = 82;
 } // namespace ZipCode
 
-// Writes every file of `spec` under its base name, deflated, into `archivePath`. The archive is
+// Writes every file of `spec` under its base name, deflated, into `archivePath`; each is opened only as
+// a regular file reached without a link, and anything else among them is passed over. The archive is
 // written aside and renamed into place when complete: nothing stands under that name until then (a
 // file already there stays as it was), and a failure leaves no partial archive. A new archive is
 // private to its owner (it holds inventory data); a replaced one keeps the rights it had.

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -94,6 +95,10 @@ TEST_F(ZipTest, WildcardTakesMatchingFilesOfTheFolderByBaseName)
     folder.write("in/c.inf", "c");
     folder.write("in/sub/D.ORG", "d");
     QDir().mkpath(folder.path("in/E.ORG.d"));
+    // The folder may be shared: a link is not followed to a private file, and a FIFO does not hang.
+    const QByteArray in = QFile::encodeName(folder.path("in"));
+    ASSERT_EQ(::symlink(QFile::encodeName(folder.write("private", "secret")).constData(), in + "/F.ORG"), 0);
+    ASSERT_EQ(::mkfifo(in + "/G.ORG", 0600), 0);
 
     ASSERT_TRUE(ZipFiles(ZipFileSpec::wildcard(folder.path("in"), "*.ORG"), folder.path("orgs.zip")));
     EXPECT_EQ(entryNames(folder.path("orgs.zip")), (QStringList{"A.ORG", "b.org"}));
@@ -108,6 +113,10 @@ TEST_F(ZipTest, LiteralPathIsNeverAWildcard)
 
     ASSERT_TRUE(ZipFiles(ZipFileSpec::literal(database), folder.path("backup.zbk")));
     EXPECT_EQ(entryNames(folder.path("backup.zbk")), QStringList{"db[1]*.mdb"});
+    // The user's own database may be reached through a link; the entry keeps the name chosen.
+    ASSERT_TRUE(QFile::link(database, folder.path("linked.mdb")));
+    ASSERT_TRUE(ZipFiles(ZipFileSpec::literal(folder.path("linked.mdb")), folder.path("linked.zbk")));
+    EXPECT_EQ(entryNames(folder.path("linked.zbk")), QStringList{"linked.mdb"});
 }
 
 TEST_F(ZipTest, NothingToArchiveKeepsTheOldArchive)

@@ -39,7 +39,7 @@ protected:
         const auto& nodes = window.treeNodes();
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (nodes[i].key == key) {
-                window.tvTreeView()->select(QString::number(i));
+                window.tvTreeView()->select(int(i));
                 window.navigation().tvTreeView_NodeClick(nodes[i]);
                 return;
             }

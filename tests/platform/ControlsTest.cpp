@@ -74,6 +74,111 @@ TEST(ListView, SortingByAColumnKeepsRowsTogetherAndTheSelection)
     EXPECT_FALSE(list.isSelected(2));
 }
 
+TEST(ListView, NumberedRowsKeepTheirKeysThroughSortsAndTextChanges)
+{
+    ListView list;
+    ListViewModel& model = *list.model();
+    const int image = model.imageIndex(QStringLiteral("PC_UNINSTALL"));
+    model.beginNumberedKeys("?MULTI?UNI?");
+    // Each row: the stored name, the item text; a row whose name is not its text (a missing name
+    // shown as "n/a") keeps its own key.
+    const char* rows[][2] = {{"pc2", "pc2"}, {"pc2", "pc2"}, {"", "n/a"}, {"PC1", "PC1"}, {"A?B", "A?B"}};
+    for (const auto& row : rows)
+        model.addNumberedRowUtf8(row[0], row[1], image);
+    const QStringList added{"pc2?MULTI?UNI?0", "pc2?MULTI?UNI?1", "?MULTI?UNI?2", "PC1?MULTI?UNI?3", "A?B?MULTI?UNI?4"};
+    const auto keys = [&] {
+        QStringList result;
+        for (int row = 0; row < list.count(); ++row)
+            result << list.key(row);
+        return result;
+    };
+    EXPECT_EQ(keys(), added);
+    EXPECT_EQ(list.text(2), QStringLiteral("n/a"));
+    for (int row = 0; row < list.count(); ++row)
+        EXPECT_EQ(list.findKey(added[row]), row) << row;
+    for (const char* missing : {"pc2?MULTI?UNI?5", "pc2?MULTI?UNI?01", "PC1?MULTI?UNI?0", "pc2?MULTI?UNI?", "pc2"})
+        EXPECT_EQ(list.findKey(QString::fromLatin1(missing)), -1) << missing;
+
+    list.sortByColumn(0, Qt::DescendingOrder);
+    EXPECT_EQ(list.text(0), QStringLiteral("pc2"));
+    EXPECT_EQ(keys(), (QStringList{"pc2?MULTI?UNI?0", "pc2?MULTI?UNI?1", "PC1?MULTI?UNI?3", "?MULTI?UNI?2",
+                                   "A?B?MULTI?UNI?4"}));
+    EXPECT_EQ(list.findKey(QStringLiteral("A?B?MULTI?UNI?4")), 4);
+    EXPECT_EQ(list.findKey(QStringLiteral("?MULTI?UNI?2")), 3);
+
+    // Two rows show the same text: a new text for one leaves the other, and keys stay.
+    model.setText(1, 0, QStringLiteral("renamed"));
+    EXPECT_EQ(list.text(0), QStringLiteral("pc2"));
+    EXPECT_EQ(list.text(1), QStringLiteral("renamed"));
+    EXPECT_EQ(list.key(1), QStringLiteral("pc2?MULTI?UNI?1"));
+}
+
+TEST(ListView, NumberedKeysAreUniqueWithTheOtherKeysOfTheList)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(ListViewModel&)> before; // rows already in the list
+        std::function<void(ListViewModel&)> add;
+        int error;
+    } cases[] = {
+        {"a plain key equal to a numbered one",
+         [](ListViewModel& model) {
+             model.beginNumberedKeys("?MULTI?DEV?");
+             model.addNumberedRowUtf8("PC1", "PC1", 0);
+         },
+         [](ListViewModel& model) { model.addRowUtf8("PC1?MULTI?DEV?0", "x", 0); }, 35602},
+        {"a numbered key equal to a plain one",
+         [](ListViewModel& model) { model.addRowUtf8("PC1?MULTI?DEV?0", "x", 0); },
+         [](ListViewModel& model) {
+             model.beginNumberedKeys("?MULTI?DEV?");
+             model.addNumberedRowUtf8("PC1", "PC1", 0);
+         },
+         35602},
+        {"the same numbering twice on one list",
+         [](ListViewModel& model) {
+             model.beginNumberedKeys("?MULTI?DEV?");
+             model.addNumberedRowUtf8("PC1", "PC1", 0);
+         },
+         [](ListViewModel& model) {
+             model.beginNumberedKeys("?MULTI?DEV?");
+             model.addNumberedRowUtf8("PC1", "PC1", 0);
+         },
+         35602},
+        {"numbering on after a plain row",
+         [](ListViewModel& model) {
+             model.beginNumberedKeys("?MULTI?DEV?");
+             model.addNumberedRowUtf8("PC1", "PC1", 0);
+             model.addRowUtf8("other", "x", 0);
+         },
+         [](ListViewModel& model) { model.addNumberedRowUtf8("PC1", "PC1", 0); }, 0},
+        {"another numbering", [](ListViewModel& model) { model.addRowUtf8("PC1?MULTI?DEV?0", "x", 0); },
+         [](ListViewModel& model) {
+             model.beginNumberedKeys("?MULTI?PRN?");
+             model.addNumberedRowUtf8("PC1", "PC1", 0);
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        ListView list;
+        c.before(*list.model());
+        const int rows = list.count();
+        EXPECT_EQ(errorNumberOf([&] { c.add(*list.model()); }), c.error) << c.name;
+        EXPECT_EQ(list.count(), c.error ? rows : rows + 1) << c.name;
+    }
+    // The count goes on over rows added in between.
+    ListView list;
+    ListViewModel& model = *list.model();
+    model.beginNumberedKeys("?MULTI?DEV?");
+    model.addNumberedRowUtf8("PC1", "PC1", 0);
+    model.addRowUtf8("other", "x", 0);
+    model.addNumberedRowUtf8("PC2", "PC2", 0);
+    EXPECT_EQ(list.key(0), QStringLiteral("PC1?MULTI?DEV?0"));
+    EXPECT_EQ(list.key(2), QStringLiteral("PC2?MULTI?DEV?1"));
+    EXPECT_EQ(list.findKey(QStringLiteral("PC2?MULTI?DEV?1")), 2);
+    EXPECT_EQ(list.findKey(QStringLiteral("other")), 1);
+}
+
 TEST(ListView, TheFourModesShowTheSameRowsAndSelection)
 {
     ListView list;

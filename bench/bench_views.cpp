@@ -10,6 +10,7 @@
 #include "InventorySchema.h"
 #include "ListExport.h"
 #include "ListView.h"
+#include "ListViewTable.h"
 #include "ProgressDisplay.h"
 #include "cQelImport.h"
 
@@ -41,20 +42,6 @@ public:
     void mnuConfig_Click(int) override {}
     int16_t showConf() const override { return 1; }
     QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-};
-
-// The list as copy and export read it.
-class ListViewTable : public ListTable
-{
-public:
-    explicit ListViewTable(const ListView& list) : m_list(list) {}
-    int columnCount() const override { return m_list.columnCount(); }
-    QString header(int column) const override { return m_list.columnText(column); }
-    int rowCount() const override { return m_list.count(); }
-    QByteArrayView cellUtf8(int row, int column) const override { return m_list.model()->textUtf8(row, column); }
-
-private:
-    const ListView& m_list;
 };
 
 qint64 residentBytes()

@@ -208,6 +208,12 @@ void ListViewModel::setCell(int row, int column, QByteArrayView text)
     cells[static_cast<size_t>(row)] = handle;
 }
 
+void ListViewModel::rowUtf8(int row, int columns, QByteArrayView* cells) const
+{
+    for (int column = 0; column < columns; ++column)
+        cells[column] = m_store.view(cellHandle(row, column));
+}
+
 QString ListViewModel::text(int row, int column) const
 {
     return QString::fromUtf8(m_store.view(cellHandle(row, column)));
@@ -238,7 +244,8 @@ QByteArrayView ListViewModel::keyUtf8(int row, QByteArray& buffer) const
     if (!isNumbered(row))
         return {};
     buffer.clear();
-    appendNumberedKey(buffer, textUtf8(row, 0), m_numbering.firstNumber + addedAs(row) - m_numbering.first);
+    appendNumberedKey(buffer, m_store.view(cellHandle(row, 0)),
+                      m_numbering.firstNumber + addedAs(row) - m_numbering.first);
     return buffer;
 }
 

@@ -38,8 +38,9 @@ public:
     int addRow(const QString& key, const QString& text, const QString& imageKey);
     void setText(int row, int column, const QString& text);
     QString text(int row, int column) const;
-    // The same text as UTF-8, valid until the rows change; empty for an unset cell.
-    QByteArrayView textUtf8(int row, int column) const { return m_store.view(cellHandle(row, column)); }
+    // The texts of columns 0 to `columns` - 1 of `row` as UTF-8 into `cells`, valid until the rows
+    // change; empty for an unset cell.
+    void rowUtf8(int row, int columns, QByteArrayView* cells) const;
     QString key(int row) const;
     QString imageKey(int row) const;
     int findKey(const QString& key) const;

@@ -117,3 +117,31 @@ TEST_F(MainWindowList, ThePopupItemsOfTheListRunTheirCommandsAndPingShowsUnderNe
     EXPECT_EQ(window.listCommands().HoverRow, 2);
     EXPECT_EQ(viewport->toolTip(), "PC02");
 }
+
+TEST_F(MainWindowList, ADoubleClickedRowSelectsItsNodeUnderACollapsedComputerAndShowsIt)
+{
+    frmMain window;
+    window.Form_Load();
+    window.session().DbConnection.execute(
+        "INSERT INTO UninstallData VALUES ('PC01', 1, 'Zip', 'z'), ('PC02', 1, 'Tar', 't'), ('PC02', 1, 'Gz', 'g')");
+    ListView& list = *window.lvListView();
+    TreeView& tree = *window.tvTreeView();
+
+    clickNode(window, "ALL?UNI");
+    ASSERT_EQ(list.count(), 3);
+    ASSERT_EQ(list.key(2), "PC02?MULTI?UNI?2");
+    list.reportView()->setCurrentIndex(list.model()->index(2, 0));
+    window.listCommands().lvListView_DblClick();
+
+    ASSERT_NE(window.selectedNode(), nullptr);
+    EXPECT_EQ(window.selectedNode()->key, "PC02?UNI");
+    const int node = tree.selectedNode();
+    EXPECT_EQ(tree.text(node), "Installed Software");
+    EXPECT_EQ(tree.text(tree.parent(node)), "PC02");
+    EXPECT_FALSE(tree.isExpanded(tree.parent(node))); // the computer stays as it was
+    EXPECT_EQ(tree.view()->currentIndex().data().toString(), "Installed Software");
+    EXPECT_EQ(window.navigation().LastNodeKey(), "PC02?UNI");
+    EXPECT_EQ(list.columnText(0), "Program Name");
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
+}

@@ -115,8 +115,8 @@ frmMain::frmMain(QWidget* parent)
     resize(twips::toPixels(9855), twips::toPixels(7455));
     setMinimumWidth(twips::toPixels(PaneLayout::MinWindowWidth));
 
-    connect(m_tree, &TreeView::nodeClicked, this, [this](const QString& key) {
-        if (const TreeNode* node = nodeAt(key))
+    connect(m_tree, &TreeView::nodeClicked, this, [this](int index) {
+        if (const TreeNode* node = nodeAt(index))
             m_navigation->tvTreeView_NodeClick(*node);
     });
     connect(m_tree, &TreeView::contextMenuRequested, this, [this] { m_navigation->tvTreeView_MouseUp(2); });
@@ -167,16 +167,14 @@ QRect frmMain::keptOnScreen(const QRect& placement) const
     return kept;
 }
 
-const TreeNode* frmMain::nodeAt(const QString& controlKey) const
+const TreeNode* frmMain::nodeAt(int index) const
 {
-    bool ok = false;
-    const int index = controlKey.toInt(&ok);
-    return ok && index >= 0 && index < int(m_nodes.size()) ? &m_nodes[index] : nullptr;
+    return index >= 0 && index < int(m_nodes.size()) ? &m_nodes[size_t(index)] : nullptr;
 }
 
 const TreeNode* frmMain::selectedNode() const
 {
-    return nodeAt(m_tree->selectedKey());
+    return nodeAt(m_tree->selectedNode());
 }
 
 void frmMain::setCommandEnabled(const QString& item, bool enabled)
@@ -206,8 +204,9 @@ void frmMain::setProgressMaximum(int maximum)
 
 void frmMain::setProgressValue(int value)
 {
+    // The bar repaints at once whenever what it draws changes, without letting input in; forcing a
+    // repaint on every value would paint it thousands of times in a tree build.
     m_progress->setValue(value);
-    m_progress->repaint(); // long work shows progress without letting input in
 }
 
 void frmMain::setTreeNodes(const std::vector<TreeNode>& nodes)
@@ -215,14 +214,16 @@ void frmMain::setTreeNodes(const std::vector<TreeNode>& nodes)
     const QSignalBlocker blocker(m_tree);
     m_tree->clear();
     m_nodes = nodes;
-    // Node keys can repeat (a computer named "ALL" has the key "ALL?CPU" too), so the control keys
-    // each node by its position and the node itself says what it stands for.
+    // Node keys can repeat (a computer named "ALL" has the key "ALL?CPU" too), so the control's node
+    // numbers are the nodes' positions and the node itself says what it stands for.
+    m_tree->reserve(int(m_nodes.size()));
+    m_tree->beginFill();
+    for (const TreeNode& node : m_nodes)
+        m_tree->addNode(node.parent, node.text, node.imageKey);
+    m_tree->endFill();
     for (size_t i = 0; i < m_nodes.size(); ++i) {
-        const TreeNode& node = m_nodes[i];
-        const QString key = QString::number(i);
-        m_tree->addNode(node.parent < 0 ? QString() : QString::number(node.parent), key, node.text, node.imageKey);
-        if (node.expanded)
-            m_tree->setExpanded(key, true);
+        if (m_nodes[i].expanded)
+            m_tree->setExpanded(int(i), true);
     }
 }
 
@@ -259,10 +260,9 @@ void frmMain::showListPopupMenu(bool pingVisible, bool pingEnabled)
 
 void frmMain::selectTreeNode(int index)
 {
-    const QString key = QString::number(index);
     const QSignalBlocker blocker(m_tree);
-    m_tree->setExpanded(key, true);
-    m_tree->select(key);
+    m_tree->setExpanded(index, true);
+    m_tree->select(index);
 }
 
 void frmMain::OpenQelDatabase()

@@ -169,7 +169,7 @@ private:
     void toggleBar(const QString& item, QWidget* bar, const QString& setting);
     void unloadOtherWindows();
     void updateClock();
-    const TreeNode* nodeAt(const QString& controlKey) const;
+    const TreeNode* nodeAt(int index) const;
     QRect keptOnScreen(const QRect& placement) const;
 
     struct ItemState

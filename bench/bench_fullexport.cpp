@@ -1,5 +1,6 @@
-// Full export of all computers (CSV and text) against a bare query that writes the same rows as
-// CSV, in the same run: bench_fullexport [--smoke] [N]
+// The full export of all generated computers (CSV and text, as "Full Export" and "Export To Text"
+// write them) against a bare query that writes the same rows as CSV, in the same run, each figure
+// beside its anchor and goal: bench_fullexport [--smoke] [N]
 #include "ComputerTarget.h"
 #include "Database.h"
 #include "FullExport.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <tuple>
 
 namespace {
 
@@ -121,15 +123,25 @@ bool measure(int computers, int runs)
             (isCsv ? csvBytes : textBytes) = out.size();
         }
     }
-    const auto rate = [](qint64 bytes, double seconds) { return bytes / seconds / 1e6; };
-    std::printf("N=%d computers: bare CSV %.1f MB in %.3f s (%.1f MB/s; CPU %.3f s)\n", computers, bareBytes / 1e6,
-                bare, rate(bareBytes, bare), bareCpu);
-    std::printf("  CPU time per byte against the bare query: CSV %.2fx, text %.2fx\n",
-                rate(bareBytes, bareCpu) / rate(csvBytes, csvCpu), rate(bareBytes, bareCpu) / rate(textBytes, textCpu));
-    std::printf("  full export CSV  %.1f MB in %.3f s (%.1f MB/s), %.2fx the bare time per byte\n", csvBytes / 1e6, csv,
-                rate(csvBytes, csv), rate(bareBytes, bare) / rate(csvBytes, csv));
-    std::printf("  full export text %.1f MB in %.3f s (%.1f MB/s), %.2fx the bare time per byte\n", textBytes / 1e6,
-                text, rate(textBytes, text), rate(bareBytes, bare) / rate(textBytes, text));
+    // Time per byte against the anchor's: the exports write more bytes than the bare CSV (labels,
+    // section headers), so they are compared per byte written.
+    const auto perByte = [&](double seconds, qint64 bytes, double anchorSeconds) {
+        return (seconds / double(bytes)) / (anchorSeconds / double(bareBytes));
+    };
+    std::printf("N=%d computers (the current configuration of each), best of %d runs; anchor: the same rows of every "
+                "section read by a bare query and written as CSV (stored texts joined by commas, CR LF); goal: a "
+                "time per byte at most 2x the anchor's\n",
+                computers, runs);
+    std::printf("  anchor: %.1f MB in %.3f s (CPU %.3f s), %.1f MB/s\n", bareBytes / 1e6, bare, bareCpu,
+                bareBytes / bare / 1e6);
+    for (const auto& [name, seconds, cpuSeconds, bytes] :
+         {std::tuple{"CSV ", csv, csvCpu, csvBytes}, std::tuple{"text", text, textCpu, textBytes}}) {
+        const double ratio = perByte(seconds, bytes, bare);
+        std::printf("  full export as %s: %.1f MB in %.3f s (CPU %.3f s), %.1f MB/s; time per byte %.2fx the "
+                    "anchor's (CPU %.2fx); goal at most 2x: %s\n",
+                    name, bytes / 1e6, seconds, cpuSeconds, bytes / seconds / 1e6, ratio,
+                    perByte(cpuSeconds, bytes, bareCpu), ratio <= 2.0 ? "met" : "MISSED");
+    }
     std::fflush(stdout);
     return true;
 }

@@ -1,61 +1,40 @@
-// Filling the list with "Installed Software" of all computers against the bare query of the same
-// rows, a click on "ALL", and copy and CSV export of the filled list against a plain buffered write
-// of the same text: bench_views [--smoke] [N]
-#include "CategoryViews.h"
-#include "CommandStates.h"
-#include "DatabaseFileChooser.h"
+// The main window's tree and "Installed Software" list of generated computers, each figure beside its
+// anchor and its goal: bench_views [--smoke] [N]
+//   tree     the tree of all computers built from table Net; goal under 0.2 s
+//   fill     the list filled with every computer's software, against the same query in the sqlite3
+//            command-line shell (all rows, output to /dev/null); goal at most 2x
+//   memory   the list's model, and the first fill's resident growth, against the UTF-8 text the list
+//            shows; goals at most 1.5x and 2x
+//   export   the list's CSV export (written aside, synced, renamed) against a plain buffered write of
+//            the same bytes; goal at most 2x
+//   copy and the click on "ALL" are shown without a goal.
+#include "AppError.h"
+#include "Database.h"
 #include "DbSession.h"
-#include "DbSessionView.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
 #include "ListExport.h"
 #include "ListView.h"
-#include "ProgressDisplay.h"
+#include "ListViewTable.h"
+#include "TreeNavigation.h"
+#include "TreeView.h"
+#include "ViewSpecs.h"
 #include "cQelImport.h"
+#include "frmMain.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-
-// The main window as the session and the views see it: does nothing.
-class Frame : public DbSessionView, public DatabaseFileChooser, public ProgressDisplay, public CommandStateTarget
-{
-public:
-    void setCommandEnabled(const QString&, bool) override {}
-    void setCommandChecked(const QString&, bool) override {}
-    void setStatusText(const QString&) override {}
-    QString statusText() const override { return {}; }
-    void setProgressMaximum(int) override {}
-    void setProgressValue(int) override {}
-    void OpenQelDatabase() override {}
-    void clearTreeAndList() override {}
-    void mnuConfig_Click(int) override {}
-    int16_t showConf() const override { return 1; }
-    QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return {}; }
-};
-
-// The list as copy and export read it.
-class ListViewTable : public ListTable
-{
-public:
-    explicit ListViewTable(const ListView& list) : m_list(list) {}
-    int columnCount() const override { return m_list.columnCount(); }
-    QString header(int column) const override { return m_list.columnText(column); }
-    int rowCount() const override { return m_list.count(); }
-    QByteArrayView cellUtf8(int row, int column) const override { return m_list.model()->textUtf8(row, column); }
-
-private:
-    const ListView& m_list;
-};
 
 qint64 residentBytes()
 {
@@ -66,163 +45,214 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-double seconds(const QElapsedTimer& timer)
+double seconds(const timespec& time)
 {
-    return double(timer.nsecsElapsed()) / 1e9;
+    return double(time.tv_sec) + time.tv_nsec / 1e9;
 }
 
-// This thread's CPU time: on a shared machine it leaves out the waits that make wall times noisy.
-double cpuNow()
+double seconds(const timeval& time)
+{
+    return double(time.tv_sec) + time.tv_usec / 1e6;
+}
+
+// This thread's CPU time, and that of the finished child processes: on a shared machine they leave
+// out the waits that make wall times noisy.
+double threadCpu()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec / 1e9;
+    return seconds(now);
+}
+
+double childrenCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The best wall and CPU times of several runs.
+struct Best
+{
+    double wall = 1e9;
+    double cpu = 1e9;
+    void keep(double wallTime, double cpuTime)
+    {
+        wall = std::min(wall, wallTime);
+        cpu = std::min(cpu, cpuTime);
+    }
+};
+
+template <typename Work> Best timeRuns(int runs, Work work)
+{
+    Best best;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = threadCpu();
+        work();
+        best.keep(timer.nsecsElapsed() / 1e9, threadCpu() - cpu);
+    }
+    return best;
+}
+
+const char* verdict(double ratio, double goal)
+{
+    return ratio <= goal ? "met" : "MISSED";
 }
 
 bool measure(int computers, int runs)
 {
     QTemporaryDir dir;
+    // The window reads and writes its settings and data here, not in the user's folders.
+    qputenv("VANDADMIN_CONFIG_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("VANDADMIN_DATA_DIR", dir.filePath(QStringLiteral("data")).toUtf8());
     const QString inf = dir.filePath(QStringLiteral("INF"));
     if (!InfoFileGenerator(42).writeFolder(inf, computers))
         return false;
-    Frame frame;
-    DbSession session(frame, frame, frame, frame, dir.path());
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     InventorySchema::createDatabase(path);
-    session.DbConnection.open(path);
+
+    // As at start-up, the window's own connection imports the folder.
+    frmMain window;
+    Database& db = window.session().DbConnection;
+    db.open(path);
     bool cancel = false;
-    if (!cQelImport(session.DbConnection, ImportTimeFrame{0, 0}).ImportInfData(inf, QString(), cancel))
+    if (!cQelImport(db, ImportTimeFrame{0, 0}).ImportInfData(inf, QString(), cancel))
         return false;
 
-    // The bare query: every row stepped, every column read as text.
-    double bare = 1e9, bareCpu = 1e9;
-    qint64 rows = 0, textBytes = 0;
+    const ViewSpec& spec = *findViewSpec(QStringLiteral("UNI"), true);
+    const QString sql = viewQuery(spec, 1);
+    // The anchor needs the shell (Debian package sqlite3); without it the fill has no ratio.
+    Best cli;
     for (int run = 0; run < runs; ++run) {
+        QProcess shell;
+        shell.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer timer;
         timer.start();
-        const double cpu = cpuNow();
-        Statement query(session.DbConnection, QStringLiteral("SELECT * FROM UninstallData WHERE ConfID=1"));
-        qint64 count = 0, bytes = 0;
-        while (query.step()) {
-            ++count;
-            for (int column = 0; column < 4; ++column)
-                bytes += query.rawText(column).size();
+        const double cpu = childrenCpu();
+        shell.start(QStringLiteral("sqlite3"), {path, sql});
+        if (!shell.waitForStarted(-1)) {
+            cli = Best{};
+            break;
         }
-        bare = std::min(bare, seconds(timer));
-        bareCpu = std::min(bareCpu, cpuNow() - cpu);
-        rows = count;
-        textBytes = bytes;
-    }
-    // What the list shows of them: the name, the program and its uninstall string as UTF-8.
-    qint64 shownBytes = 0;
-    {
-        Statement query(session.DbConnection, QStringLiteral("SELECT sum(length(CAST(COMPUTERNAME AS BLOB)) + "
-                                                             "length(CAST(ifnull([Program Name], 'n/a') AS BLOB)) + "
-                                                             "length(CAST(ifnull([Uninstall String], 'n/a') AS BLOB))) "
-                                                             "FROM UninstallData WHERE ConfID=1"));
-        if (query.step())
-            shownBytes = query.value(0).toLongLong();
+        if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
+            std::fprintf(stderr, "bench_views: the sqlite3 command-line shell failed on the query\n");
+            return false;
+        }
+        cli.keep(timer.nsecsElapsed() / 1e9, childrenCpu() - cpu);
     }
 
-    ListView list;
-    const QString importDir = inf;
-    CategoryViews views(session, list, frame, importDir);
-    double fill = 1e9, fillCpu = 1e9;
-    qint64 modelBytes = 0, residentGrowth = 0;
+    // What the list shows: the name, the program and its uninstall string as UTF-8, "n/a" for Null.
+    qint64 shownBytes = 0, rows = 0;
+    {
+        Statement query(db, QStringLiteral("SELECT count(*), sum(length(CAST(ifnull(COMPUTERNAME, 'n/a') AS BLOB)) + "
+                                           "length(CAST(ifnull([Program Name], 'n/a') AS BLOB)) + "
+                                           "length(CAST(ifnull([Uninstall String], 'n/a') AS BLOB))) "
+                                           "FROM UninstallData WHERE ConfID=1"));
+        if (query.step()) {
+            rows = query.value(0).toLongLong();
+            shownBytes = query.value(1).toLongLong();
+        }
+    }
+
+    // Fills as a click on the node runs them, on an emptied list; the first one's resident growth.
+    ListView& list = *window.lvListView();
+    qint64 firstGrowth = 0;
+    Best fill;
     for (int run = 0; run < runs; ++run) {
-        list.clearItems();
-        list.clearColumns();
+        window.clearList();
         const qint64 before = residentBytes();
         QElapsedTimer timer;
         timer.start();
-        const double cpu = cpuNow();
-        views.Get_UNI_All(1);
-        fill = std::min(fill, seconds(timer));
-        fillCpu = std::min(fillCpu, cpuNow() - cpu);
-        modelBytes = list.model()->memoryUsed();
-        residentGrowth = residentBytes() - before;
+        const double cpu = threadCpu();
+        window.Get_All(QStringLiteral("UNI"), 1);
+        fill.keep(timer.nsecsElapsed() / 1e9, threadCpu() - cpu);
+        if (run == 0)
+            firstGrowth = residentBytes() - before;
     }
     if (list.count() != rows) {
         std::fprintf(stderr, "bench_views: the list holds %d rows, the query %lld\n", list.count(), (long long)rows);
         return false;
     }
-    const qint64 keyBytes = [&] {
-        qint64 bytes = 0;
-        for (int row = 0; row < list.count(); ++row)
-            bytes += list.model()->key(row).toUtf8().size();
-        return bytes;
-    }();
+    const qint64 modelBytes = list.model()->memoryUsed();
 
-    double users = 1e9;
-    for (int run = 0; run < runs; ++run) {
-        list.clearItems();
-        list.clearColumns();
-        QElapsedTimer timer;
-        timer.start();
-        views.DisplayUsers();
-        users = std::min(users, seconds(timer));
-    }
-
-    // Copy and export of the filled list.
-    const int userRows = list.count();
-    views.Get_UNI_All(1);
+    // Export and copy of that list, as the commands run them.
     const ListViewTable table(list);
     const ListExport exporter(table, {});
     const QString csvPath = dir.filePath(QStringLiteral("list.csv"));
-    const QString plainPath = dir.filePath(QStringLiteral("plain.csv"));
-    double copy = 1e9, exportTime = 1e9, plain = 1e9;
-    qint64 copyGrowth = 0, exportGrowth = 0, csvBytes = 0, copyChars = 0;
-    for (int run = 0; run < runs; ++run) {
-        const qint64 before = residentBytes();
-        QElapsedTimer timer;
-        timer.start();
-        {
-            const QString text = exporter.clipboardText();
-            QGuiApplication::clipboard()->setText(text);
-            copyChars = text.size();
-            copyGrowth = std::max(copyGrowth, residentBytes() - before);
-        }
-        QGuiApplication::clipboard()->clear();
-        copy = std::min(copy, seconds(timer));
-
-        const qint64 beforeExport = residentBytes();
-        timer.restart();
-        exporter.exportCsv(csvPath);
-        exportTime = std::min(exportTime, seconds(timer));
-        exportGrowth = std::max(exportGrowth, residentBytes() - beforeExport);
-        csvBytes = QFileInfo(csvPath).size();
-
-        // The same bytes through a plain buffered write.
-        QByteArray same;
-        {
-            QFile file(csvPath);
-            file.open(QIODevice::ReadOnly);
-            same = file.readAll();
-        }
-        timer.restart();
-        if (FILE* out = std::fopen(plainPath.toLocal8Bit().constData(), "wb")) {
-            std::fwrite(same.constData(), 1, size_t(same.size()), out);
-            std::fclose(out);
-        }
-        plain = std::min(plain, seconds(timer));
+    const Best exportTime = timeRuns(runs, [&] { exporter.exportCsv(csvPath); });
+    QByteArray csv;
+    {
+        QFile file(csvPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        csv = file.readAll();
     }
+    const QByteArray plainPath = dir.filePath(QStringLiteral("plain.csv")).toLocal8Bit();
+    const auto plainWrite = [&](bool sync) {
+        FILE* out = std::fopen(plainPath.constData(), "wb");
+        if (!out)
+            return;
+        std::fwrite(csv.constData(), 1, size_t(csv.size()), out);
+        std::fflush(out);
+        if (sync)
+            fdatasync(fileno(out));
+        std::fclose(out);
+    };
+    const Best text = timeRuns(runs, [&] {
+        QFile discard(QStringLiteral("/dev/null"));
+        if (discard.open(QIODevice::WriteOnly))
+            exporter.writeCsv(discard);
+    });
+    const Best plain = timeRuns(runs, [&] { plainWrite(false); });
+    const Best plainSynced = timeRuns(runs, [&] { plainWrite(true); });
+    qint64 copyChars = 0;
+    const Best copy = timeRuns(runs, [&] {
+        const QString text = exporter.clipboardText();
+        copyChars = text.size();
+        QGuiApplication::clipboard()->setText(text);
+        QGuiApplication::clipboard()->clear();
+    });
 
-    std::printf("N=%d computers, %lld software rows: bare query %.3f s (CPU %.3f s); list fill %.3f s (CPU %.3f s); "
-                "ratio %.2f (CPU %.2f)\n",
-                computers, (long long)rows, bare, bareCpu, fill, fillCpu, fill / bare, fillCpu / bareCpu);
-    std::printf("  text shown %.1f MB (+ keys %.1f MB; all columns read %.1f MB); list model %.1f MB "
-                "(ratio %.2f to the text shown, %.2f with keys); resident growth of the first fill %.1f MB\n",
-                shownBytes / 1e6, keyBytes / 1e6, textBytes / 1e6, modelBytes / 1e6, double(modelBytes) / shownBytes,
-                double(modelBytes) / (shownBytes + keyBytes), residentGrowth / 1e6);
-    std::printf("  click on ALL (%d computers with marker lookups): %.3f s\n", userRows, users);
-    std::printf("  export of %d rows: %.1f MB CSV in %.3f s (%.1f MB/s); plain buffered write of the same bytes "
-                "%.3f s (%.1f MB/s); ratio %.2f; resident growth %.1f MB\n",
-                list.count(), csvBytes / 1e6, exportTime, csvBytes / 1e6 / exportTime, plain, csvBytes / 1e6 / plain,
-                exportTime / plain, exportGrowth / 1e6);
-    std::printf("  copy of %d rows: %.1f M characters (%.1f MB as UTF-16) in %.3f s (%.1f MB/s of text); "
-                "resident growth %.1f MB (ratio %.2f to the text)\n",
-                list.count(), copyChars / 1e6, copyChars * 2 / 1e6, copy, csvBytes / 1e6 / copy, copyGrowth / 1e6,
-                double(copyGrowth) / double(std::max<qint64>(1, copyChars * 2)));
+    const Best users = timeRuns(runs, [&] {
+        window.clearList();
+        window.DisplayUsers();
+    });
+    const int computerRows = list.count();
+
+    const Best tree = timeRuns(runs, [&] { window.navigation().OpenQelDatabase(); });
+    const int nodes = window.tvTreeView()->count();
+
+    const double mb = 1e6;
+    std::printf("N=%d computers, best of %d runs\n", computers, runs);
+    std::printf("  tree of %d nodes: %.3f s (CPU %.3f s); goal under 0.2 s: %s\n", nodes, tree.wall, tree.cpu,
+                tree.wall < 0.2 ? "met" : "MISSED");
+    if (cli.wall < 1e9)
+        std::printf("  \"Installed Software\" list, %lld rows: fill %.3f s (CPU %.3f s); anchor: the sqlite3 shell's "
+                    "query %.3f s (CPU %.3f s); %.2fx (CPU %.2fx); goal at most 2x: %s\n",
+                    (long long)rows, fill.wall, fill.cpu, cli.wall, cli.cpu, fill.wall / cli.wall, fill.cpu / cli.cpu,
+                    verdict(fill.wall / cli.wall, 2.0));
+    else
+        std::printf("  \"Installed Software\" list, %lld rows: fill %.3f s (CPU %.3f s); no anchor: the sqlite3 "
+                    "shell is not installed\n",
+                    (long long)rows, fill.wall, fill.cpu);
+    std::printf("  memory: model %.1f MB against %.1f MB of text shown, %.2fx, goal at most 1.5x: %s; first fill's "
+                "resident growth %.1f MB, %.2fx, goal at most 2x: %s\n",
+                modelBytes / mb, shownBytes / mb, double(modelBytes) / shownBytes,
+                verdict(double(modelBytes) / shownBytes, 1.5), firstGrowth / mb, double(firstGrowth) / shownBytes,
+                verdict(double(firstGrowth) / shownBytes, 2.0));
+    std::printf("  CSV export, %.1f MB: %.3f s (CPU %.3f s); anchor: a plain buffered write of the same bytes %.3f s "
+                "(CPU %.3f s); %.2fx (CPU %.2fx), goal at most 2x: %s; the export syncs the file to disk before it "
+                "replaces the old one, and the same write synced takes %.3f s (%.2fx); the CSV text alone, written "
+                "to /dev/null, takes %.3f s (%.2fx the plain write)\n",
+                csv.size() / mb, exportTime.wall, exportTime.cpu, plain.wall, plain.cpu, exportTime.wall / plain.wall,
+                exportTime.cpu / plain.cpu, verdict(exportTime.wall / plain.wall, 2.0), plainSynced.wall,
+                exportTime.wall / plainSynced.wall, text.wall, text.wall / plain.wall);
+    std::printf("  copy, %.1f M characters: %.3f s, %.2fx the plain write of the CSV bytes; no goal\n", copyChars / mb,
+                copy.wall, copy.wall / plain.wall);
+    std::printf("  click on \"ALL\", %d computers with their marker files looked up: %.3f s; no goal\n", computerRows,
+                users.wall);
     std::fflush(stdout);
     return true;
 }
@@ -243,7 +273,13 @@ int main(int argc, char** argv)
     } else if (!args.isEmpty()) {
         computers = args.first().toInt();
     }
-    if (!measure(computers, runs)) {
+    bool measured = false;
+    try {
+        measured = measure(computers, runs);
+    } catch (const AppError& error) {
+        std::fprintf(stderr, "bench_views: %s\n", qPrintable(error.description()));
+    }
+    if (!measured) {
         std::fprintf(stderr, "bench_views: run of %d computers failed\n", computers);
         return 1;
     }

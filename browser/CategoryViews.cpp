@@ -121,11 +121,9 @@ void CategoryViews::fillRows(const ViewSpec& spec, Statement& rows)
     for (const ColumnSpec& column : spec.columns) {
         rules.push_back(spec.cpuAllRules ? ruleByTypeFirst(rows, column.field, column.rule) : column.rule);
     }
-    QByteArray suffix;
-    if (spec.key == KeyForm::OneRow)
-        suffix = QByteArray("?") + spec.code;
-    else if (spec.key == KeyForm::MultiRow)
-        suffix = QByteArray("?MULTI?") + spec.code + '?';
+    if (spec.key == KeyForm::MultiRow)
+        model.beginNumberedKeys(QByteArray("?MULTI?") + spec.code + '?');
+    const QByteArray oneRowSuffix = QByteArray("?") + spec.code;
 
     QByteArray key, scratch, lastName;
     bool named = false;
@@ -134,30 +132,30 @@ void CategoryViews::fillRows(const ViewSpec& spec, Statement& rows)
             m_list.setToolTipText(QString::fromUtf8(lastName));
     };
     try {
-        for (int n = 0; rows.step(); ++n) {
-            // The key uses the stored name, never its "n/a".
-            const QByteArrayView name = rows.rawText(spec.nameField);
-            key.clear();
+        while (rows.step()) {
+            const QByteArrayView text = cellText(rules[0], rows, spec.columns[0].field, scratch);
+            // Keys use the stored name, never its "n/a".
+            const QByteArrayView name =
+                spec.key != KeyForm::None || spec.cpuAllRules ? rows.rawText(spec.nameField) : QByteArrayView();
+            int row = 0;
             switch (spec.key) {
             case KeyForm::None:
+                row = model.addRowUtf8({}, text, image);
                 break;
             case KeyForm::OneRow:
-                key.append(name).append(suffix);
+                key.clear();
+                key.append(name).append(oneRowSuffix);
+                row = model.addRowUtf8(key, text, image);
                 break;
-            case KeyForm::MultiRow: {
-                char digits[12];
-                char* end = digits + sizeof digits;
-                char* start = end;
-                for (unsigned value = unsigned(n); start == end || value != 0; value /= 10)
-                    *--start = char('0' + value % 10);
-                key.append(name).append(suffix).append(start, end - start);
+            case KeyForm::MultiRow:
+                row = model.addNumberedRowUtf8(name, text, image);
                 break;
-            }
             case KeyForm::Device:
+                key.clear();
                 key.append("DEV_").append(rows.rawText(spec.idField)).append('_').append(name);
+                row = model.addRowUtf8(key, text, image);
                 break;
             }
-            const int row = model.addRowUtf8(key, cellText(rules[0], rows, spec.columns[0].field, scratch), image);
             if (spec.cpuAllRules) {
                 lastName = name.toByteArray();
                 named = true;

@@ -18,10 +18,10 @@ bool truth(const Statement& record, int field)
     return record.value(field, FieldKind::YesNo).toBool();
 }
 
-// The value as text: numbers in plain digits (a whole real without ".0").
-QByteArrayView plainText(const Statement& record, int field, QByteArray& scratch)
+// The value stored as `storage` as text: numbers in plain digits (a whole real without ".0").
+QByteArrayView plainText(const Statement& record, int field, Statement::Storage storage, QByteArray& scratch)
 {
-    if (record.storage(field) == Statement::Storage::Real) {
+    if (storage == Statement::Storage::Real) {
         scratch = text::formatNumber(record.real(field)).toLatin1();
         return scratch;
     }
@@ -81,12 +81,14 @@ bool readsAsZero(const Statement& record, int field)
 
 QByteArrayView cellText(Cell rule, const Statement& record, int field, QByteArray& scratch)
 {
-    const bool isNull = record.storage(field) == Statement::Storage::Null;
+    // One look at the stored type serves the whole rule: each call into SQLite costs.
+    const Statement::Storage storage = record.storage(field);
+    const bool isNull = storage == Statement::Storage::Null;
     switch (rule) {
     case Cell::Text:
-        return isNull ? notAvailable : plainText(record, field, scratch);
+        return isNull ? notAvailable : plainText(record, field, storage, scratch);
     case Cell::Date:
-        return isNull ? notAvailable : dateMask(plainText(record, field, scratch), scratch);
+        return isNull ? notAvailable : dateMask(plainText(record, field, storage, scratch), scratch);
     case Cell::MegabytesFromKB:
         return megabytes(record, field, 1, scratch);
     case Cell::MegabytesFromBytes:
@@ -109,11 +111,12 @@ QByteArrayView cellText(Cell rule, const Statement& record, int field, QByteArra
         return !isNull && record.rawText(field) == QByteArrayView("L") ? QByteArrayView("Local")
                                                                        : QByteArrayView("Remote");
     case Cell::Office:
-        return isNull ? notAvailable : withoutBars(plainText(record, field, scratch), scratch);
+        return isNull ? notAvailable : withoutBars(plainText(record, field, storage, scratch), scratch);
     case Cell::OfficeNotInstalled:
-        return isNull ? QByteArrayView("Not Installed") : withoutBars(plainText(record, field, scratch), scratch);
+        return isNull ? QByteArrayView("Not Installed")
+                      : withoutBars(plainText(record, field, storage, scratch), scratch);
     case Cell::Zero:
-        return isNull || readsAsZero(record, field) ? notAvailable : plainText(record, field, scratch);
+        return isNull || readsAsZero(record, field) ? notAvailable : plainText(record, field, storage, scratch);
     }
     return {};
 }

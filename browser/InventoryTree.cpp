@@ -3,39 +3,58 @@
 #include "RecordSet.h"
 #include "Text.h"
 
+#include <cstdio>
 
 namespace {
 
-double dateNumber(const QDate& date)
+// A date as the number its "yyyymmdd" text reads as.
+int dateNumber(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyyMMdd")).toDouble();
+    return date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+// The category nodes with the codes, texts and images every owner's share; `parent` is the place of
+// the parent category in this list, or -1 for the owner.
+struct CategoryNode
+{
+    TreeNode node;
+    int parent;
+};
+
+const std::vector<CategoryNode>& categoryNodes()
+{
+    static const std::vector<CategoryNode> nodes = [] {
+        std::vector<CategoryNode> built;
+        for (const Category& category : categories()) {
+            TreeNode node;
+            node.code = QString::fromLatin1(category.code);
+            node.text = QString::fromLatin1(category.text);
+            node.imageKey = QString::fromLatin1(category.imageKey);
+            int parent = -1;
+            for (size_t i = 0; category.parentCode && i < built.size(); ++i)
+                if (built[i].node.code == QLatin1String(category.parentCode))
+                    parent = int(i);
+            built.push_back({node, parent});
+        }
+        return built;
+    }();
+    return nodes;
 }
 
 // Adds the category nodes below `owner`, nesting the sub-categories under DEV and DRV.
 void appendCategories(std::vector<TreeNode>& nodes, int owner)
 {
-    const TreeNode base = nodes[size_t(owner)];
-    const QString prefix =
-        base.kind == NodeKind::AllComputers ? QStringLiteral("ALL?") : base.computerName + QLatin1Char('?');
-    int dev = owner;
-    int drv = owner;
-    for (const Category& category : categories()) {
-        int parent = owner;
-        if (category.parentCode)
-            parent = QLatin1String(category.parentCode) == QLatin1String("DEV") ? dev : drv;
-        TreeNode node;
-        node.kind = base.kind;
-        node.computerName = base.computerName;
-        node.code = QString::fromLatin1(category.code);
+    const NodeKind kind = nodes[size_t(owner)].kind;
+    const QString computerName = nodes[size_t(owner)].computerName;
+    const QString prefix = kind == NodeKind::AllComputers ? QStringLiteral("ALL?") : computerName + QLatin1Char('?');
+    const int first = int(nodes.size());
+    for (const CategoryNode& category : categoryNodes()) {
+        TreeNode node = category.node;
+        node.kind = kind;
+        node.computerName = computerName;
         node.key = prefix + node.code;
-        node.text = QString::fromLatin1(category.text);
-        node.imageKey = QString::fromLatin1(category.imageKey);
-        node.parent = parent;
-        nodes.push_back(node);
-        if (node.code == QLatin1String("DEV"))
-            dev = int(nodes.size()) - 1;
-        else if (node.code == QLatin1String("DRV"))
-            drv = int(nodes.size()) - 1;
+        node.parent = category.parent < 0 ? owner : first + category.parent;
+        nodes.push_back(std::move(node));
     }
 }
 
@@ -46,7 +65,9 @@ int InventoryTree::ageClass(const QVariant& logonDate, const QDate& today)
     if (logonDate.isNull())
         return 1;
     QString text = logonDate.toString();
-    if (text >= today.toString(QStringLiteral("yyyyMMdd")))
+    char todayText[16];
+    std::snprintf(todayText, sizeof todayText, "%04d%02d%02d", today.year(), today.month(), today.day());
+    if (text >= QLatin1StringView(todayText))
         return 1;
     // The leading number ignores blanks anywhere in the text.
     text.remove(QLatin1Char(' ')).remove(QLatin1Char('\t'));

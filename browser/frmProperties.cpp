@@ -169,7 +169,8 @@ frmProperties::frmProperties(DbSession& session, QWidget* parent)
             txtDevice << box;
         }
         layout->addWidget(frame, 1, Qt::AlignTop);
-        connect(tvDevices, &TreeView::nodeClicked, this, &frmProperties::tvDevices_NodeClick);
+        connect(tvDevices, &TreeView::nodeClicked, this,
+                [this](int node) { tvDevices_NodeClick(tvDevices->key(node)); });
     }
     // 3 Drives
     lvDrives = listPage(tabInfo, QStringLiteral("Drives"),
@@ -374,7 +375,8 @@ void frmProperties::FillDevices(const QString& name)
 {
     releaseRecordset();
     readDeviceTree(m_session.DbConnection, name, ConfID, [this](const DeviceNode& node) {
-        tvDevices->addNode(node.parentKey, node.key, node.text, node.image);
+        tvDevices->addNode(node.parentKey.isEmpty() ? -1 : tvDevices->find(node.parentKey), node.text, node.image,
+                           node.key);
     });
 }
 

@@ -9,17 +9,6 @@
 #include <numeric>
 
 namespace {
-// A handle: block (24 bits), offset in the block (18 bits), length (22 bits).
-constexpr int OffsetBits = 18;
-constexpr int LengthBits = 22;
-constexpr size_t BlockSize = size_t(1) << OffsetBits;
-constexpr size_t MaxLength = (size_t(1) << LengthBits) - 1;
-
-uint64_t makeHandle(size_t block, size_t offset, size_t length)
-{
-    return (uint64_t(block) << (OffsetBits + LengthBits)) | (uint64_t(offset) << LengthBits) | uint64_t(length);
-}
-
 QByteArrayView utf8Of(const QString& text, QByteArray& buffer)
 {
     buffer = text.toUtf8();
@@ -33,6 +22,11 @@ size_t hashOf(QByteArrayView key)
 } // namespace
 
 // ---- TextStore
+
+uint64_t ListViewModel::TextStore::makeHandle(size_t block, size_t offset, size_t length)
+{
+    return (uint64_t(block) << (OffsetBits + LengthBits)) | (uint64_t(offset) << LengthBits) | uint64_t(length);
+}
 
 uint64_t ListViewModel::TextStore::add(QByteArrayView text)
 {
@@ -56,16 +50,6 @@ uint64_t ListViewModel::TextStore::add(QByteArrayView text)
     return makeHandle(m_blocks.size() - 1, offset, length);
 }
 
-QByteArrayView ListViewModel::TextStore::view(uint64_t handle) const
-{
-    const size_t length = size_t(handle & MaxLength);
-    if (length == 0)
-        return {};
-    const size_t offset = size_t((handle >> LengthBits) & (BlockSize - 1));
-    const size_t block = size_t(handle >> (OffsetBits + LengthBits));
-    return QByteArrayView(m_blocks[block].data() + offset, qsizetype(length));
-}
-
 void ListViewModel::TextStore::clear()
 {
     m_blocks.clear();
@@ -82,7 +66,7 @@ qint64 ListViewModel::TextStore::memoryUsed() const
 
 // ---- ListViewModel
 
-ListViewModel::ListViewModel(QObject* parent) : QAbstractTableModel(parent), m_cells(1), m_keyTable(64, 0) {}
+ListViewModel::ListViewModel(QObject* parent) : QAbstractTableModel(parent), m_cells(1) {}
 
 ListViewModel::~ListViewModel() = default;
 
@@ -129,20 +113,58 @@ int ListViewModel::addRow(const QString& key, const QString& text, const QString
 
 int ListViewModel::addRowUtf8(QByteArrayView key, QByteArrayView text, int image)
 {
-    size_t slot = 0, hash = 0;
-    if (!key.isEmpty() && findKeyUtf8(key, &slot, &hash) >= 0)
+    if (key.isEmpty())
+        return appendRow(0, text, image);
+    if (findKeyUtf8(key) >= 0)
         throw controls::duplicateKey();
+    const int row = appendRow(m_store.add(key), text, image);
+    insertKey(row, key);
+    return row;
+}
+
+void ListViewModel::beginNumberedKeys(QByteArrayView suffix)
+{
+    storeNumberedKeys();
+    m_numbering.suffix = suffix.toByteArray();
+    m_numbering.firstNumber = 0;
+}
+
+int ListViewModel::addNumberedRowUtf8(QByteArrayView keyName, QByteArrayView text, int image)
+{
+    // A row added since the last numbered one breaks the count from `first`: the numbered rows so far
+    // keep their keys stored.
+    if (m_numbering.end != count())
+        storeNumberedKeys();
+    const int number = m_numbering.firstNumber + (m_numbering.end - m_numbering.first);
+    QByteArray key;
+    // Other keys in the list could equal this one; numbered keys alone cannot.
+    if (m_keyCount > 0) {
+        appendNumberedKey(key, keyName, number);
+        if (findStoredKey(key) >= 0)
+            throw controls::duplicateKey();
+    }
+    uint64_t keyHandle = 0;
+    if (keyName != text) {
+        if (key.isEmpty())
+            appendNumberedKey(key, keyName, number);
+        keyHandle = m_store.add(key);
+    }
+    const int row = appendRow(keyHandle, text, image);
+    ++m_numbering.end;
+    return row;
+}
+
+int ListViewModel::appendRow(uint64_t keyHandle, QByteArrayView text, int image)
+{
     const int row = count();
     if (!m_filling)
         beginInsertRows(QModelIndex(), row, row);
-    m_keys.push_back(m_store.add(key));
     m_imageOfRow.push_back(uint16_t(image));
-    m_cells[0].push_back(m_store.add(text));
-    if (!key.isEmpty()) {
-        m_keyTable[slot] = keyEntry(hash, row);
-        if (++m_keyCount * 2 > m_keyTable.size())
-            growKeyTable();
-    }
+    if (!m_addedAs.empty())
+        m_addedAs.push_back(uint32_t(row));
+    if (keyHandle != 0 || !m_keys.empty())
+        storeKey(row, keyHandle);
+    setCell(row, 0, text);
     if (!m_filling)
         endInsertRows();
     return row;
@@ -158,30 +180,38 @@ void ListViewModel::setTextUtf8(int row, int column, QByteArrayView text)
 {
     if (row < 0 || row >= count() || column < 0)
         throw controls::elementNotFound();
-    setCell(row, column, m_store.add(text));
+    // A numbered key made from the item text keeps its text.
+    if (column == 0 && isNumbered(row) && (m_keys.empty() || m_keys[size_t(row)] == 0)) {
+        QByteArray key;
+        storeKey(row, m_store.add(keyUtf8(row, key)));
+    }
+    setCell(row, column, text);
     if (!m_filling && column < columnCount())
         emit dataChanged(index(row, column), index(row, column));
 }
 
-void ListViewModel::setCell(int row, int column, uint64_t handle)
+void ListViewModel::setCell(int row, int column, QByteArrayView text)
 {
     if (static_cast<size_t>(column) >= m_cells.size())
         m_cells.resize(static_cast<size_t>(column) + 1);
     std::vector<uint64_t>& cells = m_cells[static_cast<size_t>(column)];
+    uint64_t handle = 0;
+    if (!text.isEmpty()) {
+        const uint64_t above = row > 0 && static_cast<size_t>(row - 1) < cells.size() ? cells[size_t(row - 1)] : 0;
+        handle = above != 0 && m_store.view(above) == text ? above : m_store.add(text);
+    }
     if (cells.size() <= static_cast<size_t>(row)) {
-        if (cells.capacity() < m_keys.capacity())
-            cells.reserve(m_keys.capacity());
+        if (cells.capacity() < m_imageOfRow.capacity())
+            cells.reserve(m_imageOfRow.capacity());
         cells.resize(static_cast<size_t>(row) + 1, 0);
     }
     cells[static_cast<size_t>(row)] = handle;
 }
 
-uint64_t ListViewModel::cellHandle(int row, int column) const
+void ListViewModel::rowUtf8(int row, int columns, QByteArrayView* cells) const
 {
-    if (row < 0 || column < 0 || static_cast<size_t>(column) >= m_cells.size())
-        return 0;
-    const std::vector<uint64_t>& cells = m_cells[static_cast<size_t>(column)];
-    return static_cast<size_t>(row) < cells.size() ? cells[static_cast<size_t>(row)] : 0;
+    for (int column = 0; column < columns; ++column)
+        cells[column] = m_store.view(cellHandle(row, column));
 }
 
 QString ListViewModel::text(int row, int column) const
@@ -191,12 +221,99 @@ QString ListViewModel::text(int row, int column) const
 
 QString ListViewModel::key(int row) const
 {
-    return QString::fromUtf8(m_store.view(m_keys.at(static_cast<size_t>(row))));
+    (void)m_imageOfRow.at(static_cast<size_t>(row)); // a row that is not there is an error
+    QByteArray buffer;
+    return QString::fromUtf8(keyUtf8(row, buffer));
 }
 
 QString ListViewModel::imageKey(int row) const
 {
     return m_imageNames.value(m_imageOfRow.at(static_cast<size_t>(row)));
+}
+
+bool ListViewModel::isNumbered(int row) const
+{
+    const int place = addedAs(row);
+    return place >= m_numbering.first && place < m_numbering.end;
+}
+
+QByteArrayView ListViewModel::keyUtf8(int row, QByteArray& buffer) const
+{
+    if (!m_keys.empty() && m_keys[size_t(row)] != 0)
+        return m_store.view(m_keys[size_t(row)]);
+    if (!isNumbered(row))
+        return {};
+    buffer.clear();
+    appendNumberedKey(buffer, m_store.view(cellHandle(row, 0)),
+                      m_numbering.firstNumber + addedAs(row) - m_numbering.first);
+    return buffer;
+}
+
+void ListViewModel::appendNumberedKey(QByteArray& out, QByteArrayView keyName, int number) const
+{
+    char digits[12];
+    char* end = digits + sizeof digits;
+    char* start = end;
+    for (unsigned value = unsigned(number); start == end || value != 0; value /= 10)
+        *--start = char('0' + value % 10);
+    out.append(keyName).append(m_numbering.suffix).append(start, end - start);
+}
+
+int ListViewModel::findNumbered(QByteArrayView key) const
+{
+    // The number is the key's trailing digits, written without leading zeros.
+    qsizetype digits = key.size();
+    while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9')
+        --digits;
+    const qsizetype length = key.size() - digits;
+    if (m_numbering.first == m_numbering.end || length == 0 || length > 9 || (length > 1 && key[digits] == '0') ||
+        !key.first(digits).endsWith(m_numbering.suffix))
+        return -1;
+    const int number = key.sliced(digits).toInt();
+    const int place = m_numbering.first + number - m_numbering.firstNumber;
+    if (place < m_numbering.first || place >= m_numbering.end)
+        return -1;
+    const int row = rowAddedAs(place);
+    QByteArray buffer;
+    return keyUtf8(row, buffer) == key ? row : -1;
+}
+
+int ListViewModel::rowAddedAs(int place) const
+{
+    if (m_addedAs.empty())
+        return place;
+    return int(std::find(m_addedAs.begin(), m_addedAs.end(), uint32_t(place)) - m_addedAs.begin());
+}
+
+void ListViewModel::storeNumberedKeys()
+{
+    const int numbered = m_numbering.end - m_numbering.first;
+    if (numbered > 0) {
+        QByteArray buffer;
+        for (int row = 0; row < count(); ++row) {
+            if (isNumbered(row) && (m_keys.empty() || m_keys[size_t(row)] == 0))
+                storeKey(row, m_store.add(keyUtf8(row, buffer)));
+        }
+    }
+    m_numbering.firstNumber += numbered;
+    m_numbering.first = m_numbering.end = count();
+    if (numbered > 0) {
+        // Every stored key now goes into the table.
+        size_t size = std::max<size_t>(64, m_keyTable.size());
+        while ((m_keyCount + size_t(numbered)) * 2 > size)
+            size *= 2;
+        m_keyTable.assign(size, 0);
+        rebuildKeyTable();
+    }
+}
+
+void ListViewModel::storeKey(int row, uint64_t handle)
+{
+    if (m_keys.size() < m_imageOfRow.size()) {
+        m_keys.reserve(m_imageOfRow.capacity());
+        m_keys.resize(m_imageOfRow.size(), 0);
+    }
+    m_keys[size_t(row)] = handle;
 }
 
 int ListViewModel::findKey(const QString& key) const
@@ -207,20 +324,23 @@ int ListViewModel::findKey(const QString& key) const
     return findKeyUtf8(bytes);
 }
 
-int ListViewModel::findKeyUtf8(QByteArrayView key, size_t* slot, size_t* hashOut) const
+int ListViewModel::findKeyUtf8(QByteArrayView key) const
 {
+    const int stored = findStoredKey(key);
+    return stored >= 0 ? stored : findNumbered(key);
+}
+
+int ListViewModel::findStoredKey(QByteArrayView key) const
+{
+    if (m_keyTable.empty())
+        return -1;
     const size_t hash = hashOf(key);
     const uint64_t tag = keyEntry(hash, -1);
-    if (hashOut)
-        *hashOut = hash;
     const size_t mask = m_keyTable.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const uint64_t entry = m_keyTable[i];
-        if (entry == 0) {
-            if (slot)
-                *slot = i;
+        if (entry == 0)
             return -1;
-        }
         const size_t row = size_t(uint32_t(entry)) - 1;
         if ((entry & ~uint64_t(0xffffffff)) == tag && m_store.view(m_keys[row]) == key)
             return int(row);
@@ -232,9 +352,23 @@ uint64_t ListViewModel::keyEntry(size_t hash, int row)
     return (uint64_t(uint32_t(hash >> 7)) << 32) | uint64_t(uint32_t(row + 1));
 }
 
+void ListViewModel::insertKey(int row, QByteArrayView key)
+{
+    if (m_keyTable.empty())
+        m_keyTable.assign(64, 0);
+    const size_t hash = hashOf(key);
+    const size_t mask = m_keyTable.size() - 1;
+    size_t i = hash & mask;
+    while (m_keyTable[i] != 0)
+        i = (i + 1) & mask;
+    m_keyTable[i] = keyEntry(hash, row);
+    if (++m_keyCount * 2 > m_keyTable.size())
+        growKeyTable();
+}
+
 void ListViewModel::growKeyTable()
 {
-    m_keyTable.assign(std::max<size_t>(64, m_keyTable.size() * 2), 0);
+    m_keyTable.assign(m_keyTable.size() * 2, 0);
     rebuildKeyTable();
 }
 
@@ -242,12 +376,14 @@ void ListViewModel::rebuildKeyTable()
 {
     std::fill(m_keyTable.begin(), m_keyTable.end(), 0);
     m_keyCount = 0;
+    if (m_keyTable.empty())
+        return;
     const size_t mask = m_keyTable.size() - 1;
     for (size_t row = 0; row < m_keys.size(); ++row) {
-        const QByteArrayView key = m_store.view(m_keys[row]);
-        if (key.isEmpty())
+        // Numbered rows are found by their number.
+        if (m_keys[row] == 0 || isNumbered(int(row)))
             continue;
-        const size_t hash = hashOf(key);
+        const size_t hash = hashOf(m_store.view(m_keys[row]));
         size_t i = hash & mask;
         while (m_keyTable[i] != 0)
             i = (i + 1) & mask;
@@ -256,24 +392,17 @@ void ListViewModel::rebuildKeyTable()
     }
 }
 
-void ListViewModel::reserveRows(int rows)
-{
-    const size_t wanted = m_keys.size() + size_t(std::max(rows, 0));
-    m_keys.reserve(wanted);
-    m_imageOfRow.reserve(wanted);
-    for (std::vector<uint64_t>& cells : m_cells)
-        cells.reserve(wanted);
-}
-
 void ListViewModel::clearRows()
 {
     beginResetModel();
-    m_keys = {};
     m_imageOfRow = {};
     for (std::vector<uint64_t>& cells : m_cells)
         cells = {};
+    m_keys = {};
+    m_addedAs = {};
+    m_numbering = {};
     m_store.clear();
-    m_keyTable.assign(64, 0);
+    m_keyTable = {};
     m_keyCount = 0;
     m_imageNames.clear();
     endResetModel();
@@ -293,7 +422,7 @@ void ListViewModel::endFill()
 
 void ListViewModel::sortRows(int column, Qt::SortOrder order, std::vector<int>& permutation)
 {
-    const size_t rows = m_keys.size();
+    const size_t rows = m_imageOfRow.size();
     permutation.resize(rows);
     std::iota(permutation.begin(), permutation.end(), 0);
     std::vector<QString> texts(rows);
@@ -304,6 +433,10 @@ void ListViewModel::sortRows(int column, Qt::SortOrder order, std::vector<int>& 
         return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
     });
     beginResetModel();
+    if (m_addedAs.empty()) {
+        m_addedAs.resize(rows);
+        std::iota(m_addedAs.begin(), m_addedAs.end(), 0);
+    }
     auto apply = [&permutation](auto& values) {
         if (values.empty())
             return;
@@ -313,8 +446,9 @@ void ListViewModel::sortRows(int column, Qt::SortOrder order, std::vector<int>& 
             sorted[i] = values[static_cast<size_t>(permutation[i])];
         values.swap(sorted);
     };
-    apply(m_keys);
     apply(m_imageOfRow);
+    apply(m_addedAs);
+    apply(m_keys);
     for (std::vector<uint64_t>& cells : m_cells)
         apply(cells);
     rebuildKeyTable();
@@ -324,10 +458,10 @@ void ListViewModel::sortRows(int column, Qt::SortOrder order, std::vector<int>& 
 qint64 ListViewModel::memoryUsed() const
 {
     qint64 bytes = m_store.memoryUsed();
-    bytes += qint64(m_keys.capacity() * sizeof(uint64_t) + m_imageOfRow.capacity() * sizeof(uint16_t));
+    bytes += qint64(m_imageOfRow.capacity() * sizeof(uint16_t) + m_keys.capacity() * sizeof(uint64_t) +
+                    m_addedAs.capacity() * sizeof(uint32_t) + m_keyTable.capacity() * sizeof(uint64_t));
     for (const std::vector<uint64_t>& cells : m_cells)
         bytes += qint64(cells.capacity() * sizeof(uint64_t));
-    bytes += qint64(m_keyTable.capacity() * sizeof(uint64_t));
     return bytes;
 }
 

@@ -11,7 +11,8 @@ class ImageList;
 
 // The rows of a list view as plain columns of texts: no object per row, so a million rows stay cheap.
 // Column 0 holds the item texts, column i the sub-item i texts. Texts are kept as UTF-8 in large
-// shared blocks, one small handle per cell, so the list costs little more than its text.
+// shared blocks, one small handle per cell, and a cell that repeats the one above shares its text,
+// so the list costs little more than its text.
 class ListViewModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,8 +38,9 @@ public:
     int addRow(const QString& key, const QString& text, const QString& imageKey);
     void setText(int row, int column, const QString& text);
     QString text(int row, int column) const;
-    // The same text as UTF-8, valid until the rows change; empty for an unset cell.
-    QByteArrayView textUtf8(int row, int column) const { return m_store.view(cellHandle(row, column)); }
+    // The texts of columns 0 to `columns` - 1 of `row` as UTF-8 into `cells`, valid until the rows
+    // change; empty for an unset cell.
+    void rowUtf8(int row, int columns, QByteArrayView* cells) const;
     QString key(int row) const;
     QString imageKey(int row) const;
     int findKey(const QString& key) const;
@@ -50,8 +52,14 @@ public:
     int imageIndex(const QString& imageKey);
     int addRowUtf8(QByteArrayView key, QByteArrayView text, int image);
     void setTextUtf8(int row, int column, QByteArrayView text);
-    // Reserves room for `rows` more rows.
-    void reserveRows(int rows);
+
+    // Numbered rows: each row added by addNumberedRowUtf8 after beginNumberedKeys has the key
+    // `keyName` + `suffix` + its number (0 for the first such row, counting every such row since).
+    // `suffix` ends in a character that is not a digit, so such keys cannot repeat: they are neither
+    // checked against each other nor stored, but made from the row's text when `keyName` is that
+    // text. A new numbering stores the keys of the old one.
+    void beginNumberedKeys(QByteArrayView suffix);
+    int addNumberedRowUtf8(QByteArrayView keyName, QByteArrayView text, int image);
 
     // Adds of many rows between these two announce one reset instead of one insert per row.
     void beginFill();
@@ -70,34 +78,86 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    // UTF-8 texts in blocks that never move; a cell is a 64-bit handle (block, offset, length).
+    // UTF-8 texts in blocks that never move; a text is a 64-bit handle (block, offset, length).
     class TextStore
     {
     public:
+        // A handle: block (24 bits), offset in the block (18 bits), length (22 bits).
+        static constexpr int OffsetBits = 18;
+        static constexpr int LengthBits = 22;
+        static constexpr size_t BlockSize = size_t(1) << OffsetBits;
+        static constexpr size_t MaxLength = (size_t(1) << LengthBits) - 1;
+
         uint64_t add(QByteArrayView text);
-        QByteArrayView view(uint64_t handle) const;
+        QByteArrayView view(uint64_t handle) const
+        {
+            const size_t length = size_t(handle & MaxLength);
+            if (length == 0)
+                return {};
+            const size_t offset = size_t((handle >> LengthBits) & (BlockSize - 1));
+            return QByteArrayView(m_blocks[size_t(handle >> (OffsetBits + LengthBits))].data() + offset,
+                                  qsizetype(length));
+        }
         void clear();
         qint64 memoryUsed() const;
 
     private:
+        static uint64_t makeHandle(size_t block, size_t offset, size_t length);
+
         std::vector<std::vector<char>> m_blocks;
     };
 
-    uint64_t cellHandle(int row, int column) const;
-    void setCell(int row, int column, uint64_t handle);
-    // Open addressing table by key: each slot holds row + 1 in its low half and 32 bits of the key's
-    // hash in its high half, so a probe rarely has to read a stored key; 0 marks a free slot.
-    int findKeyUtf8(QByteArrayView key, size_t* slot = nullptr, size_t* hash = nullptr) const;
+    // The rows added by addNumberedRowUtf8 since beginNumberedKeys, as places in the order of adding.
+    struct Numbering
+    {
+        QByteArray suffix;
+        int first = 0;       // place of the first numbered row
+        int end = 0;         // place after the last one
+        int firstNumber = 0; // number of the row at `first`
+    };
+
+    uint64_t cellHandle(int row, int column) const
+    {
+        if (row < 0 || column < 0 || static_cast<size_t>(column) >= m_cells.size())
+            return 0;
+        const std::vector<uint64_t>& cells = m_cells[static_cast<size_t>(column)];
+        return static_cast<size_t>(row) < cells.size() ? cells[static_cast<size_t>(row)] : 0;
+    }
+    // Stores `text` as the cell's text; a cell equal to the one above shares its text.
+    void setCell(int row, int column, QByteArrayView text);
+    int appendRow(uint64_t keyHandle, QByteArrayView text, int image);
+    // The place in the order of adding of the row now at `row`.
+    int addedAs(int row) const { return m_addedAs.empty() ? row : int(m_addedAs[size_t(row)]); }
+    bool isNumbered(int row) const;
+    // The key of `row` as UTF-8, built in `buffer` where the row's key is not stored.
+    QByteArrayView keyUtf8(int row, QByteArray& buffer) const;
+    void appendNumberedKey(QByteArray& out, QByteArrayView keyName, int number) const;
+    // The numbered row of `key`, or -1.
+    int findNumbered(QByteArrayView key) const;
+    // Stores the keys of the numbered rows so far; the count goes on after them.
+    void storeNumberedKeys();
+    void storeKey(int row, uint64_t handle);
+    // The row now at place `place` in the order of adding.
+    int rowAddedAs(int place) const;
+
+    // Open addressing table of the stored keys of rows that are not numbered: each slot holds row + 1
+    // in its low half and 32 bits of the key's hash in its high half, so a probe rarely has to read a
+    // stored key; 0 marks a free slot. Empty until such a key is stored.
+    int findKeyUtf8(QByteArrayView key) const;
+    int findStoredKey(QByteArrayView key) const;
     static uint64_t keyEntry(size_t hash, int row);
+    void insertKey(int row, QByteArrayView key);
     void growKeyTable();
     void rebuildKeyTable();
 
     std::vector<Header> m_headers;
     TextStore m_store;
-    std::vector<uint64_t> m_keys;
     std::vector<uint16_t> m_imageOfRow;
     QStringList m_imageNames;
     std::vector<std::vector<uint64_t>> m_cells; // per column; sub-item columns grow when first set
+    std::vector<uint64_t> m_keys;               // stored keys by row; empty while no row has one
+    std::vector<uint32_t> m_addedAs;            // empty until the rows are sorted
+    Numbering m_numbering;
     std::vector<uint64_t> m_keyTable;
     size_t m_keyCount = 0;
     const ImageList* m_images = nullptr;

@@ -1,35 +1,29 @@
 #include "TreeView.h"
 
 #include "ControlErrors.h"
-#include "ImageList.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int KeyRole = Qt::UserRole;
-constexpr int ImageRole = Qt::UserRole + 1;
-} // namespace
-
-TreeView::TreeView(QWidget* parent) : QWidget(parent), m_tree(new QTreeWidget(this))
+TreeView::TreeView(QWidget* parent) : QWidget(parent), m_model(new TreeViewModel(this)), m_tree(new QTreeView(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tree);
+    m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
-    m_tree->setColumnCount(1);
     m_tree->setUniformRowHeights(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_tree, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { emit nodeClicked(item->data(0, KeyRole).toString()); });
-    // A node reached with the keyboard counts as clicked; a mouse click reports through itemClicked.
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-        if (current && m_tree->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
-            emit nodeClicked(current->data(0, KeyRole).toString());
+    connect(m_tree, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit nodeClicked(TreeViewModel::nodeOf(index)); });
+    // A node reached with the keyboard counts as clicked; a mouse click reports through clicked.
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid() && m_tree->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
+            emit nodeClicked(TreeViewModel::nodeOf(current));
     });
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit contextMenuRequested(m_tree->viewport()->mapToGlobal(pos)); });
@@ -54,95 +48,40 @@ bool TreeView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-QTreeWidgetItem* TreeView::node(const QString& key) const
+int TreeView::checked(int node) const
 {
-    QTreeWidgetItem* item = m_nodes.value(key);
-    if (!item)
+    if (node < 0 || node >= count())
         throw controls::elementNotFound();
-    return item;
+    return node;
 }
 
-void TreeView::addNode(const QString& parentKey, const QString& key, const QString& text, const QString& imageKey)
+int TreeView::addNode(int parent, const QString& text, const QString& imageKey, const QString& key)
 {
-    if (!key.isEmpty() && m_nodes.contains(key))
-        throw controls::duplicateKey();
-    QTreeWidgetItem* parent = parentKey.isEmpty() ? nullptr : node(parentKey);
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
-    item->setText(0, text);
-    item->setData(0, KeyRole, key);
-    item->setData(0, ImageRole, imageKey);
-    if (m_images && !imageKey.isEmpty())
-        item->setIcon(0, m_images->icon(imageKey));
-    if (!key.isEmpty())
-        m_nodes.insert(key, item);
-    m_order.push_back(item);
+    return m_model->addNode(parent < 0 ? -1 : checked(parent), key, text, imageKey);
 }
 
 void TreeView::clear()
 {
-    m_nodes.clear();
-    m_order.clear();
-    m_tree->clear();
+    m_model->clear();
 }
 
-QStringList TreeView::keys() const
+void TreeView::setExpanded(int node, bool expanded)
 {
-    QStringList result;
-    for (const QTreeWidgetItem* item : m_order) {
-        const QString key = item->data(0, KeyRole).toString();
-        if (!key.isEmpty())
-            result << key;
-    }
-    return result;
+    m_tree->setExpanded(m_model->indexOf(checked(node)), expanded);
 }
 
-QString TreeView::text(const QString& key) const
+bool TreeView::isExpanded(int node) const
 {
-    return node(key)->text(0);
+    return m_tree->isExpanded(m_model->indexOf(checked(node)));
 }
 
-void TreeView::setText(const QString& key, const QString& text)
+int TreeView::selectedNode() const
 {
-    node(key)->setText(0, text);
+    const QModelIndexList selected = m_tree->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : TreeViewModel::nodeOf(selected.constFirst());
 }
 
-QString TreeView::imageKey(const QString& key) const
+void TreeView::select(int node)
 {
-    return node(key)->data(0, ImageRole).toString();
-}
-
-QString TreeView::parentKey(const QString& key) const
-{
-    const QTreeWidgetItem* parent = node(key)->parent();
-    return parent ? parent->data(0, KeyRole).toString() : QString();
-}
-
-QStringList TreeView::children(const QString& key) const
-{
-    const QTreeWidgetItem* item = node(key);
-    QStringList result;
-    for (int i = 0; i < item->childCount(); ++i)
-        result << item->child(i)->data(0, KeyRole).toString();
-    return result;
-}
-
-void TreeView::setExpanded(const QString& key, bool expanded)
-{
-    node(key)->setExpanded(expanded);
-}
-
-bool TreeView::isExpanded(const QString& key) const
-{
-    return node(key)->isExpanded();
-}
-
-QString TreeView::selectedKey() const
-{
-    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
-    return selected.isEmpty() ? QString() : selected.constFirst()->data(0, KeyRole).toString();
-}
-
-void TreeView::select(const QString& key)
-{
-    m_tree->setCurrentItem(node(key));
+    m_tree->setCurrentIndex(m_model->indexOf(checked(node)));
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QHash>
-#include <QStringList>
+#include "TreeViewModel.h"
+
 #include <QWidget>
+#include <vector>
 
 class ImageList;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
-// The tree control: nodes found by their keys, in the order they were added.
+// The tree control over TreeViewModel: nodes numbered from 0 in the order they were added, each with
+// an optional key to find it by. An unknown node number is an error (35601).
 class TreeView : public QWidget
 {
     Q_OBJECT
@@ -16,44 +17,46 @@ class TreeView : public QWidget
 public:
     explicit TreeView(QWidget* parent = nullptr);
 
-    void setImageList(const ImageList* images) { m_images = images; }
+    void setImageList(const ImageList* images) { m_model->setImageList(images); }
 
-    // Adds a node under `parentKey` (empty: a top node). A key already used is an error (35602), an
-    // unknown parent too (35601). An empty key makes a node that cannot be found by key.
-    void addNode(const QString& parentKey, const QString& key, const QString& text,
-                 const QString& imageKey = QString());
+    // Adds a node under node `parent` (-1: a top node) and returns its number. A key already used is
+    // an error (35602); an empty key makes a node that cannot be found by key.
+    int addNode(int parent, const QString& text, const QString& imageKey = QString(), const QString& key = QString());
+    // Wrap many addNode calls in these so the view refreshes once; the nodes are collapsed after it.
+    void beginFill() { m_model->beginFill(); }
+    void endFill() { m_model->endFill(); }
+    // Makes room for `nodes` nodes in all.
+    void reserve(int nodes) { m_model->reserve(nodes); }
     void clear();
-    int count() const { return static_cast<int>(m_order.size()); }
-    bool contains(const QString& key) const { return m_nodes.contains(key); }
-    // Keys of every keyed node in the order they were added.
-    QStringList keys() const;
+    int count() const { return m_model->count(); }
 
-    QString text(const QString& key) const;
-    void setText(const QString& key, const QString& text);
-    QString imageKey(const QString& key) const;
-    QString parentKey(const QString& key) const;
-    QStringList children(const QString& key) const;
-    void setExpanded(const QString& key, bool expanded);
-    bool isExpanded(const QString& key) const;
+    // The node of `key`, or -1.
+    int find(const QString& key) const { return m_model->find(key); }
+    QString key(int node) const { return m_model->key(checked(node)); }
+    QString text(int node) const { return m_model->text(checked(node)); }
+    QString imageKey(int node) const { return m_model->imageKey(checked(node)); }
+    // The parent's number, or -1 for a top node.
+    int parent(int node) const { return m_model->parentOf(checked(node)); }
+    const std::vector<int>& children(int node) const { return m_model->childrenOf(checked(node)); }
+    void setExpanded(int node, bool expanded);
+    bool isExpanded(int node) const;
 
-    // The selected node's key; empty when none is selected.
-    QString selectedKey() const;
-    void select(const QString& key);
+    // The selected node, or -1 when none is selected.
+    int selectedNode() const;
+    void select(int node);
 
-    QTreeWidget* widget() const { return m_tree; }
+    QTreeView* view() const { return m_tree; }
 
 signals:
-    void nodeClicked(const QString& key);
+    void nodeClicked(int node);
     void contextMenuRequested(const QPoint& globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTreeWidgetItem* node(const QString& key) const;
+    int checked(int node) const;
 
-    QTreeWidget* m_tree;
-    const ImageList* m_images = nullptr;
-    QHash<QString, QTreeWidgetItem*> m_nodes;
-    std::vector<QTreeWidgetItem*> m_order;
+    TreeViewModel* m_model;
+    QTreeView* m_tree;
 };

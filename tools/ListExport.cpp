@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-constexpr qsizetype ChunkSize = 1 << 16;
+constexpr size_t ChunkSize = 1 << 20;
 
 bool isAscii(QByteArrayView text)
 {
@@ -21,32 +24,91 @@ bool isAscii(QByteArrayView text)
     return true;
 }
 
-// Appends `text` to `out` as Windows-1252.
-void appendCp1252(QByteArray& out, QByteArrayView utf8)
+// ASCII without a double quote: such a value goes into the file as it is. Eight bytes at a time:
+// a byte of 0x80 or more has its high bit set, and a quote becomes a zero byte after the XOR, which
+// the subtraction turns into a set high bit.
+bool isPlainCsv(QByteArrayView text)
 {
-    if (isAscii(utf8))
-        out.append(utf8);
-    else
-        out.append(text::toCp1252(QString::fromUtf8(utf8)));
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t quotes = 0x2222222222222222u;
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    const char* at = text.data();
+    qsizetype left = text.size();
+    uint64_t found = 0;
+    for (; left >= 8; at += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const uint64_t noQuotes = word ^ quotes;
+        found |= word | ((noQuotes - ones) & ~noQuotes);
+    }
+    for (; left > 0; ++at, --left)
+        found |= static_cast<unsigned char>(*at) | (*at == '"' ? 0x80u : 0u);
+    return (found & highBits) == 0;
 }
 
-// Appends a CSV field: the value in double quotes, a quote inside it doubled.
-void appendQuoted(QByteArray& out, QByteArrayView value)
+// The CSV text, gathered in large pieces for the device. Every value stands in double quotes, as
+// Windows-1252, a quote inside it doubled, so the file reads back as the list showed it; values
+// separated by commas, lines ending CR LF.
+class CsvChunk
 {
-    out.append('"');
-    if (value.isEmpty() || !std::memchr(value.data(), '"', size_t(value.size()))) {
-        appendCp1252(out, value);
-    } else {
-        QByteArray doubled;
-        for (const char c : value) {
-            doubled.append(c);
-            if (c == '"')
-                doubled.append('"');
+public:
+    explicit CsvChunk(QIODevice& out) : m_out(out), m_bytes(ChunkSize + 4096) {}
+
+    void line(const QByteArrayView* values, int count)
+    {
+        size_t plainSize = 2;
+        for (int i = 0; i < count; ++i)
+            plainSize += size_t(values[i].size()) + 3;
+        char* at = room(plainSize);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                *at++ = ',';
+            const QByteArrayView value = values[i];
+            if (isPlainCsv(value)) {
+                *at++ = '"';
+                if (!value.isEmpty())
+                    std::memcpy(at, value.data(), size_t(value.size()));
+                at += value.size();
+                *at++ = '"';
+            } else {
+                m_used = size_t(at - m_bytes.data());
+                QByteArray text = isAscii(value) ? value.toByteArray() : text::toCp1252(QString::fromUtf8(value));
+                if (text.contains('"'))
+                    text.replace("\"", "\"\"");
+                // The rest of the line still fits in what was asked for the plain values.
+                at = room(size_t(text.size()) + 2 + plainSize);
+                *at++ = '"';
+                std::memcpy(at, text.constData(), size_t(text.size()));
+                at += text.size();
+                *at++ = '"';
+            }
         }
-        appendCp1252(out, doubled);
+        *at++ = '\r';
+        *at++ = '\n';
+        m_used = size_t(at - m_bytes.data());
     }
-    out.append('"');
-}
+    // Hands a full chunk to the device; false when the device refused it.
+    bool flushWhenFull() { return m_used < ChunkSize || flush(); }
+    bool flush()
+    {
+        const bool written = m_out.write(m_bytes.data(), qint64(m_used)) == qint64(m_used);
+        m_used = 0;
+        return written;
+    }
+
+private:
+    // Room for `bytes` more after what is used.
+    char* room(size_t bytes)
+    {
+        if (m_used + bytes > m_bytes.size())
+            m_bytes.resize(std::max(m_used + bytes, m_bytes.size() * 2));
+        return m_bytes.data() + m_used;
+    }
+
+    QIODevice& m_out;
+    std::vector<char> m_bytes;
+    size_t m_used = 0;
+};
 
 void appendText(QString& out, QByteArrayView utf8)
 {
@@ -70,13 +132,14 @@ QString ListExport::clipboardText() const
     for (int column = 0; column < columns; ++column)
         text.append(m_table.header(column)).append(u'\t');
     text.append(QLatin1StringView("\r\n"));
+    std::vector<QByteArrayView> cells(static_cast<size_t>(columns));
     const int rows = takenCount();
     for (int i = 0; i < rows; ++i) {
-        const int row = takenRow(i);
+        m_table.rowUtf8(takenRow(i), cells.data());
         for (int column = 0; column < columns; ++column) {
             if (column > 0)
                 text.append(u'\t');
-            appendText(text, m_table.cellUtf8(row, column));
+            appendText(text, cells[size_t(column)]);
         }
         text.append(QLatin1StringView("\r\n"));
     }
@@ -86,32 +149,21 @@ QString ListExport::clipboardText() const
 bool ListExport::writeCsv(QIODevice& out) const
 {
     const int columns = m_table.columnCount();
-    QByteArray chunk;
-    chunk.reserve(ChunkSize + 4096);
-    auto flush = [&] {
-        const bool written = out.write(chunk) == chunk.size();
-        chunk.clear();
-        return written;
-    };
-    for (int column = 0; column < columns; ++column) {
-        if (column > 0)
-            chunk.append(',');
-        appendQuoted(chunk, m_table.header(column).toUtf8());
-    }
-    chunk.append("\r\n");
+    CsvChunk chunk(out);
+    std::vector<QByteArray> headers;
+    std::vector<QByteArrayView> cells;
+    for (int column = 0; column < columns; ++column)
+        headers.push_back(m_table.header(column).toUtf8());
+    cells.assign(headers.begin(), headers.end());
+    chunk.line(cells.data(), columns);
     const int rows = takenCount();
     for (int i = 0; i < rows; ++i) {
-        const int row = takenRow(i);
-        for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                chunk.append(',');
-            appendQuoted(chunk, m_table.cellUtf8(row, column));
-        }
-        chunk.append("\r\n");
-        if (chunk.size() >= ChunkSize && !flush())
+        m_table.rowUtf8(takenRow(i), cells.data());
+        chunk.line(cells.data(), columns);
+        if (!chunk.flushWhenFull())
             return false;
     }
-    return flush();
+    return chunk.flush();
 }
 
 void ListExport::exportCsv(const QString& path) const

@@ -6,8 +6,8 @@
 
 class QIODevice;
 
-// What copy and export read of a list: the column headers and each cell's text as UTF-8 (an unset
-// cell is empty).
+// What copy and export read of a list: the column headers and the cells' texts as UTF-8 (an unset
+// cell is empty), a row at a time.
 class ListTable
 {
 public:
@@ -15,7 +15,8 @@ public:
     virtual int columnCount() const = 0;
     virtual QString header(int column) const = 0;
     virtual int rowCount() const = 0;
-    virtual QByteArrayView cellUtf8(int row, int column) const = 0;
+    // The texts of `row`, one per column, valid until the list changes.
+    virtual void rowUtf8(int row, QByteArrayView* cells) const = 0;
 };
 
 // The list as clipboard text (tab-separated) or as a CSV file (every value in double quotes), lines

@@ -2,11 +2,12 @@
 
 #include "AppError.h"
 #include "AppPaths.h"
-#include "BusyCursor.h"
 #include "BrowserView.h"
+#include "BusyCursor.h"
 #include "Helpers.h"
 #include "ListExport.h"
 #include "ListView.h"
+#include "ListViewTable.h"
 #include "ProgressDisplay.h"
 #include "TreeNavigation.h"
 #include "Ui.h"
@@ -16,24 +17,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-namespace {
-
-// The main list as copy and export read it.
-class ListViewTable : public ListTable
-{
-public:
-    explicit ListViewTable(const ListView& list) : m_list(list) {}
-    int columnCount() const override { return m_list.columnCount(); }
-    QString header(int column) const override { return m_list.columnText(column); }
-    int rowCount() const override { return m_list.count(); }
-    QByteArrayView cellUtf8(int row, int column) const override { return m_list.model()->textUtf8(row, column); }
-
-private:
-    const ListView& m_list;
-};
-
-} // namespace
-
 ToolCommands::ToolCommands(Workspace& workspace, Hooks hooks)
     : m_workspace(workspace), m_context{workspace.session,
                                         workspace.progress,
@@ -41,8 +24,7 @@ ToolCommands::ToolCommands(Workspace& workspace, Hooks hooks)
                                         [&navigation = workspace.navigation] { navigation.OpenQelDatabase(); },
                                         workspace.window,
                                         paths::dataFolder()},
-      m_backup(m_context),
-      m_originals(m_context, std::move(hooks.mnuQuickImport_Click), hooks.mnuViewOptions_Click),
+      m_backup(m_context), m_originals(m_context, std::move(hooks.mnuQuickImport_Click), hooks.mnuViewOptions_Click),
       m_removal(m_context), m_markers(m_context, hooks.mnuViewOptions_Click), m_fullExport(m_context), m_ping(workspace)
 {
 }

@@ -53,12 +53,12 @@ TEST_F(MainWindowDatabase, LoadOpensTheWorkingDatabaseAndBuildsTheTree)
 
     // Select a computer named "ALL": the node says which computer it is, whatever its key.
     TreeView& tree = *window.tvTreeView();
-    QString computerAll;
-    for (const QString& key : tree.keys()) {
-        if (tree.text(key) == u"ALL" && tree.parentKey(key) == tree.keys().first() && key != tree.keys().at(1))
-            computerAll = key;
+    int computerAll = -1;
+    for (int node = 2; node < tree.count(); ++node) {
+        if (tree.text(node) == u"ALL" && tree.parent(node) == 0)
+            computerAll = node;
     }
-    ASSERT_FALSE(computerAll.isEmpty());
+    ASSERT_GE(computerAll, 0);
     tree.select(computerAll);
     ASSERT_NE(window.selectedNode(), nullptr);
     EXPECT_EQ(window.selectedNode()->kind, NodeKind::Computer);

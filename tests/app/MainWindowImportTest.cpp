@@ -36,8 +36,8 @@ protected:
     bool treeHasComputer(const frmMain& window, const QString& name) const
     {
         const TreeView& tree = *window.tvTreeView();
-        for (const QString& key : tree.keys())
-            if (tree.text(key) == name)
+        for (int node = 0; node < tree.count(); ++node)
+            if (tree.text(node) == name)
                 return true;
         return false;
     }

@@ -40,7 +40,7 @@ protected:
         const auto& nodes = window.treeNodes();
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (nodes[i].key == key) {
-                window.tvTreeView()->select(QString::number(i));
+                window.tvTreeView()->select(int(i));
                 window.navigation().tvTreeView_NodeClick(nodes[i]);
                 return;
             }
@@ -159,4 +159,32 @@ TEST_F(MainWindowList, CtrlClicksAddAndRemoveRowsShiftClicksTakeARangeAndCopyTak
     ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
     EXPECT_EQ(lines[1].section('\t', 0, 0), list.text(0));
     EXPECT_EQ(lines[2].section('\t', 0, 0), list.text(2));
+}
+
+TEST_F(MainWindowList, ADoubleClickedRowSelectsItsNodeUnderACollapsedComputerAndShowsIt)
+{
+    frmMain window;
+    window.Form_Load();
+    window.session().DbConnection.execute(
+        "INSERT INTO UninstallData VALUES ('PC01', 1, 'Zip', 'z'), ('PC02', 1, 'Tar', 't'), ('PC02', 1, 'Gz', 'g')");
+    ListView& list = *window.lvListView();
+    TreeView& tree = *window.tvTreeView();
+
+    clickNode(window, "ALL?UNI");
+    ASSERT_EQ(list.count(), 3);
+    ASSERT_EQ(list.key(2), "PC02?MULTI?UNI?2");
+    list.reportView()->setCurrentIndex(list.model()->index(2, 0));
+    window.listCommands().lvListView_DblClick();
+
+    ASSERT_NE(window.selectedNode(), nullptr);
+    EXPECT_EQ(window.selectedNode()->key, "PC02?UNI");
+    const int node = tree.selectedNode();
+    EXPECT_EQ(tree.text(node), "Installed Software");
+    EXPECT_EQ(tree.text(tree.parent(node)), "PC02");
+    EXPECT_FALSE(tree.isExpanded(tree.parent(node))); // the computer stays as it was
+    EXPECT_EQ(tree.view()->currentIndex().data().toString(), "Installed Software");
+    EXPECT_EQ(window.navigation().LastNodeKey(), "PC02?UNI");
+    EXPECT_EQ(list.columnText(0), "Program Name");
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
 }

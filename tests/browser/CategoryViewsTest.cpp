@@ -65,6 +65,7 @@ INSERT INTO UninstallData VALUES ('WS042', 1, 'Zip', NULL);
 INSERT INTO UninstallData VALUES ('PC7 ', 1, 'Tar', 'rm');
 INSERT INTO ODBCData VALUES ('WS042', 1, 'Access', 'odbcjt32.dll', '4.0');
 INSERT INTO ODBCData VALUES ('PC7 ', 1, 'dBase', NULL, '4.0');
+INSERT INTO ODBCData VALUES (NULL, 0, 'Nameless', NULL, NULL);
 
 INSERT INTO PrinterData VALUES ('WS042', 1, 'R', 'P1', 'D', 'LPT1');
 INSERT INTO PrinterData VALUES ('PC7 ', 1, 'L', 'P2', 'D', 'LPT1');
@@ -498,6 +499,7 @@ const ValueCase valueCases[] = {
     {"OfficeProductFromOtherConfig", "MSO", "WS042", 1, "Microsoft Office Version", 1,
      "Microsoft Office 2000 Professional"},
     {"OdbcNull", "ODB", nullptr, 1, "PC7 ?MULTI?ODB?1", 2, "n/a"},
+    {"MultiRowNullNameKeysTheStoredField", "ODB", nullptr, 0, "?MULTI?ODB?0", 0, "n/a"},
     {"UninstallNull", "UNI", "WS042", 1, "0", 1, "n/a"},
     // overview
     {"MainMaskedDate", "", "WS042", 1, "Original Config Date", 1, "1980-01-01"},

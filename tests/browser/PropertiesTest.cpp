@@ -215,18 +215,23 @@ TEST_F(PropertiesTest, DeviceTreeGroupsByCategory)
     auto window = open("WS042", 1);
     showTab(*window, 2);
     TreeView& tree = *window->tvDevices;
+    QStringList keys;
+    for (int node = 0; node < tree.count(); ++node)
+        keys << tree.key(node);
     // Null sorts first; its node shows "n/a".
-    EXPECT_EQ(tree.keys(), QStringList({"d4", "d4?CHILD", "d2", "d2?CHILD", "d1?CHILD", "d3", "d3?CHILD"}));
-    EXPECT_EQ(tree.text("d4"), "n/a");
-    EXPECT_EQ(tree.text("d2"), "Display adapters");
-    EXPECT_EQ(tree.children("d2"), QStringList({"d2?CHILD", "d1?CHILD"}));
-    EXPECT_EQ(tree.text("d1?CHILD"), "Matrox");
-    EXPECT_EQ(tree.imageKey("d2"), "OS");
-    EXPECT_EQ(tree.imageKey("d1?CHILD"), "Pr_No");
-    EXPECT_EQ(tree.imageKey("d2?CHILD"), "Pr_Yes");
-    EXPECT_EQ(tree.imageKey("d3?CHILD"), "Pr_No");
-    EXPECT_EQ(tree.imageKey("d4?CHILD"), "Pr_No");
-    EXPECT_FALSE(tree.contains("d5?CHILD")); // the other configuration
+    EXPECT_EQ(keys, QStringList({"d4", "d4?CHILD", "d2", "d2?CHILD", "d1?CHILD", "d3", "d3?CHILD"}));
+    const auto node = [&](const char* key) { return tree.find(QString::fromLatin1(key)); };
+    EXPECT_EQ(tree.text(node("d4")), "n/a");
+    EXPECT_EQ(tree.text(node("d2")), "Display adapters");
+    EXPECT_EQ(tree.children(node("d2")), (std::vector<int>{node("d2?CHILD"), node("d1?CHILD")}));
+    EXPECT_EQ(tree.parent(node("d2")), -1);
+    EXPECT_EQ(tree.text(node("d1?CHILD")), "Matrox");
+    EXPECT_EQ(tree.imageKey(node("d2")), "OS");
+    EXPECT_EQ(tree.imageKey(node("d1?CHILD")), "Pr_No");
+    EXPECT_EQ(tree.imageKey(node("d2?CHILD")), "Pr_Yes");
+    EXPECT_EQ(tree.imageKey(node("d3?CHILD")), "Pr_No");
+    EXPECT_EQ(tree.imageKey(node("d4?CHILD")), "Pr_No");
+    EXPECT_EQ(node("d5?CHILD"), -1); // the other configuration
 }
 
 TEST_F(PropertiesTest, DeviceClickShowsItsDetails)

@@ -30,10 +30,11 @@ public:
     int columnCount() const override { return int(m_headers.size()); }
     QString header(int column) const override { return m_headers.at(column); }
     int rowCount() const override { return int(m_rows.size()); }
-    QByteArrayView cellUtf8(int row, int column) const override
+    void rowUtf8(int row, QByteArrayView* cells) const override
     {
-        const auto& cells = m_rows.at(size_t(row));
-        return size_t(column) < cells.size() ? QByteArrayView(cells[size_t(column)]) : QByteArrayView();
+        const auto& texts = m_rows.at(size_t(row));
+        for (size_t column = 0; column < m_headers.size(); ++column)
+            cells[column] = column < texts.size() ? QByteArrayView(texts[column]) : QByteArrayView();
     }
 
 private:
@@ -95,6 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
                              {},
                              "Name\t\r\na\"b\r\nx,y\r\n",
                              "\"Name\"\r\n\"a\"\"b\"\r\n\"x,y\"\r\n"},
+                    TextCase{"ControlCharactersAsTheyAre",
+                             {"Name", "Note"},
+                             {{"line\r\nbreak", "tab\there"}, {"a\"b", "\u00e9"}, {"\x7f", ""}},
+                             {},
+                             "Name\tNote\t\r\nline\r\nbreak\ttab\there\r\na\"b\t\u00e9\r\n\x7f\t\r\n",
+                             "\"Name\",\"Note\"\r\n\"line\r\nbreak\",\"tab\there\"\r\n\"a\"\"b\",\"\xe9\"\r\n"
+                             "\"\x7f\",\"\"\r\n"},
                     TextCase{"Windows1252InCsv",
                              {"Caf\u00e9"},
                              {{"\u00e9\u20ac"}, {"\u4e2d"}},
@@ -102,6 +110,21 @@ INSTANTIATE_TEST_SUITE_P(
                              "Caf\u00e9\t\r\n\u00e9\u20ac\r\n\u4e2d\r\n",
                              "\"Caf\xe9\"\r\n\"\xe9\x80\"\r\n\"?\"\r\n"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST(ListExportFile, ALargeListIsWrittenWholeAcrossThePiecesHandedToTheDevice)
+{
+    // Rows of many sizes, among them one far larger than a piece, and quotes here and there.
+    std::vector<QStringList> rows;
+    QByteArray expected = "\"Name\",\"Value\"\r\n";
+    for (int row = 0; row < 20000; ++row) {
+        const QString value = row == 7777 ? QString(200000, u'x') : QString(row % 50, QChar(char16_t(u'a' + row % 26)));
+        const QString name = row % 1000 == 0 ? QStringLiteral("say \"%1\"").arg(row) : QStringLiteral("PC%1").arg(row);
+        rows.push_back({name, value});
+        expected += "\"" + name.toLatin1().replace("\"", "\"\"") + "\",\"" + value.toLatin1() + "\"\r\n";
+    }
+    const PlainTable table({"Name", "Value"}, rows);
+    EXPECT_EQ(csvOf(ListExport(table, {})), expected);
+}
 
 TEST(ListExportFile, AFailedExportLeavesWhatWasThere)
 {

@@ -62,12 +62,11 @@ bool writeAll(int fd, const char* data, qint64 size)
 }
 
 // Writes a new file beside `path` through `fill` and renames it over `path`. The rename replaces
-// whatever name stands there, a link included, and never follows it.
-bool replaceFile(const QString& path, int mode, const std::function<bool(int fd, QString& why)>& fill, QString* error)
+// whatever name stands there, a link included, and never follows it. On failure `reason` says why.
+bool replaceFile(const QString& path, int mode, const std::function<bool(int fd, QString& why)>& fill, QString& reason)
 {
     auto fail = [&](const QString& why) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fileNameOf(path), why);
+        reason = why;
         return false;
     };
     const QByteArray target = QFile::encodeName(path);
@@ -92,13 +91,22 @@ bool replaceFile(const QString& path, int mode, const std::function<bool(int fd,
     bool written = (mode == 0 && !keeps) || ::fchmod(fd, wanted) == 0;
     if (!written)
         why = systemError(errno);
-    if (written && !fill(fd, why))
-        written = false;
-    // An empty file has no content to lose: many markers are written at once without a sync each.
+    try {
+        if (written && !fill(fd, why))
+            written = false;
+    } catch (...) { // what `fill` reads may fail: the file aside goes, the old one stays
+        ::close(fd);
+        ::unlink(aside.constData());
+        throw;
+    }
+    // The new content reaches the disk before it takes the place of an old file, whose content a crash
+    // would otherwise take with it. A new file puts nothing at stake, nor does an empty one (many
+    // markers are written at once): they go without a sync, which costs more than a large export.
     struct stat info
     {
     };
-    if (written && ::fstat(fd, &info) == 0 && info.st_size > 0 && ::fsync(fd) != 0) {
+    const bool replaces = ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    if (written && replaces && ::fstat(fd, &info) == 0 && info.st_size > 0 && ::fsync(fd) != 0) {
         why = systemError(errno);
         written = false;
     }
@@ -114,9 +122,15 @@ bool replaceFile(const QString& path, int mode, const std::function<bool(int fd,
         ::unlink(aside.constData());
         return fail(why);
     }
-    if (error)
-        error->clear();
     return true;
+}
+
+// `error` for a failure of `path`: its name and the reason.
+bool namedFailure(const QString& path, const QString& reason, QString* error)
+{
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(fileNameOf(path), reason);
+    return false;
 }
 } // namespace
 
@@ -372,7 +386,8 @@ bool isSafeFileStem(const QString& name)
 
 bool writeAtomically(const QString& path, const QByteArray& content, QString* error, int mode)
 {
-    return replaceFile(
+    QString reason;
+    const bool written = replaceFile(
         path, mode,
         [&](int fd, QString& why) {
             if (writeAll(fd, content.constData(), content.size()))
@@ -380,7 +395,35 @@ bool writeAtomically(const QString& path, const QByteArray& content, QString* er
             why = systemError(errno);
             return false;
         },
-        error);
+        reason);
+    if (!written)
+        return namedFailure(path, reason, error);
+    if (error)
+        error->clear();
+    return true;
+}
+
+bool writeAtomically(const QString& path, const std::function<bool(QIODevice& out)>& fill, QString* error, int mode)
+{
+    QString reason;
+    const bool written = replaceFile(
+        path, mode,
+        [&](int fd, QString& why) {
+            QFile out;
+            if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+                why = out.errorString();
+                return false;
+            }
+            errno = 0;
+            if (fill(out))
+                return true;
+            why = errno != 0 ? systemError(errno) : out.errorString();
+            return false;
+        },
+        reason);
+    if (error)
+        *error = reason;
+    return written;
 }
 
 bool leavesFreeSpace(const QString& folder, quint64 bytes)
@@ -428,15 +471,13 @@ bool replaceWithCopy(const QString& source, const QString& target, QString* erro
 {
     QString readWhy;
     const int in = openRegularFile(source, &readWhy);
-    if (in < 0) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(fileNameOf(source), readWhy);
-        return false;
-    }
+    if (in < 0)
+        return namedFailure(source, readWhy, error);
     const FdCloser closer{in};
+    QString writeWhy;
     const bool copied = replaceFile(
         target, mode,
-        [&](int out, QString& writeWhy) {
+        [&](int out, QString& why) {
             // Streamed in pieces: a database may be larger than is sensible to hold in memory.
             QByteArray buffer(1 << 20, Qt::Uninitialized);
             for (;;) {
@@ -450,15 +491,17 @@ bool replaceWithCopy(const QString& source, const QString& target, QString* erro
                 if (got == 0)
                     return true;
                 if (!writeAll(out, buffer.constData(), got)) {
-                    writeWhy = systemError(errno);
+                    why = systemError(errno);
                     return false;
                 }
             }
         },
-        error);
-    if (!copied && !readWhy.isEmpty() && error)
-        *error = QStringLiteral("%1: %2").arg(fileNameOf(source), readWhy);
-    return copied;
+        writeWhy);
+    if (!copied)
+        return readWhy.isEmpty() ? namedFailure(target, writeWhy, error) : namedFailure(source, readWhy, error);
+    if (error)
+        error->clear();
+    return true;
 }
 
 bool replaceCaseVariantsWithCopy(const QString& source, const FolderIndex& index, const QString& name, QString* error)

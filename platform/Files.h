@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // File access for folders shared with the Windows collectors, whose names match without regard to case.
@@ -85,6 +87,10 @@ bool isSafeFileStem(const QString& name);
 // of the regular file it replaces, and a new one gets what the umask leaves of 0666. On failure
 // nothing changed and `error` names the file and the system's reason.
 bool writeAtomically(const QString& path, const QByteArray& content, QString* error = nullptr, int mode = 0);
+// The same for content that `fill` writes to the unbuffered device it is given (a large export);
+// `fill` returns false when it could not write everything. On failure `error` gives only the reason.
+bool writeAtomically(const QString& path, const std::function<bool(QIODevice& out)>& fill, QString* error = nullptr,
+                     int mode = 0);
 
 // What a large write (a restored database) leaves free in its file system at the least: a full disk
 // would stop the console's own writes (the database, its journal, the settings).

@@ -4,13 +4,13 @@
 #include "AppPaths.h"
 #include "Database.h"
 #include "DbSession.h"
+#include "Files.h"
 #include "ProgressDisplay.h"
 #include "Text.h"
 #include "ToolContext.h"
 #include "Ui.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -254,21 +254,21 @@ void FullExport::run(Form form, const ComputerChooser& choose, int showConf)
         progress.setProgressMaximum(100);
         progress.setProgressValue(0);
 
-        QSaveFile file(fileName);
-        // Unbuffered: the sections come in large pieces already, and a write that fails (a full disk)
-        // then fails at once with the system's reason; a failed flush of Qt's buffer would be lost
-        // in the commit, which then reports success or an unknown error.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw AppError(75, QStringLiteral("Path/File access error: ") + file.errorString());
         QStringList failed;
+        QString error;
         ui.setBusy(true);
-        const bool written = writeSections(
-            m_context.session.DbConnection, form, target, showConf, file, failed, [&progress](int section) {
-                progress.setProgressValue(section == 15 ? 100 : int(std::lround(6.6 * section)));
-            });
+        const bool written = files::writeAtomically(
+            fileName,
+            [&](QIODevice& out) {
+                return writeSections(
+                    m_context.session.DbConnection, form, target, showConf, out, failed, [&progress](int section) {
+                        progress.setProgressValue(section == 15 ? 100 : int(std::lround(6.6 * section)));
+                    });
+            },
+            &error);
         ui.setBusy(false);
-        if (!written || !file.commit())
-            throw AppError(75, QStringLiteral("Path/File access error: ") + file.errorString());
+        if (!written)
+            throw AppError(75, QStringLiteral("Path/File access error: ") + error);
 
         const QString crlf = QStringLiteral("\r\n");
         if (failed.isEmpty()) {

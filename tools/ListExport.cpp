@@ -1,11 +1,11 @@
 #include "ListExport.h"
 
 #include "AppError.h"
+#include "Files.h"
 #include "Text.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -171,13 +171,8 @@ void ListExport::exportCsv(const QString& path) const
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         throw AppError(ErrorNumber::PathNotFound, QStringLiteral("Path not found"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
-    if (!writeCsv(file)) {
-        file.cancelWriting();
-        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
-    }
-    if (!file.commit())
-        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
+    QString error;
+    if (!files::writeAtomically(
+            path, [this](QIODevice& out) { return writeCsv(out); }, &error))
+        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error: ") + error);
 }

@@ -3,11 +3,13 @@
 #include "FakeConsole.h"
 #include "ListView.h"
 #include "ScriptedUi.h"
+#include "SmallFileSystem.h"
 #include "TestFolder.h"
 #include "ToolCommands.h"
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -158,6 +160,21 @@ TEST(ListExportFile, AFailedExportLeavesWhatWasThere)
     QFile kept(folder.path("taken/keep.txt"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "kept");
+
+    // A full disk is told in the system's words, and the old file stays whole.
+    const SmallFileSystem disk(folder.path("disk"), 4096);
+    if (disk.mounted()) {
+        const QString kept = folder.write("disk/kept.csv", "kept");
+        folder.write("disk/filler", QByteArray(4096, 'x'));
+        const PlainTable large({"Name"}, std::vector<QStringList>(2000, {"some value"}));
+        try {
+            ListExport(large, {}).exportCsv(kept);
+            ADD_FAILURE() << "a full disk was not told";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.description(), "Path/File access error: No space left on device");
+        }
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "kept.csv"}));
+    }
 
     // A device that refuses writes is told.
     QBuffer readOnly;

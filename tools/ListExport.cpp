@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -24,26 +25,27 @@ bool isAscii(QByteArrayView text)
     return true;
 }
 
-// ASCII without a double quote: such a value goes into the file as it is. Eight bytes at a time:
-// a byte of 0x80 or more has its high bit set, and a quote becomes a zero byte after the XOR, which
-// the subtraction turns into a set high bit.
-bool isPlainCsv(QByteArrayView text)
+// Whether the `size` bytes at `at` are ASCII without a double quote: such a value goes into the file
+// as it is. Eight bytes at a time: a byte of 0x80 or more has its high bit set, and a quote becomes a
+// zero byte after the XOR, which the subtraction turns into a set high bit. The last word is read
+// whole and masked to the value, so eight bytes past it must be readable.
+bool isPlainCsv(const char* at, size_t size)
 {
+    static_assert(std::endian::native == std::endian::little, "the mask keeps the low bytes");
     constexpr uint64_t ones = 0x0101010101010101u;
     constexpr uint64_t quotes = 0x2222222222222222u;
     constexpr uint64_t highBits = 0x8080808080808080u;
-    const char* at = text.data();
-    qsizetype left = text.size();
     uint64_t found = 0;
-    for (; left >= 8; at += 8, left -= 8) {
+    for (;; at += 8, size -= 8) {
         uint64_t word;
         std::memcpy(&word, at, sizeof word);
+        if (size < 8)
+            word &= (uint64_t(1) << (8 * size)) - 1; // the masked bytes are zeros: no quote, no high bit
         const uint64_t noQuotes = word ^ quotes;
         found |= word | ((noQuotes - ones) & ~noQuotes);
+        if (size <= 8)
+            return (found & highBits) == 0;
     }
-    for (; left > 0; ++at, --left)
-        found |= static_cast<unsigned char>(*at) | (*at == '"' ? 0x80u : 0u);
-    return (found & highBits) == 0;
 }
 
 // The CSV text, gathered in large pieces for the device. Every value stands in double quotes, as
@@ -59,16 +61,17 @@ public:
         size_t plainSize = 2;
         for (int i = 0; i < count; ++i)
             plainSize += size_t(values[i].size()) + 3;
-        char* at = room(plainSize);
+        // Eight bytes more: a value is copied first and then checked where it landed, whole words at a time.
+        char* at = room(plainSize + 8);
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 *at++ = ',';
             const QByteArrayView value = values[i];
-            if (isPlainCsv(value)) {
-                *at++ = '"';
-                if (!value.isEmpty())
-                    std::memcpy(at, value.data(), size_t(value.size()));
-                at += value.size();
+            *at = '"';
+            if (!value.isEmpty())
+                std::memcpy(at + 1, value.data(), size_t(value.size()));
+            if (isPlainCsv(at + 1, size_t(value.size()))) {
+                at += value.size() + 1;
                 *at++ = '"';
             } else {
                 m_used = size_t(at - m_bytes.data());
@@ -76,7 +79,7 @@ public:
                 if (text.contains('"'))
                     text.replace("\"", "\"\"");
                 // The rest of the line still fits in what was asked for the plain values.
-                at = room(size_t(text.size()) + 2 + plainSize);
+                at = room(size_t(text.size()) + 2 + plainSize + 8);
                 *at++ = '"';
                 std::memcpy(at, text.constData(), size_t(text.size()));
                 at += text.size();

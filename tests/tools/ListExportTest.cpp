@@ -5,6 +5,7 @@
 #include "ScriptedUi.h"
 #include "SmallFileSystem.h"
 #include "TestFolder.h"
+#include "Text.h"
 #include "ToolCommands.h"
 
 #include <QBuffer>
@@ -125,6 +126,26 @@ TEST(ListExportFile, ALargeListIsWrittenWholeAcrossThePiecesHandedToTheDevice)
         expected += "\"" + name.toLatin1().replace("\"", "\"\"") + "\",\"" + value.toLatin1() + "\"\r\n";
     }
     const PlainTable table({"Name", "Value"}, rows);
+    EXPECT_EQ(csvOf(ListExport(table, {})), expected);
+}
+
+// A plain value is recognised eight bytes at a time: a quote or a non-ASCII character at any place of
+// any length, the last partial word included, still takes the careful way.
+TEST(ListExportFile, AQuoteOrAnAccentAnywhereIsFoundWhateverTheLength)
+{
+    std::vector<QStringList> rows;
+    QByteArray expected = "\"Name\"\r\n";
+    for (int length = 1; length <= 17; ++length) {
+        for (int place = 0; place < length; ++place) {
+            for (const char16_t odd : {u'"', u'\u00e9'}) {
+                QString value(length, u'x');
+                value[place] = QChar(odd);
+                rows.push_back({value});
+                expected += "\"" + text::toCp1252(value).replace("\"", "\"\"") + "\"\r\n";
+            }
+        }
+    }
+    const PlainTable table({"Name"}, rows);
     EXPECT_EQ(csvOf(ListExport(table, {})), expected);
 }
 

@@ -160,3 +160,28 @@ TEST(Database, TransactionRollsBackUnlessCommitted)
     }
     EXPECT_EQ(db.scalar("SELECT group_concat(N) FROM T").toString(), "1");
 }
+
+TEST(Database, ProgressHandlerStopsAStatementOnlyWhileItLives)
+{
+    TestFolder folder;
+    Database db;
+    db.create(folder.path("t.db"));
+    const QString endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+    int polls = 0;
+    {
+        ProgressHandler progress(db, [&] { return ++polls == 3; });
+        try {
+            db.scalar(endless);
+            FAIL() << "the statement was not stopped";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), 9); // interrupted
+        }
+        EXPECT_EQ(polls, 3);
+    }
+    // Gone with its scope: a statement runs to its end again, and the connection still works.
+    EXPECT_EQ(db.scalar("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                        "SELECT count(*) FROM c")
+                  .toInt(),
+              100000);
+    EXPECT_EQ(polls, 3);
+}

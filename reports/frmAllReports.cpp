@@ -120,7 +120,7 @@ void frmAllReports::Form_Activate()
             rows = ReportRows::fromOutsideQuery(m_connection.path(), QueryString, keepUp);
         } else {
             ProgressHandler progress(m_connection, keepUp);
-            rows = ReportRows::fromQuery(m_connection, QueryString);
+            rows = ReportRows::fromQuery(m_connection, QueryString, QueryOrder);
         }
         if (rows.isEmpty()) {
             m_compiling.reset();

@@ -57,7 +57,7 @@ TEST_P(CatalogueQuery, RunsOnSQLiteAndFillsTheDefinitionsFields)
     const auto& [c, conf] = GetParam();
     const ReportCatalogue::Entry& entry = ReportCatalogue::entry(c.id);
     ReportObject report(entry.definition);
-    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, conf)));
+    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, conf), entry.order));
 
     ASSERT_EQ(report.rows().rowCount(), c.rows);
     for (const ReportField& field : entry.definition->fields)
@@ -190,6 +190,23 @@ TEST(ReportRowsTest, SortsInMemoryAsOrderByDoes)
                        ReportRows::fromQuery(fixture.db, "SELECT * FROM T ORDER BY " + terms.join(", ")));
     }
     EXPECT_THROW(ReportRows::fromQuery(fixture.db, "SELECT * FROM T", {"Missing"}), AppError);
+}
+
+TEST(ReportRowsTest, InstalledSoftwareHasTheRowsOfItsSortedQuery)
+{
+    ReportFixture fixture;
+    fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name", "Uninstall String"},
+                   {{"pc2", 1, "editor 1", "second.exe"},
+                    {"PC2", 1, "Editor 1", "first.exe"},
+                    {"PC3", 1, QVariant(), "none.exe"},
+                    {"PC1", 1, "\u00c9diteur", "accent.exe"},
+                    {"PC1", 1, "Zip", "zip.exe"}});
+    const ReportCatalogue::Entry& entry = ReportCatalogue::entry(ReportCatalogue::Uninstall);
+    for (int conf : {0, 1})
+        expectSameRows(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, conf), entry.order),
+                       ReportRows::fromQuery(fixture.db, QStringLiteral("SELECT * FROM UninstallData WHERE ConfID = "
+                                                                        "%1 ORDER BY [Program Name], COMPUTERNAME")
+                                                             .arg(conf)));
 }
 
 struct BindingCase

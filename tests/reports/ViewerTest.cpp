@@ -261,6 +261,7 @@ protected:
         auto* window = new frmAllReports(session.DbConnection, printing);
         window->Report = std::make_shared<ReportObject>(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition);
         window->QueryString = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::Uninstall), 1);
+        window->QueryOrder = ReportCatalogue::entry(ReportCatalogue::Uninstall).order;
         window->DisplayGroupTree = true;
         window->setWindowTitle("Installed Software");
         window->show();

@@ -278,8 +278,13 @@ void ReportRows::reorder(const std::vector<quint32>& order)
     text.reserve(m_text.size());
     std::vector<quint32> cells;
     cells.reserve(m_cells.size());
-    for (quint32 row : order) {
-        const size_t first = size_t(row) * columns;
+    for (size_t place = 0; place < order.size(); ++place) {
+        // The rows come from all over memory: ask for the next ones' cells and texts early.
+        if (place + 16 < order.size())
+            __builtin_prefetch(&m_cells[size_t(order[place + 16]) * columns]);
+        if (place + 8 < order.size())
+            __builtin_prefetch(m_text.data() + start(size_t(order[place + 8]) * columns));
+        const size_t first = size_t(order[place]) * columns;
         const quint32 from = start(first);
         const auto shift = quint32(text.size()) - from;
         for (size_t c = first; c < first + columns; ++c)
@@ -300,12 +305,18 @@ int ReportRows::columnIndex(const QString& name) const
     return -1;
 }
 
-QString ReportRows::text(qsizetype row, int column) const
+std::string_view ReportRows::utf8(qsizetype row, int column) const
 {
     const size_t index = cell(row, column);
     const quint32 start = m_cells[index] & ~kNull;
     const quint32 end = index + 1 < m_cells.size() ? m_cells[index + 1] & ~kNull : quint32(m_text.size());
-    return QString::fromUtf8(m_text.data() + start, qsizetype(end - start));
+    return std::string_view(m_text).substr(start, end - start);
+}
+
+QString ReportRows::text(qsizetype row, int column) const
+{
+    const std::string_view bytes = utf8(row, column);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 void ReportRows::appendRow(const QVariantList& values)

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Database;
@@ -44,6 +45,12 @@ public:
     bool isNull(qsizetype row, int column) const { return m_cells[cell(row, column)] & kNull; }
     // The value's text form: Null reads as an empty text, yes/no as "True"/"False".
     QString text(qsizetype row, int column) const;
+    // Whether two rows read as the same text in a column, without making the texts; a column they do
+    // not have (-1) reads as empty in both.
+    bool sameText(qsizetype a, qsizetype b, int column) const
+    {
+        return column < 0 || utf8(a, column) == utf8(b, column);
+    }
     void appendRow(const QVariantList& values);
 
     // Bytes of text held (the size a plain copy of the rows' texts would need).
@@ -55,6 +62,7 @@ private:
     static ReportRows read(class Statement& statement, const QStringList& order);
     static constexpr quint32 kNull = 0x80000000u;
     size_t cell(qsizetype row, int column) const { return size_t(row * m_columns.size() + column); }
+    std::string_view utf8(qsizetype row, int column) const;
     void appendText(QByteArrayView utf8, bool null);
     // Puts the rows in the given order (the old place of each row, in its new order).
     void reorder(const std::vector<quint32>& order);

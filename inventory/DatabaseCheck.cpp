@@ -4,8 +4,8 @@
 #include "Database.h"
 #include "InventorySchema.h"
 #include "ProgramVersion.h"
-#include "QueryTimeLimit.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <algorithm>
 #include <sqlite3.h>
@@ -101,7 +101,10 @@ bool DatabaseCheck::VersionRow::fitsThisProgram() const
 
 std::optional<DatabaseCheck::VersionRow> DatabaseCheck::checkedVersion(Database& db, std::chrono::milliseconds limit)
 {
-    const QueryTimeLimit timeLimit(db, limit);
+    const QDeadlineTimer deadline(limit);
+    // A look at the clock every hundred steps: a microsecond or so of work.
+    const ProgressHandler timeLimit(
+        db, [&deadline] { return deadline.hasExpired(); }, 100);
     try {
         checkUndamaged(db);
         checkTables(db);
@@ -111,7 +114,7 @@ std::optional<DatabaseCheck::VersionRow> DatabaseCheck::checkedVersion(Database&
             return std::nullopt;
         return VersionRow{version.value(0).toString(), version.value(1).toString(), version.value(2)};
     } catch (const AppError& error) {
-        if (timeLimit.expired() && (error.number() & 0xff) == SQLITE_INTERRUPT)
+        if (deadline.hasExpired() && (error.number() & 0xff) == SQLITE_INTERRUPT)
             throw AppError(SQLITE_INTERRUPT, QStringLiteral("the check of the database took longer than %1 seconds "
                                                             "and was stopped")
                                                  .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));

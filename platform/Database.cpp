@@ -168,6 +168,19 @@ ColumnInfo Statement::column(int index) const
     return ColumnInfo::fromDeclaredType(name, declared ? QString::fromUtf8(declared) : QString());
 }
 
+QByteArray Statement::collation(int index) const
+{
+    const char* table = sqlite3_column_table_name(m_stmt, index);
+    const char* origin = sqlite3_column_origin_name(m_stmt, index);
+    const char* collation = nullptr;
+    if (table && origin &&
+        sqlite3_table_column_metadata(m_db->handle(), sqlite3_column_database_name(m_stmt, index), table, origin,
+                                      nullptr, &collation, nullptr, nullptr, nullptr) == SQLITE_OK &&
+        collation)
+        return QByteArray(collation);
+    return QByteArrayLiteral("BINARY");
+}
+
 QVariant Statement::value(int index) const
 {
     if (m_kinds.empty()) {
@@ -348,6 +361,31 @@ void Database::throwLastError(int code) const
     if (m_handle && sqlite3_errcode(m_handle) != SQLITE_OK)
         throw AppError(sqlite3_extended_errcode(m_handle), QString::fromUtf8(sqlite3_errmsg(m_handle)));
     throw AppError(code, QString::fromUtf8(sqlite3_errstr(code)));
+}
+
+// ---- ProgressHandler
+
+ProgressHandler::ProgressHandler(Database& db, std::function<bool()> poll, int steps)
+    : m_handle(db.handle()), m_poll(std::move(poll))
+{
+    if (!m_handle)
+        throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("The database is not open."));
+    sqlite3_progress_handler(
+        m_handle, steps,
+        [](void* self) {
+            // Nothing may be thrown through SQLite's frames: a poll that fails stops the statement.
+            try {
+                return static_cast<ProgressHandler*>(self)->m_poll() ? 1 : 0;
+            } catch (...) {
+                return 1;
+            }
+        },
+        this);
+}
+
+ProgressHandler::~ProgressHandler()
+{
+    sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
 }
 
 // ---- Transaction

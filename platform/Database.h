@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     bool isReadOnly() const;
     int columnCount() const;
     ColumnInfo column(int index) const;
+    // The collating sequence of the table column a result column reads ("NOCASE" ...); "BINARY" for
+    // any other result column.
+    QByteArray collation(int index) const;
     // The value of a column of the current row, typed by the column's kind.
     QVariant value(int index) const;
     QVariant value(int index, int kind) const;
@@ -106,6 +110,23 @@ private:
     sqlite3* m_handle = nullptr;
     QString m_path;
     QHash<QString, std::vector<ColumnInfo>> m_columns;
+};
+
+// SQLite's progress handler on a connection for the life of the object: `poll` runs every `steps`
+// steps of SQLite's virtual machine while the connection runs a statement, so a long query can let
+// the windows repaint or meet a deadline; when it returns true the statement stops and fails with
+// SQLITE_INTERRUPT.
+class ProgressHandler
+{
+public:
+    ProgressHandler(Database& db, std::function<bool()> poll, int steps = 1000);
+    ~ProgressHandler();
+    ProgressHandler(const ProgressHandler&) = delete;
+    ProgressHandler& operator=(const ProgressHandler&) = delete;
+
+private:
+    sqlite3* m_handle;
+    std::function<bool()> m_poll;
 };
 
 // Undoes a transaction or savepoint that is left without commit (the one rollback path of every

@@ -37,10 +37,10 @@ std::vector<Entry> build()
 {
     std::vector<Entry> list;
     const auto add = [&list](Id id, const char* item, const char* caption, ReportDefinition definition, bool groupTree,
-                             QString sql) {
+                             QString sql, QStringList order = {}) {
         definition.title = QString::fromLatin1(caption);
         list.push_back({id, QString::fromLatin1(item), QString::fromLatin1(caption), make(std::move(definition)),
-                        groupTree, std::move(sql)});
+                        groupTree, std::move(sql), std::move(order)});
     };
 
     add(BasicUser, "mnuRepBasicUser", "Basic User Info",
@@ -157,7 +157,7 @@ std::vector<Entry> build()
         def("CRPUninstall", "Uninstall",
             {text("COMPUTERNAME", 50), number("ConfID"), text("Program Name", 255), text("Uninstall String", 255)},
             {col("COMPUTERNAME", "Computer", 3), col("Uninstall String", "Uninstall Command", 7)}, "Program Name"),
-        true, "SELECT * FROM UninstallData WHERE ConfID = {c} ORDER BY [Program Name], COMPUTERNAME");
+        true, "SELECT * FROM UninstallData WHERE ConfID = {c}", {"Program Name", "COMPUTERNAME"});
 
     add(ODBC, "mnuRepODBC", "ODBC Drivers",
         def("CRPODBC", "ODBC",

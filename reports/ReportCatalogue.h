@@ -3,6 +3,7 @@
 #include "ReportDefinition.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct Entry
     std::shared_ptr<const ReportDefinition> definition;
     bool displayGroupTree;
     QString sql; // "{c}" stands for the shown configuration
+    // Result columns the rows are sorted by as they are read, as "ORDER BY" them in `sql` would sort
+    // them (ReportRows::fromQuery): a report of a million rows shows sooner than when SQLite sorts them.
+    // Empty for the reports whose query orders its rows itself.
+    QStringList order;
 };
 
 const std::vector<Entry>& entries();

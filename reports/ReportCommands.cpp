@@ -40,6 +40,7 @@ void ReportCommands::openFixedReport(ReportCatalogue::Id id)
         auto* window = new frmAllReports(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
         window->Report = std::make_shared<ReportObject>(entry.definition);
         window->QueryString = ReportCatalogue::query(entry, m_workspace.navigation.ShowConf);
+        window->QueryOrder = entry.order;
         window->DisplayGroupTree = entry.displayGroupTree;
         window->setWindowTitle(entry.caption);
         window->showMaximized();

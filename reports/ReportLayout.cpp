@@ -205,7 +205,9 @@ void ReportLayout::buildOrder()
     const int column = m_report.columnOf(definition.groupField);
     const auto key = [&](qsizetype row) { return m_report.text(row, column); };
     const auto less = [&](qsizetype a, qsizetype b) { return key(a).compare(key(b), Qt::CaseInsensitive) < 0; };
-    const auto same = [&](qsizetype a, qsizetype b) { return key(a).compare(key(b), Qt::CaseInsensitive) == 0; };
+    const auto same = [&](qsizetype a, qsizetype b) {
+        return m_report.rows().sameText(a, b, column) || key(a).compare(key(b), Qt::CaseInsensitive) == 0;
+    };
     bool grouped = true;
     {
         QHash<QString, bool> seen;

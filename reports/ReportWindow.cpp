@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "BusyCursor.h"
+#include "Database.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
 #include "ReportPreview.h"
@@ -71,7 +72,11 @@ void ReportWindow::Form_Load()
     m_compiling = std::make_unique<frmCompiling>(this);
     m_compiling->showNow();
     try {
-        std::unique_ptr<ReportObject> report = prepare(m_connection);
+        std::unique_ptr<ReportObject> report;
+        {
+            ProgressHandler progress(m_connection, [this] { return m_compiling->keepUp(); });
+            report = prepare(m_connection);
+        }
         m_viewer->setReportLayout(nullptr);
         m_report = std::move(report);
         m_printing.show(*m_report, *m_viewer);
@@ -80,8 +85,12 @@ void ReportWindow::Form_Load()
     } catch (const AppError& error) {
         // Neither the wait window nor the hourglass outlives a failure.
         busy.release();
+        const bool stopped = m_compiling->stopRequested();
         m_compiling.reset();
-        showError(error.number(), error.description());
+        if (stopped)
+            frmCompiling::tellStopped();
+        else
+            showError(error.number(), error.description());
     }
 }
 

@@ -15,7 +15,8 @@ class frmCompiling;
 
 // What the windows with a report of their own share: the viewer filling the window, the File menu's
 // printer, print and close commands, preparing the report once on first show under the wait window
-// and the hourglass (both gone again whichever way it ends), and the "Error #" box.
+// (where Esc stops its queries) and the hourglass (both gone again whichever way it ends), and the
+// "Error #" box.
 class ReportWindow : public QMainWindow
 {
     Q_OBJECT

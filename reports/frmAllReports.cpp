@@ -108,8 +108,19 @@ void frmAllReports::Form_Activate()
             throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("No report was given."));
         m_notice->setText(Notice);
         m_notice->setVisible(!Notice.isEmpty());
-        ReportRows rows = OutsideQuery ? ReportRows::fromOutsideQuery(m_connection.path(), QueryString)
-                                       : ReportRows::fromQuery(m_connection, QueryString);
+        // Whoever opened the window, its query runs under the wait window, where Esc stops it.
+        if (!m_compiling) {
+            m_compiling = std::make_unique<frmCompiling>(this);
+            m_compiling->showNow();
+        }
+        const auto keepUp = [this] { return m_compiling->keepUp(); };
+        ReportRows rows;
+        if (OutsideQuery) {
+            rows = ReportRows::fromOutsideQuery(m_connection.path(), QueryString, keepUp);
+        } else {
+            ProgressHandler progress(m_connection, keepUp);
+            rows = ReportRows::fromQuery(m_connection, QueryString, QueryOrder);
+        }
         if (rows.isEmpty()) {
             m_compiling.reset();
             busy.release();
@@ -126,6 +137,12 @@ void frmAllReports::Form_Activate()
         m_compiling.reset();
     } catch (const AppError& error) {
         busy.release();
+        if (m_compiling && m_compiling->stopRequested()) {
+            m_compiling.reset();
+            frmCompiling::tellStopped();
+            close();
+            return;
+        }
         // A custom query's refusal or fault is the administrator's to mend: say what it was.
         reportFailure(OutsideQuery ? error.description() : QString());
     } catch (const std::exception&) {

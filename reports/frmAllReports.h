@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class Database;
@@ -21,6 +22,8 @@ public:
 
     std::shared_ptr<ReportObject> Report;
     QString QueryString;
+    // Result columns the query's rows are sorted by as they are read (see ReportRows::fromQuery).
+    QStringList QueryOrder;
     bool DisplayGroupTree = false;
     // A query from outside the program (a custom report) runs on a read-only connection, as one
     // statement, and a refusal says why.

@@ -1,9 +1,12 @@
 #include "frmCompiling.h"
 
 #include "Twips.h"
+#include "Ui.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -14,7 +17,7 @@ frmCompiling::frmCompiling(QWidget* owner)
     const QString text = QStringLiteral("Compiling Information... Please wait");
     setObjectName(QStringLiteral("frmCompiling"));
     setWindowTitle(text);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowModality(Qt::ApplicationModal);
     setFixedSize(twips::toPixels(4905), twips::toPixels(645));
 
     auto* frame = new QFrame(this);
@@ -43,7 +46,42 @@ void frmCompiling::showNow()
         move(area.center() - rect().center());
     show();
     raise();
+    // Esc must reach this window.
+    activateWindow();
     repaint();
     // Lets the window system map and paint it; no input reaches any window meanwhile.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceEvents.start();
+}
+
+bool frmCompiling::keepUp()
+{
+    // A few times a second is enough to repaint and to notice Esc; the query runs on meanwhile.
+    constexpr qint64 kIntervalMs = 50;
+    if (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(kIntervalMs)) {
+        // Every event: this window is modal, so input reaches no other window.
+        QCoreApplication::processEvents();
+        m_sinceEvents.start();
+    }
+    return m_stopRequested;
+}
+
+void frmCompiling::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        m_stopRequested = true;
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void frmCompiling::closeEvent(QCloseEvent* event)
+{
+    // The window goes when the report is ready or stopped; a request to close it asks to stop.
+    event->ignore();
+    m_stopRequested = true;
+}
+
+void frmCompiling::tellStopped()
+{
+    Ui::current().msgBox(QStringLiteral("The report was stopped."), Ui::Information);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
-// The small wait window that stands on top while a report is prepared.
+// The small wait window that stands on top while a report is prepared. It is modal: while it stands
+// no other window takes input, and Esc on it (or a request to close it) asks to stop the report.
 class frmCompiling : public QWidget
 {
     Q_OBJECT
@@ -11,7 +13,20 @@ public:
 
     // Shows the window centred on its owner and paints it at once; takes no input meanwhile.
     void showNow();
+    // For the progress handler of a report's queries: now and then lets the windows repaint and this
+    // window take Esc; true once the person asked to stop.
+    bool keepUp();
+    bool stopRequested() const { return m_stopRequested; }
+
+    // Tells the person the report they stopped was not made: "The report was stopped."
+    static void tellStopped();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* m_owner;
+    QElapsedTimer m_sinceEvents;
+    bool m_stopRequested = false;
 };

@@ -3,7 +3,6 @@
 #include "Files.h"
 #include "Guid.h"
 #include "QtPrinters.h"
-#include "QueryTimeLimit.h"
 #include "RecordSet.h"
 #include "TestFolder.h"
 
@@ -162,24 +161,27 @@ TEST(Database, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(db.scalar("SELECT group_concat(N) FROM T").toString(), "1");
 }
 
-TEST(Database, TimeLimitStopsAnEndlessQueryAndEndsWithItsScope)
+TEST(Database, ProgressHandlerStopsAStatementOnlyWhileItLives)
 {
+    TestFolder folder;
     Database db;
-    db.create(":memory:");
+    db.create(folder.path("t.db"));
     const QString endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+    int polls = 0;
     {
-        const QueryTimeLimit limit(db, std::chrono::milliseconds(50));
+        ProgressHandler progress(db, [&] { return ++polls == 3; });
         try {
             db.scalar(endless);
-            FAIL() << "the query ended";
-        } catch (const AppError& error) {
-            EXPECT_EQ(error.number(), 9); // SQLITE_INTERRUPT
+            FAIL() << "the statement was not stopped";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), 9); // interrupted
         }
-        EXPECT_TRUE(limit.expired());
+        EXPECT_EQ(polls, 3);
     }
-    // Past the deadline, but the limit is gone: a query of some thousand steps runs to its end.
-    EXPECT_EQ(db.scalar("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+    // Gone with its scope: a statement runs to its end again, and the connection still works.
+    EXPECT_EQ(db.scalar("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
                         "SELECT count(*) FROM c")
                   .toInt(),
-              1000);
+              100000);
+    EXPECT_EQ(polls, 3);
 }

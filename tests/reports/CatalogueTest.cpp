@@ -57,7 +57,7 @@ TEST_P(CatalogueQuery, RunsOnSQLiteAndFillsTheDefinitionsFields)
     const auto& [c, conf] = GetParam();
     const ReportCatalogue::Entry& entry = ReportCatalogue::entry(c.id);
     ReportObject report(entry.definition);
-    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, conf)));
+    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, conf), entry.order));
 
     ASSERT_EQ(report.rows().rowCount(), c.rows);
     for (const ReportField& field : entry.definition->fields)
@@ -125,6 +125,88 @@ TEST(ReportRowsTest, KeepsNullsAndTextsApart)
     EXPECT_EQ(rows.text(0, 1), "");
     EXPECT_EQ(rows.text(1, 0), "x");
     EXPECT_EQ(rows.text(1, 1), "2");
+}
+
+// Every cell, Null flag and the row order of two row sets.
+void expectSameRows(const ReportRows& actual, const ReportRows& expected)
+{
+    ASSERT_EQ(actual.columns(), expected.columns());
+    ASSERT_EQ(actual.rowCount(), expected.rowCount());
+    for (qsizetype row = 0; row < expected.rowCount(); ++row) {
+        for (int column = 0; column < expected.columnCount(); ++column) {
+            ASSERT_EQ(actual.isNull(row, column), expected.isNull(row, column)) << row << ", " << column;
+            ASSERT_EQ(actual.text(row, column), expected.text(row, column)) << row << ", " << column;
+        }
+    }
+}
+
+TEST(ReportRowsTest, SortsInMemoryAsOrderByDoes)
+{
+    ReportFixture fixture;
+    // Columns without a type keep every kind of value; each compares with its own collation.
+    fixture.db.execute("CREATE TABLE T (Id INTEGER, Folded COLLATE NOCASE, Exact, Trimmed COLLATE RTRIM, "
+                       "Name VARCHAR(20) COLLATE NOCASE)");
+    const QVariantList values = {QVariant(),
+                                 "",
+                                 "abc",
+                                 "ABC",
+                                 "Abc",
+                                 "abd",
+                                 "ab",
+                                 "a",
+                                 "a ",
+                                 "a  ",
+                                 "\u00e9",
+                                 "\u00c9",
+                                 "e",
+                                 "E",
+                                 "z",
+                                 "_",
+                                 2,
+                                 10,
+                                 -1,
+                                 1.5,
+                                 2.0,
+                                 1e300,
+                                 "10",
+                                 "2",
+                                 QByteArray("\x01"),
+                                 QByteArray("b"),
+                                 QByteArray()};
+    const qsizetype n = values.size();
+    // Each value several times in each column, so rows tie and only their order tells them apart.
+    for (qsizetype i = 0; i < 3 * n; ++i)
+        fixture.db.execute(
+            "INSERT INTO T VALUES (?, ?, ?, ?, ?)",
+            {i, values[(i * 7) % n], values[(i * 5 + 3) % n], values[(i * 11 + 1) % n], values[(i * 13 + 2) % n]});
+    const QList<QStringList> orders = {{"Folded"}, {"Exact"},           {"Trimmed"},
+                                       {"Name"},   {"[name]", "Exact"}, {"Trimmed", "Folded", "Exact"}};
+    for (const QStringList& order : orders) {
+        SCOPED_TRACE(order.join(", ").toStdString());
+        QStringList terms;
+        for (const QString& column : order)
+            terms << (column.startsWith('[') ? column : '[' + column + ']');
+        expectSameRows(ReportRows::fromQuery(fixture.db, "SELECT * FROM T", order),
+                       ReportRows::fromQuery(fixture.db, "SELECT * FROM T ORDER BY " + terms.join(", ")));
+    }
+    EXPECT_THROW(ReportRows::fromQuery(fixture.db, "SELECT * FROM T", {"Missing"}), AppError);
+}
+
+TEST(ReportRowsTest, InstalledSoftwareHasTheRowsOfItsSortedQuery)
+{
+    ReportFixture fixture;
+    fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name", "Uninstall String"},
+                   {{"pc2", 1, "editor 1", "second.exe"},
+                    {"PC2", 1, "Editor 1", "first.exe"},
+                    {"PC3", 1, QVariant(), "none.exe"},
+                    {"PC1", 1, "\u00c9diteur", "accent.exe"},
+                    {"PC1", 1, "Zip", "zip.exe"}});
+    const ReportCatalogue::Entry& entry = ReportCatalogue::entry(ReportCatalogue::Uninstall);
+    for (int conf : {0, 1})
+        expectSameRows(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, conf), entry.order),
+                       ReportRows::fromQuery(fixture.db, QStringLiteral("SELECT * FROM UninstallData WHERE ConfID = "
+                                                                        "%1 ORDER BY [Program Name], COMPUTERNAME")
+                                                             .arg(conf)));
 }
 
 struct BindingCase

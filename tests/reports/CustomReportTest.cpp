@@ -1,6 +1,7 @@
 #include "CustomReport.h"
 #include "../browser/BrowserFixture.h"
 #include "AppError.h"
+#include "EscOnWaitWindow.h"
 #include "FakePrinters.h"
 #include "PdfText.h"
 #include "ReportCommands.h"
@@ -251,7 +252,7 @@ TEST_F(CustomReportsDialogTest, AnOldBinaryReportFileShowsItsRowsAsAPlainTableWi
     ASSERT_TRUE(window->viewer()->reportLayout());
     EXPECT_EQ(window->Report->columns().size(), 2u);
     EXPECT_EQ(window->viewer()->reportLayout()->recordCount(), 2);
-    // The dialog is loaded: no wait window.
+    // The wait window stood only while the query ran.
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), "frmCompiling");
     EXPECT_TRUE(ui.boxes().isEmpty());
@@ -299,6 +300,45 @@ TEST_F(CustomReportsDialogTest, TheShippedExampleRendersToPdf)
     EXPECT_LT(text.indexOf("GHOST"), text.indexOf("PC2"));
     EXPECT_LT(text.indexOf("PC2"), text.indexOf("PC1"));
     EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+// A count over rows without end: the query never yields a row.
+const char* const kEndlessCount =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) AS COMPUTERNAME FROM c";
+
+TEST_F(CustomReportsDialogTest, EscOnTheWaitWindowStopsAQueryWithoutEnd)
+{
+    program.write("endless.RPT", "VANDREPORT 1\n");
+    program.write("endless.RNI", QByteArray("|Name=Endless|GroupTree=0|SQL=") + kEndlessCount + "|");
+    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    EscOnWaitWindow person;
+    choose(dialog, "endless.RPT");
+    EXPECT_FALSE(reportWindow());
+    EXPECT_TRUE(person.pressed());
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::Information);
+    // While the query ran nothing but the wait window took input; afterwards every window does again.
+    EXPECT_EQ(person.typed(), "");
+    person.type('y');
+    EXPECT_EQ(person.typed(), "y");
+    EXPECT_FALSE(ui.busy());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "frmCompiling");
+}
+
+TEST_F(CustomReportsDialogTest, AQueryOfRowsWithoutEndStopsAtTheCap)
+{
+    program.write("rows.RPT", "VANDREPORT 1\n");
+    program.write("rows.RNI", "|Name=Rows|GroupTree=0|SQL=WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM "
+                              "c) SELECT x AS COMPUTERNAME, hex(zeroblob(500)) AS Filler FROM c|");
+    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    choose(dialog, "rows.RPT");
+    EXPECT_FALSE(reportWindow());
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_TRUE(ui.boxes()[0].text.startsWith("There was an ERROR while loading the Report"));
+    EXPECT_TRUE(ui.boxes()[0].text.contains("too much text (more than 256 MB)")) << ui.boxes()[0].text.toStdString();
+    EXPECT_FALSE(ui.busy());
 }
 
 TEST_F(CustomReportsDialogTest, MenuEntryShowsTheDialogModally)

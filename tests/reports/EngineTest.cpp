@@ -62,7 +62,7 @@ TEST_F(EngineTest, InstalledSoftwareAsPdfHoldsTitleHeaderAndRows)
     ReportFixture fixture;
     const auto& entry = ReportCatalogue::entry(ReportCatalogue::Uninstall);
     ReportObject report(entry.definition);
-    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1)));
+    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1), entry.order));
 
     const QString path = pdf(report);
     EXPECT_EQ(pdfPageCount(path), 1);
@@ -173,7 +173,7 @@ TEST_F(EngineTest, PieChartReportListsCountsAndShares)
     fixture.insert("OS", {"COMPUTERNAME", "ConfID", "OS Name API"}, {{"PC3", 1, "API 9"}});
     const auto& entry = ReportCatalogue::entry(ReportCatalogue::ChartUserOS);
     ReportObject report(entry.definition);
-    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1)));
+    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1), entry.order));
     const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
     ASSERT_EQ(layout.slices().size(), 2u);
     EXPECT_EQ(layout.slices()[0], std::make_pair(QString("API 1"), qsizetype(2)));

@@ -1,4 +1,5 @@
 #include "../browser/BrowserFixture.h"
+#include "EscOnWaitWindow.h"
 #include "FakePrinters.h"
 #include "PdfText.h"
 #include "ProgressDisplay.h"
@@ -8,6 +9,7 @@
 #include "ReportObject.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
+#include "ReportWindow.h"
 #include "WholeValues.h"
 #include "Workspace.h"
 #include "frmAllReports.h"
@@ -254,6 +256,59 @@ TEST_F(ViewerTest, FileMenu)
     EXPECT_TRUE(windowsNamed("frmAllReports").isEmpty());
 }
 
+// Every kind of report window stops its queries on Esc. A table the report reads is made a view whose
+// count never ends (its configuration is that count, so no filter can skip it).
+struct StopCase
+{
+    const char* name;
+    void (ReportCommands::*open)();
+    const char* window;
+    const char* table;
+    const char* otherColumns;
+    bool windowStays; // the windows with a report of their own stay, empty, as after a failure
+};
+
+const StopCase kStopCases[] = {
+    {"InstalledSoftware", &ReportCommands::mnuRepUninstall_Click, "frmAllReports", "UninstallData",
+     "'P' AS [Program Name], '' AS [Uninstall String]", false},
+    {"PcConfiguration", &ReportCommands::mnuRepUserPCConfig_Click, "frmCRPPC", "PC",
+     "'' AS [CPU DLL Description], 1 AS RAM", true},
+    {"Comparison", &ReportCommands::mnuCompare_Click, "frmCRPCompare", "PC", "'' AS [CPU DLL Description], 1 AS RAM",
+     true},
+};
+
+class StopTest : public ViewerTest, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+TEST_P(StopTest, EscOnTheWaitWindowStopsTheQueryAndNothingElseTakesInput)
+{
+    const StopCase& c = GetParam();
+    fixture.db.execute(QStringLiteral("DROP TABLE %1").arg(c.table));
+    fixture.db.execute(QStringLiteral("CREATE VIEW %1 AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
+                                      "SELECT 'PC1' AS COMPUTERNAME, count(*) AS ConfID, %2 FROM c")
+                           .arg(c.table, c.otherColumns));
+    EscOnWaitWindow person;
+    (commands.*c.open)();
+    settle();
+
+    EXPECT_TRUE(person.pressed());
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
+    EXPECT_EQ(person.typed(), "");
+    person.type('y');
+    EXPECT_EQ(person.typed(), "y");
+    EXPECT_FALSE(ui.busy());
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    const auto windows = windowsNamed(c.window);
+    ASSERT_EQ(windows.size(), c.windowStays ? 1 : 0);
+    if (c.windowStays)
+        EXPECT_FALSE(static_cast<ReportWindow*>(windows.front())->report());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, StopTest, ::testing::ValuesIn(kStopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The window on its own, with printers of the test.
 class PrintTest : public ViewerTest
 {
@@ -263,6 +318,7 @@ protected:
         auto* window = new frmAllReports(session.DbConnection, printing);
         window->Report = std::make_shared<ReportObject>(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition);
         window->QueryString = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::Uninstall), 1);
+        window->QueryOrder = ReportCatalogue::entry(ReportCatalogue::Uninstall).order;
         window->DisplayGroupTree = true;
         window->setWindowTitle("Installed Software");
         window->show();

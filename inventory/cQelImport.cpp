@@ -10,7 +10,9 @@
 #include "cINIReader.h"
 
 #include <QDir>
-#include <QHash>
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -47,29 +49,191 @@ bool isWrittenByPosition(const ColumnInfo& column)
     return upper == u"COMPUTERNAME" || upper == u"CONFID" || column.kind != FieldKind::Other;
 }
 
-// A field converted by its column's kind; a null value for kinds that are not written.
-QVariant convertField(const QString& field, const ColumnInfo& column)
+// Calls `visit(start, length)` for each "|"-terminated field of `record`, at most `limit` of them;
+// the text after the last "|" is no field. Only as many fields as the caller uses: a damaged record
+// of millions of "|" stays cheap.
+template <typename Text, typename Visit> void forEachField(const Text& record, qsizetype limit, Visit visit)
+{
+    qsizetype start = 0;
+    for (qsizetype count = 0; count < limit; ++count) {
+        const qsizetype bar = record.indexOf('|', start);
+        if (bar < 0)
+            return;
+        visit(start, bar - start);
+        start = bar + 1;
+    }
+}
+
+void splitFields(QByteArrayView record, qsizetype limit, std::vector<QByteArrayView>& fields)
+{
+    fields.clear();
+    forEachField(record, limit,
+                 [&](qsizetype start, qsizetype length) { fields.push_back(record.sliced(start, length)); });
+}
+
+QByteArrayView fieldAt(const std::vector<QByteArrayView>& fields, size_t index)
+{
+    return index < fields.size() ? fields[index] : QByteArrayView();
+}
+
+// Whether a value of the file, upper-cased, is `upper` (upper-case ASCII). No other character of the
+// code page upper-cases to an ASCII letter.
+bool equalsUpper(QByteArrayView value, QByteArrayView upper)
+{
+    if (value.size() != upper.size())
+        return false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != upper[i])
+            return false;
+    }
+    return true;
+}
+
+// The 16-bit count a field of the file begins with, capped to the 16-bit range.
+int leadingCount(QByteArrayView field)
+{
+    return text::leadingInt16Capped(text::fromCp1252(field));
+}
+
+// A key name of a numbered entry, such as "INFO12", "PR3" or "Client30", built without allocating.
+class KeyName
+{
+public:
+    QByteArrayView operator()(QByteArrayView prefix, int number, QByteArrayView suffix = {})
+    {
+        char* out = std::copy(prefix.begin(), prefix.end(), m_text);
+        out = std::to_chars(out, m_text + sizeof(m_text) - suffix.size(), number).ptr;
+        out = std::copy(suffix.begin(), suffix.end(), out);
+        return QByteArrayView(m_text, out - m_text);
+    }
+
+private:
+    char m_text[32];
+};
+
+// The values of one row, bound once the row is complete: texts as UTF-8 in one buffer.
+class RowValues
+{
+public:
+    void clear()
+    {
+        m_values.clear();
+        m_text.clear();
+    }
+    void addNull() { m_values.push_back(Value{Value::Null, 0, 0, 0}); }
+    void addInteger(qint64 number) { m_values.push_back(Value{Value::Integer, number, 0, 0}); }
+    void addReal(double number) { m_values.push_back(Value{Value::Real, 0, number, 0}); }
+    void addUtf8(QByteArrayView utf8)
+    {
+        m_values.push_back(Value{Value::Text, m_text.size(), 0, utf8.size()});
+        m_text.append(utf8);
+    }
+    // A value of the file, converted from its code page.
+    void addText(QByteArrayView cp1252)
+    {
+        const qsizetype start = m_text.size();
+        text::appendCp1252AsUtf8(cp1252, m_text);
+        m_values.push_back(Value{Value::Text, start, 0, m_text.size() - start});
+    }
+    // A field of the file converted by its column's kind (only kinds that are written).
+    void addField(QByteArrayView field, const ColumnInfo& column);
+
+    // Binds the values as parameters 1..n, runs the statement and resets it.
+    void runOn(Statement& statement) const
+    {
+        for (size_t i = 0; i < m_values.size(); ++i) {
+            const Value& value = m_values[i];
+            const int index = int(i) + 1;
+            switch (value.type) {
+            case Value::Null:
+                statement.bindNull(index);
+                break;
+            case Value::Integer:
+                statement.bindInteger(index, value.integer);
+                break;
+            case Value::Real:
+                statement.bindReal(index, value.real);
+                break;
+            case Value::Text:
+                statement.bindText(index, QByteArrayView(m_text).sliced(value.integer, value.size));
+                break;
+            }
+        }
+        statement.runBound();
+    }
+
+private:
+    struct Value
+    {
+        enum Type { Null, Integer, Real, Text } type;
+        qint64 integer; // a text's start in m_text
+        double real;
+        qsizetype size;
+    };
+    std::vector<Value> m_values;
+    QByteArray m_text;
+};
+
+void RowValues::addField(QByteArrayView field, const ColumnInfo& column)
 {
     switch (column.kind) {
     case FieldKind::SmallInt:
     case FieldKind::Integer:
     case FieldKind::Number:
     case FieldKind::Decimal: {
-        const double number = text::leadingNumber(field);
+        const double number = text::leadingNumber(text::fromCp1252(field));
         if (number == std::trunc(number) && std::fabs(number) < 9e15)
-            return qlonglong(number);
-        return number;
+            addInteger(qint64(number));
+        else
+            addReal(number);
+        return;
     }
     case FieldKind::YesNo:
-        return text::leadingNumber(field) != 0.0;
+        addInteger(text::leadingNumber(text::fromCp1252(field)) != 0.0 ? 1 : 0);
+        return;
     case FieldKind::Date: {
-        const QDate date = dateWithCarry(field);
-        return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant();
+        const QDate date = dateWithCarry(text::fromCp1252(field));
+        if (date.isValid())
+            addUtf8(date.toString(Qt::ISODate).toUtf8());
+        else
+            addNull();
+        return;
     }
     case FieldKind::Text:
-        return column.definedSize > 0 ? field.left(column.definedSize) : field;
+        // One byte of the code page is one character.
+        addText(column.definedSize > 0 ? field.first(std::min<qsizetype>(field.size(), column.definedSize)) : field);
+        return;
     default:
-        return {};
+        addNull();
+    }
+}
+
+// How a written column gets its value: the computer name, the configuration id, or a field of the
+// record converted by the column's kind.
+struct ColumnSource
+{
+    enum Kind { Computer, Configuration, Field } kind;
+    int field = 0; // from 0
+    ColumnInfo column;
+};
+
+// One row from a record by its columns' sources.
+void addRecordRow(RowValues& row, const std::vector<ColumnSource>& sources, const std::vector<QByteArrayView>& fields,
+                  QByteArrayView computerUtf8, int confId)
+{
+    for (const ColumnSource& source : sources) {
+        switch (source.kind) {
+        case ColumnSource::Computer:
+            row.addUtf8(computerUtf8);
+            break;
+        case ColumnSource::Configuration:
+            row.addInteger(confId);
+            break;
+        case ColumnSource::Field:
+            row.addField(fieldAt(fields, size_t(source.field)), source.column);
+            break;
+        }
     }
 }
 
@@ -116,30 +280,30 @@ qint64 ImportTimeFrame::seconds() const
     return unitSeconds[unit] * amount;
 }
 
-// Prepared once per run, reused for every file.
+// Prepared once per run, reused for every file, with the sources of the columns each one writes.
 struct cQelImport::Statements
 {
     struct RowTable
     {
-        std::vector<ColumnInfo> columns;
-        std::vector<int> written;
+        std::vector<ColumnSource> sources;
+        qsizetype fieldCount = 0; // fields of the record the columns read
         Statement select;
         Statement insert;
         Statement update;
     };
     struct ListTable
     {
-        std::vector<ColumnInfo> columns;
-        std::vector<int> written;
+        std::vector<ColumnSource> sources;
+        qsizetype fieldCount = 0;
         Statement remove;
         Statement insert;
     };
 
-    QHash<QString, std::shared_ptr<RowTable>> rowTables;
-    QHash<QString, std::shared_ptr<ListTable>> listTables;
-    std::vector<ColumnInfo> netColumns;
+    RowTable rowTables[std::size(kRecordSections)];
+    ListTable listTables[std::size(kListSections)];
+    std::vector<ColumnSource> netSources; // Net columns 0 to 4
     Statement netSelect[3];
-    Statement netUpdate[3];
+    Statement netUpdate[2];
     Statement netInsert[2];
     Statement stampUpdate;
     Statement deviceRemove;
@@ -149,6 +313,9 @@ struct cQelImport::Statements
     Statement networkInsert;
     Statement personalRemove;
     Statement personalInsert;
+    // Reused for every row.
+    std::vector<QByteArrayView> fields;
+    RowValues row;
 
     explicit Statements(Database& db);
 
@@ -170,61 +337,93 @@ Statement cQelImport::Statements::insertInto(Database& db, const QString& table,
 
 cQelImport::Statements::Statements(Database& db)
 {
-    auto positionsWritten = [](const std::vector<ColumnInfo>& columns, int from) {
-        std::vector<int> written;
-        for (int i = from; i < int(columns.size()); ++i) {
-            if (isWrittenByPosition(columns[i]))
-                written.push_back(i);
-        }
-        return written;
-    };
     auto namesOf = [](const std::vector<ColumnInfo>& columns, const std::vector<int>& positions) {
         QStringList names;
         for (int position : positions)
             names << Database::quoteIdentifier(columns[position].name);
         return names;
     };
+    auto fieldCountOf = [](const std::vector<ColumnSource>& sources) {
+        qsizetype count = 0;
+        for (const ColumnSource& source : sources) {
+            if (source.kind == ColumnSource::Field)
+                count = std::max<qsizetype>(count, source.field + 1);
+        }
+        return count;
+    };
 
-    for (const RecordSection& section : kRecordSections) {
-        const QString table = QString::fromLatin1(section.section);
-        auto rowTable = std::make_shared<RowTable>();
-        rowTable->columns = db.tableColumns(table);
-        rowTable->written = positionsWritten(rowTable->columns, 0);
-        const QStringList names = namesOf(rowTable->columns, rowTable->written);
-        rowTable->select = Statement(
-            db,
-            QStringLiteral("SELECT rowid FROM %1 WHERE COMPUTERNAME = ? AND ConfID = ? LIMIT 1").arg(Database::quoteIdentifier(table)));
-        rowTable->insert = Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(Database::quoteIdentifier(table), names.join(u','), placeholders(names.size())));
-        rowTable->update = Statement(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                                             .arg(Database::quoteIdentifier(table), names.join(QStringLiteral(" = ?, "))));
-        rowTables.insert(table, rowTable);
+    for (size_t i = 0; i < std::size(kRecordSections); ++i) {
+        const QString table = QString::fromLatin1(kRecordSections[i].section);
+        RowTable& rowTable = rowTables[i];
+        const std::vector<ColumnInfo>& columns = db.tableColumns(table);
+        // The record's fields fill the columns other than the computer name and the configuration,
+        // in order; a field whose column has a kind that is not written is passed over.
+        std::vector<int> written;
+        int field = 0;
+        for (int position = 0; position < int(columns.size()); ++position) {
+            const ColumnInfo& column = columns[position];
+            const QString upper = column.name.toUpper();
+            if (upper == u"COMPUTERNAME") {
+                rowTable.sources.push_back(ColumnSource{ColumnSource::Computer, 0, column});
+            } else if (upper == u"CONFID") {
+                rowTable.sources.push_back(ColumnSource{ColumnSource::Configuration, 0, column});
+            } else {
+                if (column.kind != FieldKind::Other)
+                    rowTable.sources.push_back(ColumnSource{ColumnSource::Field, field, column});
+                ++field;
+            }
+            if (isWrittenByPosition(column))
+                written.push_back(position);
+        }
+        rowTable.fieldCount = fieldCountOf(rowTable.sources);
+        const QStringList names = namesOf(columns, written);
+        rowTable.select =
+            Statement(db, QStringLiteral("SELECT rowid FROM %1 WHERE COMPUTERNAME = ? AND ConfID = ? LIMIT 1")
+                              .arg(Database::quoteIdentifier(table)));
+        rowTable.insert =
+            Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(Database::quoteIdentifier(table), names.join(u','), placeholders(names.size())));
+        rowTable.update =
+            Statement(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                              .arg(Database::quoteIdentifier(table), names.join(QStringLiteral(" = ?, "))));
     }
 
-    for (const ListSection& section : kListSections) {
-        const QString table = QString::fromLatin1(section.table);
-        auto listTable = std::make_shared<ListTable>();
-        listTable->columns = db.tableColumns(table);
-        if (listTable->columns.size() < 2)
+    for (size_t i = 0; i < std::size(kListSections); ++i) {
+        const QString table = QString::fromLatin1(kListSections[i].table);
+        ListTable& listTable = listTables[i];
+        const std::vector<ColumnInfo>& columns = db.tableColumns(table);
+        if (columns.size() < 2)
             throw AppError(1, QStringLiteral("Table %1 has fewer columns than the inventory needs.").arg(table));
-        listTable->written = {0, 1};
-        for (int position : positionsWritten(listTable->columns, 2))
-            listTable->written.push_back(position);
-        const QStringList names = namesOf(listTable->columns, listTable->written);
-        listTable->remove = Statement(
-            db, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                    .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(listTable->columns[0].name), Database::quoteIdentifier(listTable->columns[1].name)));
-        listTable->insert = Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(Database::quoteIdentifier(table), names.join(u','), placeholders(names.size())));
-        listTables.insert(table, listTable);
+        // Columns 0 and 1 hold the computer name and the configuration; field k fills column k + 2.
+        std::vector<int> written{0, 1};
+        listTable.sources = {ColumnSource{ColumnSource::Computer, 0, columns[0]},
+                             ColumnSource{ColumnSource::Configuration, 0, columns[1]}};
+        for (int position = 2; position < int(columns.size()); ++position) {
+            if (!isWrittenByPosition(columns[position]))
+                continue;
+            written.push_back(position);
+            listTable.sources.push_back(ColumnSource{ColumnSource::Field, position - 2, columns[position]});
+        }
+        listTable.fieldCount = fieldCountOf(listTable.sources);
+        const QStringList names = namesOf(columns, written);
+        listTable.remove =
+            Statement(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                              .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(columns[0].name),
+                                   Database::quoteIdentifier(columns[1].name)));
+        listTable.insert =
+            Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(Database::quoteIdentifier(table), names.join(u','), placeholders(names.size())));
     }
 
-    // Net: columns 0 to 4 from the record, then the stamp of the configuration imported.
+    // Net: columns 0 to 4 from the record (the computer name as written, never cut: it keys every
+    // row of the computer), then the stamp of the configuration imported.
     const auto& net = db.tableColumns(QStringLiteral("Net"));
     if (net.size() < 5)
         throw AppError(1, QStringLiteral("Table Net has fewer columns than the inventory needs."));
-    netColumns.assign(net.begin(), net.begin() + 5);
-    const QStringList recordNames = namesOf(netColumns, {0, 1, 2, 3, 4});
+    netSources.push_back(ColumnSource{ColumnSource::Computer, 0, net[0]});
+    for (int position = 1; position < 5; ++position)
+        netSources.push_back(ColumnSource{ColumnSource::Field, position, net[position]});
+    const QStringList recordNames = namesOf(net, {0, 1, 2, 3, 4});
     for (int confId = 0; confId < 3; ++confId) {
         const QString date = QString::fromLatin1(kStampColumns[confId][0]);
         const QString time = QString::fromLatin1(kStampColumns[confId][1]);
@@ -242,8 +441,9 @@ cQelImport::Statements::Statements(Database& db)
     const auto& devices = db.tableColumns(QStringLiteral("DeviceData"));
     if (devices.size() < 12)
         throw AppError(1, QStringLiteral("Table DeviceData has fewer columns than the inventory needs."));
-    deviceRemove = Statement(db, QStringLiteral("DELETE FROM DeviceData WHERE %1 = ? AND %2 = ?")
-                                     .arg(Database::quoteIdentifier(devices[1].name), Database::quoteIdentifier(devices[2].name)));
+    deviceRemove =
+        Statement(db, QStringLiteral("DELETE FROM DeviceData WHERE %1 = ? AND %2 = ?")
+                          .arg(Database::quoteIdentifier(devices[1].name), Database::quoteIdentifier(devices[2].name)));
     deviceInsert = insertInto(db, QStringLiteral("DeviceData"), 12);
     displayInsert = insertInto(db, QStringLiteral("DeviceDisplay"), 3);
     boardInsert = insertInto(db, QStringLiteral("DeviceMotherBoard"), 8);
@@ -264,37 +464,21 @@ cQelImport::~cQelImport() = default;
 
 QStringList cQelImport::Fields(const QString& record, qsizetype limit)
 {
-    // Only as many fields as the caller uses: a damaged record of millions of "|" stays cheap.
     QStringList fields;
-    qsizetype start = 0;
-    while (fields.size() < limit) {
-        const qsizetype bar = record.indexOf(u'|', start);
-        if (bar < 0)
-            break; // the text after the last "|" is no field
-        fields << record.mid(start, bar - start);
-        start = bar + 1;
-    }
+    forEachField(record, limit, [&](qsizetype start, qsizetype length) { fields << record.mid(start, length); });
     return fields;
 }
 
 QString cQelImport::GetField(const QString& record, int n)
 {
-    if (n < 1)
-        return {};
-    qsizetype start = 0;
-    for (int k = 1; k < n; ++k) {
-        const qsizetype bar = record.indexOf(u'|', start);
-        if (bar < 0)
-            return {};
-        start = bar + 1;
-    }
-    const qsizetype end = record.indexOf(u'|', start);
-    return end < 0 ? QString() : record.mid(start, end - start);
+    return n < 1 ? QString() : Fields(record, n).value(n - 1);
 }
 
 QString cQelImport::GetKeyValue(const QString& entry, const QString& key, QChar terminator)
 {
-    return DeviceEntry(entry).value(key, terminator);
+    const QByteArray bytes = text::toCp1252(entry);
+    return text::fromCp1252(
+        DeviceEntry(bytes).value(text::toCp1252(key), text::toCp1252(QStringView(&terminator, 1))[0]));
 }
 
 qint64 cQelImport::GetFileLength(const QString& path)
@@ -325,42 +509,60 @@ bool cQelImport::IsFileChanged(const QVariant& storedDate, const QVariant& store
 
 QString cQelImport::DeviceDate(const QString& value)
 {
-    const QString trimmed = value.trimmed();
-    if (trimmed.isEmpty())
+    std::array<char, 8> date{};
+    return QString::fromLatin1(deviceDate(text::toCp1252(value), date));
+}
+
+QByteArrayView cQelImport::deviceDate(QByteArrayView value, std::array<char, 8>& date)
+{
+    // Blanks as QString::trimmed() sees them, in the code page: tab to carriage return, space, no-break space.
+    auto isBlank = [](char c) { return (c >= '\t' && c <= '\r') || c == ' ' || c == '\xA0'; };
+    while (!value.isEmpty() && isBlank(value.front()))
+        value = value.sliced(1);
+    while (!value.isEmpty() && isBlank(value.back()))
+        value.chop(1);
+    if (value.isEmpty())
         return {};
+    static constexpr char noDate[] = "19800101";
     // The collectors write "yyyymmdd", "yyyy-mm-dd", "m/d/yyyy", "d.m.yyyy", and BIOS dates as "m/d/yy".
     int numbers[3] = {};
     int digits[3] = {};
     int count = 0;
-    QChar separator;
-    for (const QChar c : trimmed) {
-        if (c.unicode() >= u'0' && c.unicode() <= u'9') {
+    char separator = 0;
+    for (const char c : value) {
+        if (c >= '0' && c <= '9') {
             if (count == 0)
                 count = 1;
             if (digits[count - 1] == 8)
-                return QStringLiteral("19800101");
-            numbers[count - 1] = numbers[count - 1] * 10 + (c.unicode() - u'0');
+                return QByteArrayView(noDate, 8);
+            numbers[count - 1] = numbers[count - 1] * 10 + (c - '0');
             ++digits[count - 1];
-        } else if ((c == u'/' || c == u'-' || c == u'.') && count > 0 && count < 3 && digits[count - 1] > 0 &&
-                   (separator.isNull() || separator == c)) {
+        } else if ((c == '/' || c == '-' || c == '.') && count > 0 && count < 3 && digits[count - 1] > 0 &&
+                   (separator == 0 || separator == c)) {
             separator = c;
             ++count;
         } else {
-            return QStringLiteral("19800101");
+            return QByteArrayView(noDate, 8);
         }
     }
-    QDate date;
+    QDate parsed;
     if (count == 1 && digits[0] == 8)
-        date = QDate(numbers[0] / 10000, numbers[0] / 100 % 100, numbers[0] % 100);
-    else if (count == 3 && digits[0] == 4 && separator != u'.')
-        date = QDate(numbers[0], numbers[1], numbers[2]);
-    else if (count == 3 && digits[2] == 4 && separator == u'.')
-        date = QDate(numbers[2], numbers[1], numbers[0]);
+        parsed = QDate(numbers[0] / 10000, numbers[0] / 100 % 100, numbers[0] % 100);
+    else if (count == 3 && digits[0] == 4 && separator != '.')
+        parsed = QDate(numbers[0], numbers[1], numbers[2]);
+    else if (count == 3 && digits[2] == 4 && separator == '.')
+        parsed = QDate(numbers[2], numbers[1], numbers[0]);
     else if (count == 3 && digits[2] == 4)
-        date = QDate(numbers[2], numbers[0], numbers[1]);
-    else if (count == 3 && digits[2] == 2 && separator != u'.')
-        date = QDate(numbers[2] < 30 ? 2000 + numbers[2] : 1900 + numbers[2], numbers[0], numbers[1]);
-    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("19800101");
+        parsed = QDate(numbers[2], numbers[0], numbers[1]);
+    else if (count == 3 && digits[2] == 2 && separator != '.')
+        parsed = QDate(numbers[2] < 30 ? 2000 + numbers[2] : 1900 + numbers[2], numbers[0], numbers[1]);
+    if (!parsed.isValid())
+        return QByteArrayView(noDate, 8);
+    // Years of at most four digits: "yyyyMMdd" with leading zeros.
+    const int number = parsed.year() * 10000 + parsed.month() * 100 + parsed.day();
+    for (int i = 7, rest = number; i >= 0; --i, rest /= 10)
+        date[size_t(i)] = char('0' + rest % 10);
+    return QByteArrayView(date.data(), 8);
 }
 
 // ---- the run
@@ -452,16 +654,10 @@ void cQelImport::ImportInfFiles(const std::vector<PendingFile>& files, int confI
         m_reader->setINIFilename(file.path);
         emit DoneSoFarUsers(file.name, share(i + 1, count));
         emit DoneSoFarUser(QStringLiteral("Global Values"), 0);
-        if (!m_reader->loadError().isEmpty()) {
+        if (m_reader->loadError().isEmpty())
+            importConfigurationFile(file, confId);
+        else
             skip(file.name, m_reader->loadError());
-            m_reader->CloseINI();
-            continue;
-        }
-        Transaction transaction(m_db, "import_file");
-        if (importConfigurationFile(file, confId)) {
-            transaction.commit();
-            fileWritten();
-        }
         m_reader->CloseINI();
     }
 }
@@ -478,185 +674,193 @@ void cQelImport::fileWritten()
     m_filesInBatch = 0;
 }
 
-bool cQelImport::importConfigurationFile(const PendingFile& file, int confId)
+QByteArrayView cQelImport::recordOf(QByteArrayView section) const
 {
-    const QString netRecord = m_reader->GetValue(QStringLiteral("NET"), QStringLiteral("INFO0"), QString());
-    const QString computer = GetField(netRecord, 1);
+    return m_reader->value(section, "INFO0").value_or(QByteArrayView());
+}
+
+void cQelImport::importConfigurationFile(const PendingFile& file, int confId)
+{
+    splitFields(recordOf("NET"), 5, m_statements->fields);
+    const QString computer = text::fromCp1252(fieldAt(m_statements->fields, 0));
     // A file without a usable computer name is passed over: the name keys every row and may name files.
     if (!files::isSafeFileStem(computer)) {
         skip(file.name,
              computer.isEmpty() ? QStringLiteral("no computer name") : QStringLiteral("computer name not usable"));
-        return false;
+        return;
     }
-    if (!ImportNetRecord(computer, netRecord, confId, file.modified))
-        return false;
-
-    for (const RecordSection& section : kRecordSections) {
-        emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
-        const QString name = QString::fromLatin1(section.section);
-        ImportRecord(name, computer, m_reader->GetValue(name, QStringLiteral("INFO0"), QString()), confId);
-    }
-    for (const ListSection& section : kListSections) {
-        emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
-        const QStringList countFields = Fields(
-            m_reader->GetValue(QString::fromLatin1(section.countSection), QStringLiteral("INFO0"), QString()), 5);
-        const bool drives = qstrcmp(section.countSection, "DRIVES") == 0;
-        // Counts come from outside: each and their sum are capped to 16 bits rather than stopping the run.
-        int count = drives ? text::leadingInt16Capped(countFields.value(1)) +
-                                 text::leadingInt16Capped(countFields.value(2)) +
-                                 text::leadingInt16Capped(countFields.value(4))
-                           : text::leadingInt16Capped(countFields.value(0));
-        count = std::min(count, 32767);
-        ImportList(computer, QString::fromLatin1(section.table), confId, count);
-    }
-    emit DoneSoFarUser(QStringLiteral("Devices Data"), 0.89);
-    const int devices = text::leadingInt16Capped(
-        GetField(m_reader->GetValue(QStringLiteral("DEVICE"), QStringLiteral("INFO0"), QString()), 1));
-    ImportDevices(computer, confId, devices);
-    emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
-    return true;
-}
-
-bool cQelImport::ImportNetRecord(const QString& computerName, const QString& record, int confId,
-                                 const QDateTime& fileTime)
-{
+    const QByteArray computerUtf8 = computer.toUtf8();
+    // An unchanged file costs one lookup: its savepoint is opened only when it is imported.
     Statement& select = m_statements->netSelect[confId];
-    select.bindAll({computerName});
-    std::optional<qlonglong> rowId;
+    select.reset();
+    select.bindText(1, computerUtf8);
+    std::optional<qlonglong> netRow;
+    bool changed = true;
     if (select.step()) {
-        rowId = select.value(0).toLongLong();
-        const bool changed = IsFileChanged(select.value(1), select.value(2), fileTime, m_timeFrame);
-        select.reset();
-        if (!changed)
-            return false;
+        netRow = select.value(0).toLongLong();
+        changed = IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame);
     }
     select.reset();
+    if (!changed)
+        return;
 
-    const auto& columns = m_statements->netColumns;
-    const QStringList fields = Fields(record, qsizetype(columns.size()));
-    QVariantList values;
-    for (int position = 0; position < int(columns.size()); ++position) {
-        const QString field = fields.value(position);
-        // The computer name is stored as written, never cut: it keys every row of the computer.
-        values << (position == 0 ? QVariant(field) : convertField(field, columns[position]));
+    Transaction transaction(m_db, "import_file");
+    ImportNetRecord(computerUtf8, confId, file.modified, netRow);
+    for (size_t i = 0; i < std::size(kRecordSections); ++i) {
+        const RecordSection& section = kRecordSections[i];
+        emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
+        ImportRecord(i, recordOf(section.section), computerUtf8, confId);
     }
-    values << fileTime.toString(QStringLiteral("yyyyMMdd")) << fileTime.toString(QStringLiteral("hh:mm:ss"));
-    if (rowId) {
-        values << *rowId;
-        m_statements->netUpdate[confId].run(values);
-    } else {
-        m_statements->netInsert[confId].run(values);
+    for (size_t i = 0; i < std::size(kListSections); ++i) {
+        const ListSection& section = kListSections[i];
+        emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
+        splitFields(recordOf(section.countSection), 5, m_statements->fields);
+        const bool drives = qstrcmp(section.countSection, "DRIVES") == 0;
+        // Counts come from outside: each and their sum are capped to 16 bits rather than stopping the run.
+        int count = drives ? leadingCount(fieldAt(m_statements->fields, 1)) +
+                                 leadingCount(fieldAt(m_statements->fields, 2)) +
+                                 leadingCount(fieldAt(m_statements->fields, 4))
+                           : leadingCount(fieldAt(m_statements->fields, 0));
+        count = std::min(count, 32767);
+        ImportList(i, computerUtf8, confId, count);
     }
-    return true;
+    emit DoneSoFarUser(QStringLiteral("Devices Data"), 0.89);
+    splitFields(recordOf("DEVICE"), 1, m_statements->fields);
+    ImportDevices(computerUtf8, confId, leadingCount(fieldAt(m_statements->fields, 0)));
+    emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
+    transaction.commit();
+    fileWritten();
 }
 
-void cQelImport::ImportRecord(const QString& table, const QString& computerName, const QString& record, int confId)
+void cQelImport::ImportNetRecord(QByteArrayView computerUtf8, int confId, const QDateTime& fileTime,
+                                 std::optional<qlonglong> netRow)
 {
-    Statements::RowTable& rows = *m_statements->rowTables.value(table);
-    const QStringList fields = Fields(record, qsizetype(rows.columns.size()));
-    QVariantList values;
-    int counter = 1;
-    for (int position = 0; position < int(rows.columns.size()); ++position) {
-        const ColumnInfo& column = rows.columns[position];
-        const QString upper = column.name.toUpper();
-        if (upper == u"COMPUTERNAME") {
-            values << computerName;
-        } else if (upper == u"CONFID") {
-            values << confId;
-        } else {
-            const QVariant value = convertField(fields.value(counter - 1), column);
-            if (column.kind != FieldKind::Other)
-                values << value;
-            ++counter;
-        }
+    splitFields(recordOf("NET"), 5, m_statements->fields);
+    m_statements->row.clear();
+    addRecordRow(m_statements->row, m_statements->netSources, m_statements->fields, computerUtf8, confId);
+    m_statements->row.addUtf8(fileTime.toString(QStringLiteral("yyyyMMdd")).toUtf8());
+    m_statements->row.addUtf8(fileTime.toString(QStringLiteral("hh:mm:ss")).toUtf8());
+    if (netRow) {
+        m_statements->row.addInteger(*netRow);
+        m_statements->row.runOn(m_statements->netUpdate[confId]);
+    } else {
+        m_statements->row.runOn(m_statements->netInsert[confId]);
     }
+}
 
-    rows.select.bindAll({computerName, confId});
+void cQelImport::ImportRecord(size_t table, QByteArrayView record, QByteArrayView computerUtf8, int confId)
+{
+    Statements::RowTable& rows = m_statements->rowTables[table];
+    splitFields(record, rows.fieldCount, m_statements->fields);
+    m_statements->row.clear();
+    addRecordRow(m_statements->row, rows.sources, m_statements->fields, computerUtf8, confId);
+
+    rows.select.reset();
+    rows.select.bindText(1, computerUtf8);
+    rows.select.bindInteger(2, confId);
     const bool exists = rows.select.step();
     const qlonglong rowId = exists ? rows.select.value(0).toLongLong() : 0;
     rows.select.reset();
     if (exists) {
-        values << rowId;
-        rows.update.run(values);
+        m_statements->row.addInteger(rowId);
+        m_statements->row.runOn(rows.update);
     } else {
-        rows.insert.run(values);
+        m_statements->row.runOn(rows.insert);
     }
 }
 
-void cQelImport::ImportList(const QString& computerName, const QString& table, int confId, int count)
+void cQelImport::ImportList(size_t table, QByteArrayView computerUtf8, int confId, int count)
 {
-    Statements::ListTable& list = *m_statements->listTables.value(table);
-    list.remove.run({computerName, confId});
+    Statements::ListTable& list = m_statements->listTables[table];
+    const QByteArrayView section = kListSections[table].table;
+    list.remove.bindText(1, computerUtf8);
+    list.remove.bindInteger(2, confId);
+    list.remove.runBound();
+    KeyName keyName;
     for (int k = 0; k < count; ++k) {
-        const QString entry = m_reader->GetValue(table, QStringLiteral("INFO") + QString::number(k), QString());
+        const QByteArrayView entry = m_reader->value(section, keyName("INFO", k)).value_or(QByteArrayView());
         if (entry.isEmpty())
             continue;
-        const QStringList fields = Fields(entry, qsizetype(list.columns.size()));
-        QVariantList values{computerName, confId};
-        for (size_t i = 2; i < list.written.size(); ++i) {
-            const int position = list.written[i];
-            values << convertField(fields.value(position - 2), list.columns[position]);
-        }
-        list.insert.run(values);
+        splitFields(entry, list.fieldCount, m_statements->fields);
+        m_statements->row.clear();
+        addRecordRow(m_statements->row, list.sources, m_statements->fields, computerUtf8, confId);
+        m_statements->row.runOn(list.insert);
     }
 }
 
-void cQelImport::ImportDevices(const QString& computerName, int confId, int count)
+void cQelImport::ImportDevices(QByteArrayView computerUtf8, int confId, int count)
 {
     Statements& s = *m_statements;
-    s.deviceRemove.run({computerName, confId});
-    const QChar bar = u'|';
-    const QChar semicolon = u';';
+    s.deviceRemove.bindText(1, computerUtf8);
+    s.deviceRemove.bindInteger(2, confId);
+    s.deviceRemove.runBound();
+    KeyName keyName;
+    std::array<char, 8> date{};
     for (int k = 0; k < count; ++k) {
-        const QString entry =
-            m_reader->GetValue(QStringLiteral("DEVICEDATA"), QStringLiteral("INFO") + QString::number(k), QString());
+        const QByteArrayView entry = m_reader->value("DEVICEDATA", keyName("INFO", k)).value_or(QByteArrayView());
         if (entry.isEmpty())
             continue;
         const DeviceEntry device(entry);
-        auto value = [&](const QString& name, QChar terminator) { return device.value(name, terminator); };
-        const QString key = guid::CreateGUID(1).leftJustified(36, u' ', true);
-        const QString category = value(QStringLiteral("Cat"), bar);
-        const QString name = value(QStringLiteral("DevName"), bar);
-        const QString upperCategory = category.toUpper();
-        QVariant extraInfo;
-        if (upperCategory == u"MODEM")
-            extraInfo = value(QStringLiteral("AttTo"), bar);
-        else if (upperCategory == u"NT EVENTLOG")
-            extraInfo = value(QStringLiteral("Description"), bar).left(50);
-        s.deviceInsert.run({key, computerName, confId, category, value(QStringLiteral("Prob"), bar), name,
-                            DeviceDate(value(QStringLiteral("DvrDate"), bar)), value(QStringLiteral("IO"), bar),
-                            value(QStringLiteral("IRQ"), bar), value(QStringLiteral("DMA"), bar),
-                            value(QStringLiteral("MEM"), bar), extraInfo});
+        const std::array<char, 36> key = guid::newGuidText();
+        const QByteArrayView keyText(key.data(), qsizetype(key.size()));
+        const QByteArrayView category = device.value("Cat", '|');
+        const QByteArrayView name = device.value("DevName", '|');
+        m_statements->row.clear();
+        m_statements->row.addUtf8(keyText);
+        m_statements->row.addUtf8(computerUtf8);
+        m_statements->row.addInteger(confId);
+        m_statements->row.addText(category);
+        m_statements->row.addText(device.value("Prob", '|'));
+        m_statements->row.addText(name);
+        m_statements->row.addUtf8(deviceDate(device.value("DvrDate", '|'), date));
+        for (const char* column : {"IO", "IRQ", "DMA", "MEM"})
+            m_statements->row.addText(device.value(column, '|'));
+        if (equalsUpper(category, "MODEM")) {
+            m_statements->row.addText(device.value("AttTo", '|'));
+        } else if (equalsUpper(category, "NT EVENTLOG")) {
+            const QByteArrayView description = device.value("Description", '|');
+            m_statements->row.addText(description.first(std::min<qsizetype>(description.size(), 50)));
+        } else {
+            m_statements->row.addNull();
+        }
+        m_statements->row.runOn(s.deviceInsert);
 
-        if (upperCategory == u"DISPLAY ADAPTERS") {
-            s.displayInsert.run(
-                {key, value(QStringLiteral("VidMem"), semicolon), value(QStringLiteral("DACType"), semicolon)});
-        } else if (upperCategory == u"NETWORK ADAPTERS") {
-            const QString bindings = value(QStringLiteral("PCount"), semicolon);
+        if (equalsUpper(category, "DISPLAY ADAPTERS")) {
+            m_statements->row.clear();
+            m_statements->row.addUtf8(keyText);
+            m_statements->row.addText(device.value("VidMem", ';'));
+            m_statements->row.addText(device.value("DACType", ';'));
+            m_statements->row.runOn(s.displayInsert);
+        } else if (equalsUpper(category, "NETWORK ADAPTERS")) {
+            const QByteArrayView bindings = device.value("PCount", ';');
             if (bindings.isEmpty())
                 continue;
-            const int last = text::leadingInt16Capped(bindings);
+            const int last = leadingCount(bindings);
             // Only the bindings the entry names can add a row: a damaged count costs nothing.
             for (const int i : device.bindings()) {
                 if (i > last)
                     break;
-                const QString index = QString::number(i);
-                const QString protocol = value(QStringLiteral("PR") + index, semicolon);
+                const QByteArrayView protocol = device.value(keyName("PR", i), ';');
                 if (protocol.isEmpty())
                     continue;
-                s.networkInsert.run(
-                    {key, i, protocol, value(QStringLiteral("IP") + index, semicolon),
-                     value(QStringLiteral("Mk") + index, semicolon), value(QStringLiteral("Gw") + index, semicolon),
-                     value(QStringLiteral("WS1") + index, semicolon), value(QStringLiteral("WS2") + index, semicolon),
-                     value(QStringLiteral("Client") + index + u'0', semicolon),
-                     value(QStringLiteral("Client") + index + u'1', semicolon)});
+                m_statements->row.clear();
+                m_statements->row.addUtf8(keyText);
+                m_statements->row.addInteger(i);
+                m_statements->row.addText(protocol);
+                for (const char* prefix : {"IP", "Mk", "Gw", "WS1", "WS2"})
+                    m_statements->row.addText(device.value(keyName(prefix, i), ';'));
+                m_statements->row.addText(device.value(keyName("Client", i, "0"), ';'));
+                m_statements->row.addText(device.value(keyName("Client", i, "1"), ';'));
+                m_statements->row.runOn(s.networkInsert);
             }
-        } else if (upperCategory == u"SYSTEM DEVICES" && name.toUpper() == u"SYSTEM BOARD") {
-            s.boardInsert.run({key, value(QStringLiteral("BName"), semicolon),
-                               DeviceDate(value(QStringLiteral("BDate"), semicolon)),
-                               value(QStringLiteral("BVer"), semicolon), value(QStringLiteral("BUSType"), semicolon),
-                               value(QStringLiteral("CPU"), semicolon), value(QStringLiteral("MachType"), semicolon),
-                               value(QStringLiteral("Model"), semicolon)});
+        } else if (equalsUpper(category, "SYSTEM DEVICES") && equalsUpper(name, "SYSTEM BOARD")) {
+            m_statements->row.clear();
+            m_statements->row.addUtf8(keyText);
+            m_statements->row.addText(device.value("BName", ';'));
+            m_statements->row.addUtf8(deviceDate(device.value("BDate", ';'), date));
+            for (const char* column : {"BVer", "BUSType", "CPU", "MachType", "Model"})
+                m_statements->row.addText(device.value(column, ';'));
+            m_statements->row.runOn(s.boardInsert);
         }
     }
 }
@@ -674,24 +878,27 @@ void cQelImport::ImportPnfFiles(const std::vector<PendingFile>& files)
             if (!m_reader->loadError().isEmpty()) {
                 skip(file.name, m_reader->loadError());
             } else if (m_reader->size() > 0) { // a file of 0 bytes asks the collector for the details
-                Transaction transaction(m_db, "import_file");
+                const QByteArray computerUtf8 = computer.toUtf8();
                 Statement& select = m_statements->netSelect[2];
-                select.bindAll({computer});
-                if (select.step()) {
-                    const qlonglong rowId = select.value(0).toLongLong();
-                    const bool changed = IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame);
-                    select.reset();
-                    if (changed) {
-                        m_statements->stampUpdate.run({file.modified.toString(QStringLiteral("yyyyMMdd")),
-                                                       file.modified.toString(QStringLiteral("hh:mm:ss")), rowId});
-                        emit DoneSoFarUsers(file.name, share(i + 1, count));
-                        emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
-                        ImportPersonalValues(computer);
-                        transaction.commit();
-                        fileWritten();
-                    }
-                }
                 select.reset();
+                select.bindText(1, computerUtf8);
+                std::optional<qlonglong> netRow;
+                if (select.step() && IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame))
+                    netRow = select.value(0).toLongLong();
+                select.reset();
+                if (netRow) {
+                    Transaction transaction(m_db, "import_file");
+                    m_statements->row.clear();
+                    m_statements->row.addUtf8(file.modified.toString(QStringLiteral("yyyyMMdd")).toUtf8());
+                    m_statements->row.addUtf8(file.modified.toString(QStringLiteral("hh:mm:ss")).toUtf8());
+                    m_statements->row.addInteger(*netRow);
+                    m_statements->row.runOn(m_statements->stampUpdate);
+                    emit DoneSoFarUsers(file.name, share(i + 1, count));
+                    emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
+                    ImportPersonalValues(computerUtf8);
+                    transaction.commit();
+                    fileWritten();
+                }
             }
             m_reader->CloseINI();
         }
@@ -699,14 +906,16 @@ void cQelImport::ImportPnfFiles(const std::vector<PendingFile>& files)
     }
 }
 
-void cQelImport::ImportPersonalValues(const QString& computerName)
+void cQelImport::ImportPersonalValues(QByteArrayView computerUtf8)
 {
-    m_statements->personalRemove.run({computerName});
-    QVariantList values{computerName};
+    m_statements->personalRemove.bindText(1, computerUtf8);
+    m_statements->personalRemove.runBound();
+    m_statements->row.clear();
+    m_statements->row.addUtf8(computerUtf8);
+    KeyName keyName;
     for (int k = 0; k <= 10; ++k)
-        values << m_reader->GetValue(QStringLiteral("DETAIL"), QStringLiteral("TXTINPUT") + QString::number(k),
-                                     QStringLiteral("N/A"));
-    m_statements->personalInsert.run(values);
+        m_statements->row.addText(m_reader->value("DETAIL", keyName("TXTINPUT", k)).value_or("N/A"));
+    m_statements->row.runOn(m_statements->personalInsert);
 }
 
 void cQelImport::skip(const QString& name, const QString& reason)

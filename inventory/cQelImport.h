@@ -2,10 +2,12 @@
 
 #include "Database.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <array>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -66,6 +68,8 @@ public:
                               ImportTimeFrame timeFrame);
     // A device date as "yyyymmdd": empty for an empty value, "19800101" for one that is no date.
     static QString DeviceDate(const QString& value);
+    // The same on a value of the file, written into `date`.
+    static QByteArrayView deviceDate(QByteArrayView value, std::array<char, 8>& date);
 
 signals:
     void DoneSoFarUsers(const QString& userName, double percent);
@@ -83,12 +87,15 @@ private:
 
     void ImportInfFiles(const std::vector<PendingFile>& files, int confId);
     void ImportPnfFiles(const std::vector<PendingFile>& files);
-    bool importConfigurationFile(const PendingFile& file, int confId);
-    bool ImportNetRecord(const QString& computerName, const QString& record, int confId, const QDateTime& fileTime);
-    void ImportRecord(const QString& table, const QString& computerName, const QString& record, int confId);
-    void ImportList(const QString& computerName, const QString& table, int confId, int count);
-    void ImportDevices(const QString& computerName, int confId, int count);
-    void ImportPersonalValues(const QString& computerName);
+    void importConfigurationFile(const PendingFile& file, int confId);
+    // Record INFO0 of a section of the loaded file; empty when it is missing.
+    QByteArrayView recordOf(QByteArrayView section) const;
+    void ImportNetRecord(QByteArrayView computerUtf8, int confId, const QDateTime& fileTime,
+                         std::optional<qlonglong> netRow);
+    void ImportRecord(size_t table, QByteArrayView record, QByteArrayView computerUtf8, int confId);
+    void ImportList(size_t table, QByteArrayView computerUtf8, int confId, int count);
+    void ImportDevices(QByteArrayView computerUtf8, int confId, int count);
+    void ImportPersonalValues(QByteArrayView computerUtf8);
     void UpdateLastImportDate(const QString& date);
     void fileWritten();
     void skip(const QString& name, const QString& reason);

@@ -38,6 +38,15 @@ public:
     void run(const QVariantList& values = {});
     void reset();
 
+    // Binding value by value, for writes of many rows: no QVariant and no conversion. SQLite reads a
+    // bound text when the statement steps, so its bytes must stay unchanged until then.
+    void bindNull(int index); // index from 1
+    void bindInteger(int index, qint64 value);
+    void bindReal(int index, double value);
+    void bindText(int index, QByteArrayView utf8);
+    // Runs a write bound with the calls above to completion and resets it.
+    void runBound();
+
     // True when the statement cannot change the database (a query, not a write).
     bool isReadOnly() const;
     int columnCount() const;

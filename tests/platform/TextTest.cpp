@@ -14,6 +14,11 @@ TEST(Text, Cp1252RoundTripKeepsEveryByte)
     EXPECT_EQ(decoded[0xE9], QChar(0xE9));
     EXPECT_EQ(text::toCp1252(decoded), all);
     EXPECT_EQ(text::toCp1252(u"\u4E2D"), QByteArray("?")); // not in the code page
+
+    // Straight to UTF-8, every byte gives the character the decoding gives; what was there stays.
+    QByteArray utf8("x");
+    text::appendCp1252AsUtf8(all, utf8);
+    EXPECT_EQ(utf8, "x" + decoded.toUtf8());
 }
 
 TEST(Text, LeadingNumber)

@@ -14,6 +14,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -139,11 +140,14 @@ public:
     // A field of the file converted by its column's kind (only kinds that are written).
     void addField(QByteArrayView field, const ColumnInfo& column);
 
+    size_t size() const { return m_values.size(); }
     // Binds the values as parameters 1..n, runs the statement and resets it.
-    void runOn(Statement& statement) const
+    void runOn(Statement& statement) const { runOn(statement, 0, m_values.size()); }
+    // The same with the values [first, first + count) only.
+    void runOn(Statement& statement, size_t first, size_t count) const
     {
-        for (size_t i = 0; i < m_values.size(); ++i) {
-            const Value& value = m_values[i];
+        for (size_t i = 0; i < count; ++i) {
+            const Value& value = m_values[first + i];
             const int index = int(i) + 1;
             switch (value.type) {
             case Value::Null:
@@ -208,6 +212,43 @@ void RowValues::addField(QByteArrayView field, const ColumnInfo& column)
         addNull();
     }
 }
+
+// An insert into one table, prepared for one row and for a block of rows: the rows of a list share
+// one statement's work (its cursors, its statement journal) a block at a time.
+struct TableInsert
+{
+    static constexpr qsizetype kRowsPerBlock = 16;
+
+    Statement one;
+    Statement block;
+    qsizetype columns = 0;
+
+    // `names`: the quoted columns the values fill, in order.
+    TableInsert(Database& db, const QString& table, const QStringList& names) : columns(names.size())
+    {
+        const QString row = u'(' + placeholders(columns) + u')';
+        QStringList rows;
+        for (qsizetype i = 0; i < kRowsPerBlock; ++i)
+            rows << row;
+        const QString insert =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Database::quoteIdentifier(table), names.join(u','));
+        one = Statement(db, insert + row);
+        block = Statement(db, insert + rows.join(u','));
+    }
+    TableInsert() = default;
+
+    // Writes `rows` (values of whole rows, in order) in blocks, the rest one by one.
+    void run(const RowValues& rows)
+    {
+        const size_t perRow = size_t(columns);
+        const size_t perBlock = perRow * size_t(kRowsPerBlock);
+        size_t first = 0;
+        for (; first + perBlock <= rows.size(); first += perBlock)
+            rows.runOn(block, first, perBlock);
+        for (; first < rows.size(); first += perRow)
+            rows.runOn(one, first, perRow);
+    }
+};
 
 // How a written column gets its value: the computer name, the configuration id, or a field of the
 // record converted by the column's kind.
@@ -296,7 +337,7 @@ struct cQelImport::Statements
         std::vector<ColumnSource> sources;
         qsizetype fieldCount = 0;
         Statement remove;
-        Statement insert;
+        TableInsert insert;
     };
 
     RowTable rowTables[std::size(kRecordSections)];
@@ -307,23 +348,28 @@ struct cQelImport::Statements
     Statement netInsert[2];
     Statement stampUpdate;
     Statement deviceRemove;
-    Statement deviceInsert;
-    Statement displayInsert;
-    Statement boardInsert;
-    Statement networkInsert;
+    TableInsert deviceInsert;
+    TableInsert displayInsert;
+    TableInsert boardInsert;
+    TableInsert networkInsert;
     Statement personalRemove;
     Statement personalInsert;
-    // Reused for every row.
+    // Reused for every file.
     std::vector<QByteArrayView> fields;
     RowValues row;
+    RowValues deviceRows;
+    RowValues displayRows;
+    RowValues boardRows;
+    RowValues networkRows;
 
     explicit Statements(Database& db);
 
 private:
-    static Statement insertInto(Database& db, const QString& table, qsizetype columnCount);
+    // The names of the first `columnCount` columns of `table`, quoted.
+    static QStringList firstColumns(Database& db, const QString& table, qsizetype columnCount);
 };
 
-Statement cQelImport::Statements::insertInto(Database& db, const QString& table, qsizetype columnCount)
+QStringList cQelImport::Statements::firstColumns(Database& db, const QString& table, qsizetype columnCount)
 {
     QStringList names;
     const auto& columns = db.tableColumns(table);
@@ -331,8 +377,7 @@ Statement cQelImport::Statements::insertInto(Database& db, const QString& table,
         throw AppError(1, QStringLiteral("Table %1 has fewer columns than the inventory needs.").arg(table));
     for (qsizetype i = 0; i < columnCount; ++i)
         names << Database::quoteIdentifier(columns[i].name);
-    return Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(Database::quoteIdentifier(table), names.join(u','), placeholders(columnCount)));
+    return names;
 }
 
 cQelImport::Statements::Statements(Database& db)
@@ -410,9 +455,7 @@ cQelImport::Statements::Statements(Database& db)
             Statement(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
                               .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(columns[0].name),
                                    Database::quoteIdentifier(columns[1].name)));
-        listTable.insert =
-            Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(Database::quoteIdentifier(table), names.join(u','), placeholders(names.size())));
+        listTable.insert = TableInsert(db, table, names);
     }
 
     // Net: columns 0 to 4 from the record (the computer name as written, never cut: it keys every
@@ -444,13 +487,17 @@ cQelImport::Statements::Statements(Database& db)
     deviceRemove =
         Statement(db, QStringLiteral("DELETE FROM DeviceData WHERE %1 = ? AND %2 = ?")
                           .arg(Database::quoteIdentifier(devices[1].name), Database::quoteIdentifier(devices[2].name)));
-    deviceInsert = insertInto(db, QStringLiteral("DeviceData"), 12);
-    displayInsert = insertInto(db, QStringLiteral("DeviceDisplay"), 3);
-    boardInsert = insertInto(db, QStringLiteral("DeviceMotherBoard"), 8);
-    networkInsert = insertInto(db, QStringLiteral("DeviceNetwork"), 10);
+    for (auto [insert, table, columnCount] :
+         {std::tuple{&deviceInsert, "DeviceData", 12}, std::tuple{&displayInsert, "DeviceDisplay", 3},
+          std::tuple{&boardInsert, "DeviceMotherBoard", 8}, std::tuple{&networkInsert, "DeviceNetwork", 10}}) {
+        const QString name = QString::fromLatin1(table);
+        *insert = TableInsert(db, name, firstColumns(db, name, columnCount));
+    }
 
     personalRemove = Statement(db, QStringLiteral("DELETE FROM Personal WHERE COMPUTERNAME = ?"));
-    personalInsert = insertInto(db, QStringLiteral("Personal"), 12);
+    const QStringList personal = firstColumns(db, QStringLiteral("Personal"), 12);
+    personalInsert = Statement(db, QStringLiteral("INSERT INTO Personal (%1) VALUES (%2)")
+                                       .arg(personal.join(u','), placeholders(personal.size())));
 }
 
 cQelImport::cQelImport(Database& db, ImportTimeFrame timeFrame, QObject* parent)
@@ -776,16 +823,17 @@ void cQelImport::ImportList(size_t table, QByteArrayView computerUtf8, int confI
     list.remove.bindText(1, computerUtf8);
     list.remove.bindInteger(2, confId);
     list.remove.runBound();
+    RowValues& rows = m_statements->row;
+    rows.clear();
     KeyName keyName;
     for (int k = 0; k < count; ++k) {
         const QByteArrayView entry = m_reader->value(section, keyName("INFO", k)).value_or(QByteArrayView());
         if (entry.isEmpty())
             continue;
         splitFields(entry, list.fieldCount, m_statements->fields);
-        m_statements->row.clear();
-        addRecordRow(m_statements->row, list.sources, m_statements->fields, computerUtf8, confId);
-        m_statements->row.runOn(list.insert);
+        addRecordRow(rows, list.sources, m_statements->fields, computerUtf8, confId);
     }
+    list.insert.run(rows);
 }
 
 void cQelImport::ImportDevices(QByteArrayView computerUtf8, int confId, int count)
@@ -794,6 +842,13 @@ void cQelImport::ImportDevices(QByteArrayView computerUtf8, int confId, int coun
     s.deviceRemove.bindText(1, computerUtf8);
     s.deviceRemove.bindInteger(2, confId);
     s.deviceRemove.runBound();
+    // The rows of each table in the order of the entries, each table written after the loop.
+    RowValues& devices = s.deviceRows;
+    RowValues& displays = s.displayRows;
+    RowValues& boards = s.boardRows;
+    RowValues& networks = s.networkRows;
+    for (RowValues* rows : {&devices, &displays, &boards, &networks})
+        rows->clear();
     KeyName keyName;
     std::array<char, 8> date{};
     for (int k = 0; k < count; ++k) {
@@ -805,32 +860,28 @@ void cQelImport::ImportDevices(QByteArrayView computerUtf8, int confId, int coun
         const QByteArrayView keyText(key.data(), qsizetype(key.size()));
         const QByteArrayView category = device.value("Cat", '|');
         const QByteArrayView name = device.value("DevName", '|');
-        m_statements->row.clear();
-        m_statements->row.addUtf8(keyText);
-        m_statements->row.addUtf8(computerUtf8);
-        m_statements->row.addInteger(confId);
-        m_statements->row.addText(category);
-        m_statements->row.addText(device.value("Prob", '|'));
-        m_statements->row.addText(name);
-        m_statements->row.addUtf8(deviceDate(device.value("DvrDate", '|'), date));
+        devices.addUtf8(keyText);
+        devices.addUtf8(computerUtf8);
+        devices.addInteger(confId);
+        devices.addText(category);
+        devices.addText(device.value("Prob", '|'));
+        devices.addText(name);
+        devices.addUtf8(deviceDate(device.value("DvrDate", '|'), date));
         for (const char* column : {"IO", "IRQ", "DMA", "MEM"})
-            m_statements->row.addText(device.value(column, '|'));
+            devices.addText(device.value(column, '|'));
         if (equalsUpper(category, "MODEM")) {
-            m_statements->row.addText(device.value("AttTo", '|'));
+            devices.addText(device.value("AttTo", '|'));
         } else if (equalsUpper(category, "NT EVENTLOG")) {
             const QByteArrayView description = device.value("Description", '|');
-            m_statements->row.addText(description.first(std::min<qsizetype>(description.size(), 50)));
+            devices.addText(description.first(std::min<qsizetype>(description.size(), 50)));
         } else {
-            m_statements->row.addNull();
+            devices.addNull();
         }
-        m_statements->row.runOn(s.deviceInsert);
 
         if (equalsUpper(category, "DISPLAY ADAPTERS")) {
-            m_statements->row.clear();
-            m_statements->row.addUtf8(keyText);
-            m_statements->row.addText(device.value("VidMem", ';'));
-            m_statements->row.addText(device.value("DACType", ';'));
-            m_statements->row.runOn(s.displayInsert);
+            displays.addUtf8(keyText);
+            displays.addText(device.value("VidMem", ';'));
+            displays.addText(device.value("DACType", ';'));
         } else if (equalsUpper(category, "NETWORK ADAPTERS")) {
             const QByteArrayView bindings = device.value("PCount", ';');
             if (bindings.isEmpty())
@@ -843,26 +894,26 @@ void cQelImport::ImportDevices(QByteArrayView computerUtf8, int confId, int coun
                 const QByteArrayView protocol = device.value(keyName("PR", i), ';');
                 if (protocol.isEmpty())
                     continue;
-                m_statements->row.clear();
-                m_statements->row.addUtf8(keyText);
-                m_statements->row.addInteger(i);
-                m_statements->row.addText(protocol);
+                networks.addUtf8(keyText);
+                networks.addInteger(i);
+                networks.addText(protocol);
                 for (const char* prefix : {"IP", "Mk", "Gw", "WS1", "WS2"})
-                    m_statements->row.addText(device.value(keyName(prefix, i), ';'));
-                m_statements->row.addText(device.value(keyName("Client", i, "0"), ';'));
-                m_statements->row.addText(device.value(keyName("Client", i, "1"), ';'));
-                m_statements->row.runOn(s.networkInsert);
+                    networks.addText(device.value(keyName(prefix, i), ';'));
+                networks.addText(device.value(keyName("Client", i, "0"), ';'));
+                networks.addText(device.value(keyName("Client", i, "1"), ';'));
             }
         } else if (equalsUpper(category, "SYSTEM DEVICES") && equalsUpper(name, "SYSTEM BOARD")) {
-            m_statements->row.clear();
-            m_statements->row.addUtf8(keyText);
-            m_statements->row.addText(device.value("BName", ';'));
-            m_statements->row.addUtf8(deviceDate(device.value("BDate", ';'), date));
+            boards.addUtf8(keyText);
+            boards.addText(device.value("BName", ';'));
+            boards.addUtf8(deviceDate(device.value("BDate", ';'), date));
             for (const char* column : {"BVer", "BUSType", "CPU", "MachType", "Model"})
-                m_statements->row.addText(device.value(column, ';'));
-            m_statements->row.runOn(s.boardInsert);
+                boards.addText(device.value(column, ';'));
         }
     }
+    s.deviceInsert.run(devices);
+    s.displayInsert.run(displays);
+    s.boardInsert.run(boards);
+    s.networkInsert.run(networks);
 }
 
 void cQelImport::ImportPnfFiles(const std::vector<PendingFile>& files)

@@ -166,7 +166,7 @@ Seconds bareInsert(const QString& source, const QString& target)
     return result;
 }
 
-Seconds catFiles(const QStringList& files)
+double catSeconds(const QStringList& files)
 {
     QProcess cat;
     cat.setStandardOutputFile(QProcess::nullDevice());
@@ -174,8 +174,5 @@ Seconds catFiles(const QStringList& files)
     cat.start(QStringLiteral("cat"), QStringList{QStringLiteral("--")} + files);
     if (!cat.waitForFinished(-1) || cat.exitStatus() != QProcess::NormalExit || cat.exitCode() != 0)
         throw AppError(1, QStringLiteral("cat failed: %1").arg(cat.errorString()));
-    Seconds result;
-    // cat's CPU is another process's: only the wall time compares.
-    result.keepBest(watch.wall(), watch.wall());
-    return result;
+    return watch.wall();
 }

@@ -34,8 +34,9 @@ qint64 inventoryRows(const QString& path);
 // inventory database at `target` through SQLite's C API, opened as the console opens a database
 // (same flags and pragmas, same schema and indexes): one prepared INSERT per table,
 // sqlite3_bind_int64/double/text on the values as stored, one transaction. Rows are read into
-// memory a table at a time with the clock stopped; the figure is the binding, stepping and commit.
+// memory a table at a time with the clock stopped; the figure (of one run) is the binding, stepping
+// and commit.
 Seconds bareInsert(const QString& source, const QString& target);
 
-// Time of `cat` reading `files` into /dev/null in one process: the anchor of reading files.
-Seconds catFiles(const QStringList& files);
+// Wall time of `cat` reading `files` into /dev/null in one process: the anchor of reading files.
+double catSeconds(const QStringList& files);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -63,7 +64,7 @@ qint64 folderBytes(const QString& dir)
     return bytes;
 }
 
-bool measure(int computers, double& bytesPerSecond)
+bool measure(int computers, double& rowsPerSecond)
 {
     QTemporaryDir dir;
     const QString inf = dir.filePath(QStringLiteral("INF"));
@@ -83,19 +84,20 @@ bool measure(int computers, double& bytesPerSecond)
     Seconds bare;
     for (int run = 0; run < kRuns; ++run) {
         const QString barePath = dir.filePath(QStringLiteral("bare.mdb"));
-        bare.keepBest(bareInsert(path, barePath).wall, 0);
+        const Seconds one = bareInsert(path, barePath);
+        bare.keepBest(one.wall, one.cpu);
         QFile::remove(barePath);
     }
     const QStringList files = folderFiles(inf);
-    Seconds cat;
+    double cat = 1e9;
     for (int run = 0; run < kRuns; ++run)
-        cat.keepBest(catFiles(files).wall, 0);
+        cat = std::min(cat, catSeconds(files));
 
     const qint64 rows = inventoryRows(path);
     const qsizetype fileCount = files.size();
-    bytesPerSecond = folderBytes(inf) / import.wall;
+    rowsPerSecond = rows / import.wall;
     const double importRatio = import.wall / bare.wall;
-    const double unchangedRatio = (fileCount / unchanged.wall) / (fileCount / cat.wall);
+    const double unchangedRatio = (fileCount / unchanged.wall) / (fileCount / cat);
     std::printf("%d computers (geninf %d DIR 42): %lld files, %lld rows; best of %d runs, wall time\n", computers,
                 computers, static_cast<long long>(fileCount), static_cast<long long>(rows), kRuns);
     std::printf("  import into an empty database      %8.3f s  (%.0f rows/s; CPU of the calling thread %.3f s)\n",
@@ -105,8 +107,7 @@ bool measure(int computers, double& bytesPerSecond)
                 importRatio <= kImportGoal ? "met" : "NOT MET");
     std::printf("  unchanged re-import (quick import)  %8.3f s  (%.0f files/s)\n", unchanged.wall,
                 fileCount / unchanged.wall);
-    std::printf("    anchor: cat of the same files into /dev/null %8.3f s  (%.0f files/s)\n", cat.wall,
-                fileCount / cat.wall);
+    std::printf("    anchor: cat of the same files into /dev/null %8.3f s  (%.0f files/s)\n", cat, fileCount / cat);
     std::printf("    files/s against cat %.2fx   goal >= %.2fx  %s\n", unchangedRatio, kUnchangedGoal,
                 unchangedRatio >= kUnchangedGoal ? "met" : "NOT MET");
     std::fflush(stdout);
@@ -124,8 +125,8 @@ QByteArray damagedAdapterFile(const QString& computer)
            "[DEVICE]\r\nINFO0=1|\r\n[DEVICEDATA]\r\nINFO0=" + entry + "\r\n";
 }
 
-// Damaged adapter entries must cost about what their length says, like any file of that size.
-bool measureDamaged(int files, double normalBytesPerSecond)
+// Damaged adapter entries must cost what their rows cost, like the rows of any other file.
+bool measureDamaged(int files, double normalRowsPerSecond)
 {
     QTemporaryDir dir;
     const QString inf = dir.filePath(QStringLiteral("INF"));
@@ -142,13 +143,14 @@ bool measureDamaged(int files, double normalBytesPerSecond)
         if (!firstImport(inf, path, import))
             return false;
     }
-    const double rate = bytes / import.wall;
+    const qint64 rows = inventoryRows(path);
+    const double rate = rows / import.wall;
     std::printf("damaged adapter entries (PCount=32767): %d files of %.2f MB, each imported twice, %lld rows\n", files,
-                bytes / 1e6 / files, static_cast<long long>(inventoryRows(path)));
-    std::printf("  import %8.3f s  (%.1f MB/s)", import.wall, rate / 1e6);
-    if (normalBytesPerSecond > 0)
-        std::printf("; time per MB %.2fx that of the generated files (goal: linear in the length, near 1x)",
-                    normalBytesPerSecond / rate);
+                bytes / 1e6 / files, static_cast<long long>(rows));
+    std::printf("  import %8.3f s  (%.0f rows/s)", import.wall, rate);
+    if (normalRowsPerSecond > 0)
+        std::printf("; time per row %.2fx that of the generated files (about 1x: the count costs nothing)",
+                    normalRowsPerSecond / rate);
     std::printf("\n");
     std::fflush(stdout);
     return true;
@@ -168,15 +170,15 @@ int main(int argc, char** argv)
         for (const QString& arg : args)
             sizes << arg.toInt();
     }
-    double bytesPerSecond = 0;
+    double rowsPerSecond = 0;
     for (int n : sizes) {
-        if (!measure(n, bytesPerSecond)) {
+        if (!measure(n, rowsPerSecond)) {
             std::fprintf(stderr, "bench_import: run of %d computers failed\n", n);
             return 1;
         }
     }
     const int damaged = args.contains(QStringLiteral("--smoke")) ? 1 : 4;
-    if (!measureDamaged(damaged, bytesPerSecond)) {
+    if (!measureDamaged(damaged, rowsPerSecond)) {
         std::fprintf(stderr, "bench_import: run of damaged files failed\n");
         return 1;
     }

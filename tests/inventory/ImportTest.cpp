@@ -469,3 +469,37 @@ TEST_F(ImportTest, UnreadableFolderSaysSo)
     }
     EXPECT_EQ(count("SELECT count(*) FROM Net"), 0);
 }
+
+// Long lists are written a block of rows at a time: each table still gets the rows in the order of
+// the file, and a failure in a later block leaves nothing of the file.
+TEST_F(ImportTest, LongListsKeepTheirOrderAndFailWhole)
+{
+    auto computer = [](const QString& name) {
+        InfoFileBuilder file;
+        file.section("NET").record("INFO0", {name, "admin", "20261201", "08:00:00", "00A0C9000000"});
+        file.section("UNINSTALL").record("INFO0", {"40"});
+        file.section("UNINSTALLDATA");
+        for (int k = 39; k >= 0; --k) { // keys in any order; INFO7 missing
+            if (k != 7)
+                file.record(QStringLiteral("INFO%1").arg(k), {QStringLiteral("P%1").arg(k), "u"});
+        }
+        return file;
+    };
+    writeInfo("ALPHA.org", computer("ALPHA"));
+    writeInfo("BETA.org", computer("BETA"));
+    db.execute("CREATE TRIGGER fail BEFORE INSERT ON UninstallData WHEN NEW.COMPUTERNAME = 'BETA' AND "
+               "NEW.\"Program Name\" = 'P20' BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+
+    const Run run = import();
+    EXPECT_FALSE(run.result);
+    QStringList expected;
+    for (int k = 0; k < 40; ++k) {
+        if (k != 7)
+            expected << QStringLiteral("P%1").arg(k);
+    }
+    EXPECT_EQ(text("SELECT group_concat(\"Program Name\") FROM (SELECT \"Program Name\" FROM UninstallData WHERE "
+                   "COMPUTERNAME = 'ALPHA' AND ConfID = 0 ORDER BY rowid)"),
+              expected.join(u','));
+    EXPECT_EQ(count("SELECT count(*) FROM UninstallData WHERE COMPUTERNAME = 'BETA'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM Net WHERE COMPUTERNAME = 'BETA'"), 0);
+}

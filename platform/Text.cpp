@@ -81,13 +81,20 @@ double leadingNumber(QStringView text)
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))
         ++i;
     const qsizetype start = i;
+    const bool negative = i < n && text[i] == u'-';
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
     qsizetype digits = 0;
+    qint64 whole = 0;
     while (i < n && isAsciiDigit(text[i])) {
+        if (digits < 15)
+            whole = whole * 10 + (text[i].unicode() - u'0');
         ++i;
         ++digits;
     }
+    // A whole number of up to 15 digits is exact as a double: no conversion through a string.
+    if (digits > 0 && digits <= 15 && (i == n || (text[i] != u'.' && text[i] != u'e' && text[i] != u'E')))
+        return negative ? -double(whole) : double(whole);
     if (i < n && text[i] == u'.') {
         ++i;
         while (i < n && isAsciiDigit(text[i])) {

@@ -391,6 +391,11 @@ Transaction::Transaction(Database& db, const char* name) : m_db(db), m_name(QStr
     m_db.execute(QStringLiteral("SAVEPOINT ") + m_name);
 }
 
+Transaction::Transaction(Database& db, Outermost) : m_db(db)
+{
+    m_db.execute(QStringLiteral("BEGIN"));
+}
+
 Transaction::~Transaction()
 {
     if (!m_open)
@@ -404,13 +409,17 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.execute(QStringLiteral("RELEASE ") + m_name);
+    m_db.execute(m_name.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
     m_open = false;
 }
 
 void Transaction::rollback()
 {
     m_open = false;
+    if (m_name.isEmpty()) {
+        m_db.execute(QStringLiteral("ROLLBACK"));
+        return;
+    }
     m_db.execute(QStringLiteral("ROLLBACK TO ") + m_name);
     m_db.execute(QStringLiteral("RELEASE ") + m_name);
 }

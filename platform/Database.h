@@ -124,6 +124,13 @@ class Transaction
 public:
     // Starts a savepoint, which nests inside an outer transaction.
     explicit Transaction(Database& db, const char* name = "work");
+    // Starts a transaction that nothing encloses (BEGIN). Unlike a savepoint that starts one, it lets
+    // SQLite drop the undo pages of each statement when the statement ends, which a long run of
+    // writes into a large database needs.
+    struct Outermost
+    {
+    };
+    Transaction(Database& db, Outermost);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -133,6 +140,6 @@ public:
 
 private:
     Database& m_db;
-    QString m_name;
+    QString m_name; // empty for the outermost transaction
     bool m_open = true;
 };

@@ -5,15 +5,19 @@
 #include "DeviceEntry.h"
 #include "Files.h"
 #include "Guid.h"
+#include "InOrderWorkers.h"
 #include "Text.h"
 #include "Ui.h"
 #include "cINIReader.h"
 
 #include <QDir>
+#include <QSignalBlocker>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -213,38 +217,41 @@ void RowValues::addField(QByteArrayView field, const ColumnInfo& column)
     }
 }
 
-// An insert into one table, prepared for one row and for a block of rows: the rows of a list share
-// one statement's work (its cursors, its statement journal) a block at a time.
+// An insert into one table, prepared for one row and, where it pays, for a block of rows: the rows
+// of a list share one statement's work (its cursors) a block at a time.
 struct TableInsert
 {
     static constexpr qsizetype kRowsPerBlock = 16;
+    // A statement of many rows into a table with a unique key journals the pages it changes, so that
+    // a duplicate can undo it alone: that costs more than the blocks save.
+    enum class Rows { InBlocks, OneByOne };
 
     Statement one;
-    Statement block;
+    Statement block; // not valid for rows one by one
     qsizetype columns = 0;
 
     // `names`: the quoted columns the values fill, in order.
-    TableInsert(Database& db, const QString& table, const QStringList& names) : columns(names.size())
+    TableInsert(Database& db, const QString& table, const QStringList& names, Rows rows) : columns(names.size())
     {
         const QString row = u'(' + placeholders(columns) + u')';
-        QStringList rows;
-        for (qsizetype i = 0; i < kRowsPerBlock; ++i)
-            rows << row;
         const QString insert =
             QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Database::quoteIdentifier(table), names.join(u','));
         one = Statement(db, insert + row);
-        block = Statement(db, insert + rows.join(u','));
+        if (rows == Rows::InBlocks)
+            block = Statement(db, insert + QStringList(kRowsPerBlock, row).join(u','));
     }
     TableInsert() = default;
 
-    // Writes `rows` (values of whole rows, in order) in blocks, the rest one by one.
+    // Writes `rows` (values of whole rows, in order) in blocks where there are, the rest one by one.
     void run(const RowValues& rows)
     {
         const size_t perRow = size_t(columns);
-        const size_t perBlock = perRow * size_t(kRowsPerBlock);
         size_t first = 0;
-        for (; first + perBlock <= rows.size(); first += perBlock)
-            rows.runOn(block, first, perBlock);
+        if (block.isValid()) {
+            const size_t perBlock = perRow * size_t(kRowsPerBlock);
+            for (; first + perBlock <= rows.size(); first += perBlock)
+                rows.runOn(block, first, perBlock);
+        }
         for (; first < rows.size(); first += perRow)
             rows.runOn(one, first, perRow);
     }
@@ -321,28 +328,106 @@ qint64 ImportTimeFrame::seconds() const
     return unitSeconds[unit] * amount;
 }
 
-// Prepared once per run, reused for every file, with the sources of the columns each one writes.
+// Where the columns of each table get their values: read by the workers that turn files into rows.
+struct cQelImport::Layout
+{
+    struct Table
+    {
+        std::vector<ColumnSource> sources;
+        qsizetype fieldCount = 0; // fields of the record the columns read
+        QStringList names;        // the columns written, quoted, in the order of the sources
+    };
+
+    Table rowTables[std::size(kRecordSections)];
+    Table listTables[std::size(kListSections)];
+    Table net; // Net columns 0 to 4
+
+    explicit Layout(Database& db);
+};
+
+cQelImport::Layout::Layout(Database& db)
+{
+    auto fieldCountOf = [](const std::vector<ColumnSource>& sources) {
+        qsizetype count = 0;
+        for (const ColumnSource& source : sources) {
+            if (source.kind == ColumnSource::Field)
+                count = std::max<qsizetype>(count, source.field + 1);
+        }
+        return count;
+    };
+
+    for (size_t i = 0; i < std::size(kRecordSections); ++i) {
+        Table& rowTable = rowTables[i];
+        const std::vector<ColumnInfo>& columns = db.tableColumns(QString::fromLatin1(kRecordSections[i].section));
+        // The record's fields fill the columns other than the computer name and the configuration,
+        // in order; a field whose column has a kind that is not written is passed over.
+        int field = 0;
+        for (const ColumnInfo& column : columns) {
+            const QString upper = column.name.toUpper();
+            if (upper == u"COMPUTERNAME") {
+                rowTable.sources.push_back(ColumnSource{ColumnSource::Computer, 0, column});
+            } else if (upper == u"CONFID") {
+                rowTable.sources.push_back(ColumnSource{ColumnSource::Configuration, 0, column});
+            } else {
+                if (column.kind != FieldKind::Other)
+                    rowTable.sources.push_back(ColumnSource{ColumnSource::Field, field, column});
+                ++field;
+            }
+            if (isWrittenByPosition(column))
+                rowTable.names << Database::quoteIdentifier(column.name);
+        }
+        rowTable.fieldCount = fieldCountOf(rowTable.sources);
+    }
+
+    for (size_t i = 0; i < std::size(kListSections); ++i) {
+        const QString table = QString::fromLatin1(kListSections[i].table);
+        Table& listTable = listTables[i];
+        const std::vector<ColumnInfo>& columns = db.tableColumns(table);
+        if (columns.size() < 2)
+            throw AppError(1, QStringLiteral("Table %1 has fewer columns than the inventory needs.").arg(table));
+        // Columns 0 and 1 hold the computer name and the configuration; field k fills column k + 2.
+        listTable.sources = {ColumnSource{ColumnSource::Computer, 0, columns[0]},
+                             ColumnSource{ColumnSource::Configuration, 0, columns[1]}};
+        listTable.names << Database::quoteIdentifier(columns[0].name) << Database::quoteIdentifier(columns[1].name);
+        for (int position = 2; position < int(columns.size()); ++position) {
+            if (!isWrittenByPosition(columns[position]))
+                continue;
+            listTable.names << Database::quoteIdentifier(columns[position].name);
+            listTable.sources.push_back(ColumnSource{ColumnSource::Field, position - 2, columns[position]});
+        }
+        listTable.fieldCount = fieldCountOf(listTable.sources);
+    }
+
+    // Net: columns 0 to 4 from the record (the computer name as written, never cut: it keys every
+    // row of the computer), then the stamp of the configuration imported.
+    const auto& columns = db.tableColumns(QStringLiteral("Net"));
+    if (columns.size() < 5)
+        throw AppError(1, QStringLiteral("Table Net has fewer columns than the inventory needs."));
+    net.sources.push_back(ColumnSource{ColumnSource::Computer, 0, columns[0]});
+    for (int position = 1; position < 5; ++position)
+        net.sources.push_back(ColumnSource{ColumnSource::Field, position, columns[position]});
+    for (int position = 0; position < 5; ++position)
+        net.names << Database::quoteIdentifier(columns[position].name);
+    net.fieldCount = 5;
+}
+
+// Prepared once per run and reused for every file; used by the writer (this thread) only.
 struct cQelImport::Statements
 {
     struct RowTable
     {
-        std::vector<ColumnSource> sources;
-        qsizetype fieldCount = 0; // fields of the record the columns read
         Statement select;
         Statement insert;
         Statement update;
     };
     struct ListTable
     {
-        std::vector<ColumnSource> sources;
-        qsizetype fieldCount = 0;
         Statement remove;
         TableInsert insert;
     };
 
     RowTable rowTables[std::size(kRecordSections)];
     ListTable listTables[std::size(kListSections)];
-    std::vector<ColumnSource> netSources; // Net columns 0 to 4
     Statement netSelect[3];
     Statement netUpdate[2];
     Statement netInsert[2];
@@ -354,15 +439,8 @@ struct cQelImport::Statements
     TableInsert networkInsert;
     Statement personalRemove;
     Statement personalInsert;
-    // Reused for every file.
-    std::vector<QByteArrayView> fields;
-    RowValues row;
-    RowValues deviceRows;
-    RowValues displayRows;
-    RowValues boardRows;
-    RowValues networkRows;
 
-    explicit Statements(Database& db);
+    Statements(Database& db, const Layout& layout);
 
 private:
     // The names of the first `columnCount` columns of `table`, quoted.
@@ -380,93 +458,32 @@ QStringList cQelImport::Statements::firstColumns(Database& db, const QString& ta
     return names;
 }
 
-cQelImport::Statements::Statements(Database& db)
+cQelImport::Statements::Statements(Database& db, const Layout& layout)
 {
-    auto namesOf = [](const std::vector<ColumnInfo>& columns, const std::vector<int>& positions) {
-        QStringList names;
-        for (int position : positions)
-            names << Database::quoteIdentifier(columns[position].name);
-        return names;
-    };
-    auto fieldCountOf = [](const std::vector<ColumnSource>& sources) {
-        qsizetype count = 0;
-        for (const ColumnSource& source : sources) {
-            if (source.kind == ColumnSource::Field)
-                count = std::max<qsizetype>(count, source.field + 1);
-        }
-        return count;
-    };
-
     for (size_t i = 0; i < std::size(kRecordSections); ++i) {
-        const QString table = QString::fromLatin1(kRecordSections[i].section);
+        const QString table = Database::quoteIdentifier(QString::fromLatin1(kRecordSections[i].section));
+        const QStringList& names = layout.rowTables[i].names;
         RowTable& rowTable = rowTables[i];
-        const std::vector<ColumnInfo>& columns = db.tableColumns(table);
-        // The record's fields fill the columns other than the computer name and the configuration,
-        // in order; a field whose column has a kind that is not written is passed over.
-        std::vector<int> written;
-        int field = 0;
-        for (int position = 0; position < int(columns.size()); ++position) {
-            const ColumnInfo& column = columns[position];
-            const QString upper = column.name.toUpper();
-            if (upper == u"COMPUTERNAME") {
-                rowTable.sources.push_back(ColumnSource{ColumnSource::Computer, 0, column});
-            } else if (upper == u"CONFID") {
-                rowTable.sources.push_back(ColumnSource{ColumnSource::Configuration, 0, column});
-            } else {
-                if (column.kind != FieldKind::Other)
-                    rowTable.sources.push_back(ColumnSource{ColumnSource::Field, field, column});
-                ++field;
-            }
-            if (isWrittenByPosition(column))
-                written.push_back(position);
-        }
-        rowTable.fieldCount = fieldCountOf(rowTable.sources);
-        const QStringList names = namesOf(columns, written);
-        rowTable.select =
-            Statement(db, QStringLiteral("SELECT rowid FROM %1 WHERE COMPUTERNAME = ? AND ConfID = ? LIMIT 1")
-                              .arg(Database::quoteIdentifier(table)));
-        rowTable.insert =
-            Statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(Database::quoteIdentifier(table), names.join(u','), placeholders(names.size())));
-        rowTable.update =
-            Statement(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                              .arg(Database::quoteIdentifier(table), names.join(QStringLiteral(" = ?, "))));
+        rowTable.select = Statement(
+            db, QStringLiteral("SELECT rowid FROM %1 WHERE COMPUTERNAME = ? AND ConfID = ? LIMIT 1").arg(table));
+        rowTable.insert = Statement(
+            db,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), placeholders(names.size())));
+        rowTable.update = Statement(
+            db,
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, names.join(QStringLiteral(" = ?, "))));
     }
 
     for (size_t i = 0; i < std::size(kListSections); ++i) {
         const QString table = QString::fromLatin1(kListSections[i].table);
+        const QStringList& names = layout.listTables[i].names;
         ListTable& listTable = listTables[i];
-        const std::vector<ColumnInfo>& columns = db.tableColumns(table);
-        if (columns.size() < 2)
-            throw AppError(1, QStringLiteral("Table %1 has fewer columns than the inventory needs.").arg(table));
-        // Columns 0 and 1 hold the computer name and the configuration; field k fills column k + 2.
-        std::vector<int> written{0, 1};
-        listTable.sources = {ColumnSource{ColumnSource::Computer, 0, columns[0]},
-                             ColumnSource{ColumnSource::Configuration, 0, columns[1]}};
-        for (int position = 2; position < int(columns.size()); ++position) {
-            if (!isWrittenByPosition(columns[position]))
-                continue;
-            written.push_back(position);
-            listTable.sources.push_back(ColumnSource{ColumnSource::Field, position - 2, columns[position]});
-        }
-        listTable.fieldCount = fieldCountOf(listTable.sources);
-        const QStringList names = namesOf(columns, written);
-        listTable.remove =
-            Statement(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                              .arg(Database::quoteIdentifier(table), Database::quoteIdentifier(columns[0].name),
-                                   Database::quoteIdentifier(columns[1].name)));
-        listTable.insert = TableInsert(db, table, names);
+        listTable.remove = Statement(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                                             .arg(Database::quoteIdentifier(table), names[0], names[1]));
+        listTable.insert = TableInsert(db, table, names, TableInsert::Rows::InBlocks);
     }
 
-    // Net: columns 0 to 4 from the record (the computer name as written, never cut: it keys every
-    // row of the computer), then the stamp of the configuration imported.
-    const auto& net = db.tableColumns(QStringLiteral("Net"));
-    if (net.size() < 5)
-        throw AppError(1, QStringLiteral("Table Net has fewer columns than the inventory needs."));
-    netSources.push_back(ColumnSource{ColumnSource::Computer, 0, net[0]});
-    for (int position = 1; position < 5; ++position)
-        netSources.push_back(ColumnSource{ColumnSource::Field, position, net[position]});
-    const QStringList recordNames = namesOf(net, {0, 1, 2, 3, 4});
+    const QStringList& recordNames = layout.net.names;
     for (int confId = 0; confId < 3; ++confId) {
         const QString date = QString::fromLatin1(kStampColumns[confId][0]);
         const QString time = QString::fromLatin1(kStampColumns[confId][1]);
@@ -487,17 +504,323 @@ cQelImport::Statements::Statements(Database& db)
     deviceRemove =
         Statement(db, QStringLiteral("DELETE FROM DeviceData WHERE %1 = ? AND %2 = ?")
                           .arg(Database::quoteIdentifier(devices[1].name), Database::quoteIdentifier(devices[2].name)));
-    for (auto [insert, table, columnCount] :
-         {std::tuple{&deviceInsert, "DeviceData", 12}, std::tuple{&displayInsert, "DeviceDisplay", 3},
-          std::tuple{&boardInsert, "DeviceMotherBoard", 8}, std::tuple{&networkInsert, "DeviceNetwork", 10}}) {
+    using Rows = TableInsert::Rows;
+    for (auto [insert, table, columnCount, rows] : {std::tuple{&deviceInsert, "DeviceData", 12, Rows::OneByOne},
+                                                    std::tuple{&displayInsert, "DeviceDisplay", 3, Rows::InBlocks},
+                                                    std::tuple{&boardInsert, "DeviceMotherBoard", 8, Rows::InBlocks},
+                                                    std::tuple{&networkInsert, "DeviceNetwork", 10, Rows::InBlocks}}) {
         const QString name = QString::fromLatin1(table);
-        *insert = TableInsert(db, name, firstColumns(db, name, columnCount));
+        *insert = TableInsert(db, name, firstColumns(db, name, columnCount), rows);
     }
 
     personalRemove = Statement(db, QStringLiteral("DELETE FROM Personal WHERE COMPUTERNAME = ?"));
     const QStringList personal = firstColumns(db, QStringLiteral("Personal"), 12);
     personalInsert = Statement(db, QStringLiteral("INSERT INTO Personal (%1) VALUES (%2)")
                                        .arg(personal.join(u','), placeholders(personal.size())));
+}
+
+// One file of the run as read, and its rows once it has been parsed: each table's rows in the order
+// of the file, texts in UTF-8.
+struct cQelImport::ParsedFile
+{
+    cINIReader reader;
+    QString computer; // configuration files: field 1 of the NET record
+    QByteArray computerUtf8;
+    bool rowsReady = false;
+    RowValues net; // Net columns 0 to 4
+    RowValues records[std::size(kRecordSections)];
+    RowValues lists[std::size(kListSections)];
+    RowValues devices;
+    RowValues displays;
+    RowValues boards;
+    RowValues networks;
+    RowValues personal;
+};
+
+namespace {
+
+// Record INFO0 of a section of the loaded file; empty when it is missing.
+QByteArrayView recordOf(const cINIReader& reader, QByteArrayView section)
+{
+    return reader.value(section, "INFO0").value_or(QByteArrayView());
+}
+
+// The computer name as SQLite's NOCASE compares it: ASCII letters in one case, other bytes as they are.
+QByteArray nocaseKey(QByteArrayView utf8)
+{
+    QByteArray key = utf8.toByteArray();
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return key;
+}
+
+// The rows of the entries of section DEVICEDATA: one DeviceData row each, and the detail rows of
+// display adapters, network adapters and the system board.
+void parseDevices(const cINIReader& reader, int count, QByteArrayView computerUtf8, int confId, RowValues& devices,
+                  RowValues& displays, RowValues& boards, RowValues& networks)
+{
+    for (RowValues* rows : {&devices, &displays, &boards, &networks})
+        rows->clear();
+    KeyName keyName;
+    std::array<char, 8> date{};
+    for (int k = 0; k < count; ++k) {
+        const QByteArrayView entry = reader.value("DEVICEDATA", keyName("INFO", k)).value_or(QByteArrayView());
+        if (entry.isEmpty())
+            continue;
+        const DeviceEntry device(entry);
+        const std::array<char, 36> key = guid::newGuidText();
+        const QByteArrayView keyText(key.data(), qsizetype(key.size()));
+        const QByteArrayView category = device.value("Cat", '|');
+        const QByteArrayView name = device.value("DevName", '|');
+        devices.addUtf8(keyText);
+        devices.addUtf8(computerUtf8);
+        devices.addInteger(confId);
+        devices.addText(category);
+        devices.addText(device.value("Prob", '|'));
+        devices.addText(name);
+        devices.addUtf8(cQelImport::deviceDate(device.value("DvrDate", '|'), date));
+        for (const char* column : {"IO", "IRQ", "DMA", "MEM"})
+            devices.addText(device.value(column, '|'));
+        if (equalsUpper(category, "MODEM")) {
+            devices.addText(device.value("AttTo", '|'));
+        } else if (equalsUpper(category, "NT EVENTLOG")) {
+            const QByteArrayView description = device.value("Description", '|');
+            devices.addText(description.first(std::min<qsizetype>(description.size(), 50)));
+        } else {
+            devices.addNull();
+        }
+
+        if (equalsUpper(category, "DISPLAY ADAPTERS")) {
+            displays.addUtf8(keyText);
+            displays.addText(device.value("VidMem", ';'));
+            displays.addText(device.value("DACType", ';'));
+        } else if (equalsUpper(category, "NETWORK ADAPTERS")) {
+            const QByteArrayView bindings = device.value("PCount", ';');
+            if (bindings.isEmpty())
+                continue;
+            const int last = leadingCount(bindings);
+            // Only the bindings the entry names can add a row: a damaged count costs nothing.
+            for (const int i : device.bindings()) {
+                if (i > last)
+                    break;
+                const QByteArrayView protocol = device.value(keyName("PR", i), ';');
+                if (protocol.isEmpty())
+                    continue;
+                networks.addUtf8(keyText);
+                networks.addInteger(i);
+                networks.addText(protocol);
+                for (const char* prefix : {"IP", "Mk", "Gw", "WS1", "WS2"})
+                    networks.addText(device.value(keyName(prefix, i), ';'));
+                networks.addText(device.value(keyName("Client", i, "0"), ';'));
+                networks.addText(device.value(keyName("Client", i, "1"), ';'));
+            }
+        } else if (equalsUpper(category, "SYSTEM DEVICES") && equalsUpper(name, "SYSTEM BOARD")) {
+            boards.addUtf8(keyText);
+            boards.addText(device.value("BName", ';'));
+            boards.addUtf8(cQelImport::deviceDate(device.value("BDate", ';'), date));
+            for (const char* column : {"BVer", "BUSType", "CPU", "MachType", "Model"})
+                boards.addText(device.value(column, ';'));
+        }
+    }
+}
+
+} // namespace
+
+void cQelImport::parseConfigurationRows(const Layout& layout, int confId, ParsedFile& parsed)
+{
+    const cINIReader& reader = parsed.reader;
+    const QByteArrayView computer = parsed.computerUtf8;
+    std::vector<QByteArrayView> fields;
+    splitFields(recordOf(reader, "NET"), layout.net.fieldCount, fields);
+    parsed.net.clear();
+    addRecordRow(parsed.net, layout.net.sources, fields, computer, confId);
+    for (size_t i = 0; i < std::size(kRecordSections); ++i) {
+        const Layout::Table& table = layout.rowTables[i];
+        splitFields(recordOf(reader, kRecordSections[i].section), table.fieldCount, fields);
+        parsed.records[i].clear();
+        addRecordRow(parsed.records[i], table.sources, fields, computer, confId);
+    }
+    KeyName keyName;
+    for (size_t i = 0; i < std::size(kListSections); ++i) {
+        const ListSection& section = kListSections[i];
+        splitFields(recordOf(reader, section.countSection), 5, fields);
+        const bool drives = qstrcmp(section.countSection, "DRIVES") == 0;
+        // Counts come from outside: each and their sum are capped to 16 bits rather than stopping the run.
+        int count = drives ? leadingCount(fieldAt(fields, 1)) + leadingCount(fieldAt(fields, 2)) +
+                                 leadingCount(fieldAt(fields, 4))
+                           : leadingCount(fieldAt(fields, 0));
+        count = std::min(count, 32767);
+        const Layout::Table& table = layout.listTables[i];
+        RowValues& rows = parsed.lists[i];
+        rows.clear();
+        for (int k = 0; k < count; ++k) {
+            const QByteArrayView entry = reader.value(section.table, keyName("INFO", k)).value_or(QByteArrayView());
+            if (entry.isEmpty())
+                continue;
+            splitFields(entry, table.fieldCount, fields);
+            addRecordRow(rows, table.sources, fields, computer, confId);
+        }
+    }
+    splitFields(recordOf(reader, "DEVICE"), 1, fields);
+    parseDevices(reader, leadingCount(fieldAt(fields, 0)), computer, confId, parsed.devices, parsed.displays,
+                 parsed.boards, parsed.networks);
+    parsed.rowsReady = true;
+}
+
+void cQelImport::parsePersonalRows(ParsedFile& parsed)
+{
+    RowValues& row = parsed.personal;
+    row.clear();
+    row.addUtf8(parsed.computerUtf8);
+    KeyName keyName;
+    for (int k = 0; k <= 10; ++k)
+        row.addText(parsed.reader.value("DETAIL", keyName("TXTINPUT", k)).value_or("N/A"));
+    parsed.rowsReady = true;
+}
+
+void cQelImport::readFile(const PendingFile& file, int confId, ParsedFile& parsed) const
+{
+    parsed.reader.setINIFilename(file.path);
+    parsed.rowsReady = false;
+    if (confId == 2) {
+        parsed.computer = file.computer;
+        parsed.computerUtf8 = file.computer.toUtf8();
+        if (parsed.reader.loadError().isEmpty() && parsed.reader.size() > 0)
+            parsePersonalRows(parsed);
+        return;
+    }
+    std::vector<QByteArrayView> fields;
+    splitFields(recordOf(parsed.reader, "NET"), 1, fields);
+    parsed.computer = text::fromCp1252(fieldAt(fields, 0));
+    parsed.computerUtf8 = parsed.computer.toUtf8();
+    if (!parsed.reader.loadError().isEmpty() || !files::isSafeFileStem(parsed.computer))
+        return;
+    if (!m_stampsKnown || isChangedAsKnown(parsed.computerUtf8, confId, file.modified))
+        parseConfigurationRows(*m_layout, confId, parsed);
+}
+
+bool cQelImport::isChangedAsKnown(QByteArrayView computerUtf8, int confId, const QDateTime& fileTime) const
+{
+    const auto found = m_knownStamps.constFind(nocaseKey(computerUtf8));
+    return found == m_knownStamps.constEnd() ||
+           IsFileChanged(found->date[confId], found->time[confId], fileTime, m_timeFrame);
+}
+
+void cQelImport::loadKnownStamps()
+{
+    m_knownStamps.clear();
+    Statement select(m_db, QStringLiteral("SELECT COMPUTERNAME, %1, %2, %3, %4 FROM Net")
+                               .arg(QLatin1StringView(kStampColumns[0][0]), QLatin1StringView(kStampColumns[0][1]),
+                                    QLatin1StringView(kStampColumns[1][0]), QLatin1StringView(kStampColumns[1][1])));
+    while (select.step()) {
+        KnownStamps& stamps = m_knownStamps[nocaseKey(select.textUtf8(0))];
+        for (int confId = 0; confId < 2; ++confId) {
+            stamps.date[confId] = select.value(1 + 2 * confId);
+            stamps.time[confId] = select.value(2 + 2 * confId);
+        }
+    }
+}
+
+// ---- handing the files to the writer
+
+// Files [first, end) of the run, in import order (originals, currents, personal files), handed to the
+// writer (this thread) one at a time and committed in transactions of a given number of files. With
+// threads, they are read and parsed ahead, a few files to a piece of work; without, each is read
+// when it is taken.
+class cQelImport::FileSource
+{
+public:
+    FileSource(const cQelImport& engine, Database& db, size_t first, size_t end, size_t filesPerCommit, int threads);
+
+    // Hands the next file to `write`; false when no file is left.
+    bool writeNext(const std::function<void(ParsedFile&)>& write);
+    // Commits what is written so far.
+    void commit();
+    // The file the passes offer next, and the one before which every file is committed.
+    size_t written() const { return m_next; }
+    size_t committed() const { return m_committed; }
+
+private:
+    struct File
+    {
+        const PendingFile* file;
+        int confId; // 2 for a personal file
+    };
+    static constexpr size_t kPiecesAhead = 8;
+    static std::vector<File> runFiles(const cQelImport& engine, size_t end);
+    ParsedFile& slotOf(size_t index)
+    {
+        return m_slots[(index / m_filesPerPiece) % kPiecesAhead * m_filesPerPiece + index % m_filesPerPiece];
+    }
+
+    Database& m_db;
+    const size_t m_first;
+    const size_t m_filesPerCommit;
+    const size_t m_filesPerPiece; // a thread that waits for another costs as much as reading a few files
+    const std::vector<File> m_files;
+    std::vector<ParsedFile> m_slots;
+    size_t m_next = 0;
+    size_t m_committed;
+    std::optional<Transaction> m_transaction;
+    InOrderWorkers m_workers; // last: stopped before the slots go
+};
+
+std::vector<cQelImport::FileSource::File> cQelImport::FileSource::runFiles(const cQelImport& engine, size_t end)
+{
+    std::vector<File> files;
+    for (const PendingFile& file : engine.m_originals)
+        files.push_back(File{&file, 0});
+    for (const PendingFile& file : engine.m_currents)
+        files.push_back(File{&file, 1});
+    for (const PendingFile& file : engine.m_personals)
+        files.push_back(File{&file, 2});
+    files.resize(std::min(end, files.size()));
+    return files;
+}
+
+cQelImport::FileSource::FileSource(const cQelImport& engine, Database& db, size_t first, size_t end,
+                                   size_t filesPerCommit, int threads)
+    : m_db(db), m_first(first), m_filesPerCommit(filesPerCommit), m_filesPerPiece(threads > 0 ? 8 : 1),
+      m_files(runFiles(engine, end)), m_slots(kPiecesAhead * m_filesPerPiece), m_committed(first),
+      m_workers((m_files.size() - first + m_filesPerPiece - 1) / m_filesPerPiece, threads, kPiecesAhead,
+                [this, &engine](size_t piece) {
+                    const size_t begin = m_first + piece * m_filesPerPiece;
+                    for (size_t i = begin; i < std::min(m_files.size(), begin + m_filesPerPiece); ++i)
+                        engine.readFile(*m_files[i].file, m_files[i].confId, slotOf(i - m_first));
+                })
+{
+}
+
+bool cQelImport::FileSource::writeNext(const std::function<void(ParsedFile&)>& write)
+{
+    if (m_next == m_files.size())
+        return false;
+    // The passes offer every file of the run.
+    if (m_next < m_first) {
+        ++m_next;
+        return true;
+    }
+    const size_t index = m_next - m_first;
+    if (index % m_filesPerPiece == 0)
+        m_workers.take(index / m_filesPerPiece);
+    if (!m_transaction)
+        m_transaction.emplace(m_db, Transaction::Outermost{});
+    write(slotOf(index));
+    ++m_next;
+    if (m_next - m_committed == m_filesPerCommit)
+        commit();
+    return true;
+}
+
+void cQelImport::FileSource::commit()
+{
+    if (m_transaction) {
+        m_transaction->commit();
+        m_transaction.reset();
+    }
+    m_committed = m_next;
 }
 
 cQelImport::cQelImport(Database& db, ImportTimeFrame timeFrame, QObject* parent)
@@ -618,6 +941,9 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
 {
     m_skipped.clear();
     m_skippedNames.clear();
+    m_originals.clear();
+    m_currents.clear();
+    m_personals.clear();
     const files::FolderIndex folder(dirName);
     if (!folder.listError().isEmpty()) {
         Ui::current().msgBox(QStringLiteral("The import folder '%1' cannot be read: %2. Please make sure you have "
@@ -627,19 +953,18 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         cancelMoreMsg = true;
         return true;
     }
-    std::vector<PendingFile> originals;
     auto pending = [&](const files::FileEntry& entry) {
         return PendingFile{entry.name, folder.pathOf(entry), entry.modified, {}};
     };
     if (computerName.isEmpty()) {
         for (const files::FileEntry* entry : folder.withSuffix(QStringLiteral(".org")))
-            originals.push_back(pending(*entry));
+            m_originals.push_back(pending(*entry));
     } else if (files::isSafeFileStem(computerName)) {
         if (const files::FileEntry* entry = folder.find(computerName + QStringLiteral(".org")))
-            originals.push_back(pending(*entry));
+            m_originals.push_back(pending(*entry));
     }
 
-    if (originals.empty()) {
+    if (m_originals.empty()) {
         Ui::current().msgBox(
             QStringLiteral("There are no files to import! Please make sure you have selected the proper directory."),
             Ui::Question, QStringLiteral("No data to import"));
@@ -647,100 +972,115 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         return true;
     }
 
-    std::vector<PendingFile> currents;
-    std::vector<PendingFile> personals;
-    for (const PendingFile& original : originals) {
+    for (const PendingFile& original : m_originals) {
         const QString base = original.name.chopped(3);
         const files::FileEntry* current = folder.find(base + QStringLiteral("inf"));
-        currents.push_back(current ? pending(*current) : original);
+        m_currents.push_back(current ? pending(*current) : original);
         if (const files::FileEntry* personal = folder.find(base + QStringLiteral("pnf"))) {
             // Keyed by the name the listing built, not by the letter case of the .pnf on disk.
-            personals.push_back(pending(*personal));
-            personals.back().computer = base.chopped(1);
+            m_personals.push_back(pending(*personal));
+            m_personals.back().computer = base.chopped(1);
         }
     }
 
     try {
-        m_reader = std::make_unique<cINIReader>();
-        // Transactions of a batch of files, a savepoint for each file: a file is imported whole or not at all.
-        m_batch.emplace(m_db, "import_batch");
-        m_filesInBatch = 0;
+        m_layout = std::make_unique<Layout>(m_db);
+        m_statements = std::make_unique<Statements>(m_db, *m_layout);
+        // A run over the whole folder reads files ahead only as far as the stamps say they changed.
+        m_stampsKnown = computerName.isEmpty();
+        if (m_stampsKnown)
+            loadKnownStamps();
+        // One transaction for the run: a savepoint per file would copy every page the file touches,
+        // and each commit writes again the pages that the random keys of devices spread over.
+        // Files are read on a thread per core beside this one, the writer: a reader often waits for the
+        // disk, and the writer then less often for a reader.
+        const size_t fileCount = m_originals.size() + m_currents.size() + m_personals.size();
+        std::optional<FileSource> source(std::in_place, *this, m_db, 0, fileCount, fileCount,
+                                         std::clamp(QThread::idealThreadCount(), 1, 4));
         try {
-            m_statements = std::make_unique<Statements>(m_db);
-            ImportInfFiles(originals, 0);
-            ImportInfFiles(currents, 1);
-            if (!personals.empty())
-                ImportPnfFiles(personals);
+            importRun(*source);
             UpdateLastImportDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
+            source->commit();
         } catch (const AppError&) {
-            // Files imported before the error keep their rows.
-            m_statements.reset();
-            m_batch->commit();
+            const size_t committed = source->committed();
+            const size_t written = source->written();
+            source.reset();
+            importAgain(committed, written);
+            // The error that stopped the run is the one to tell.
             throw;
         }
-        m_statements.reset();
-        m_batch->commit();
-        m_batch.reset();
     } catch (const AppError& error) {
-        m_statements.reset();
-        m_batch.reset();
-        m_reader.reset();
+        endRun();
         Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error# %1").arg(error.number()));
         cancelMoreMsg = true;
         return false;
     }
-    m_reader.reset();
+    endRun();
     return true;
 }
 
-void cQelImport::ImportInfFiles(const std::vector<PendingFile>& files, int confId)
+void cQelImport::endRun()
+{
+    m_statements.reset();
+    m_layout.reset();
+    m_knownStamps.clear();
+}
+
+void cQelImport::importAgain(size_t first, size_t end)
+{
+    // An error undoes the transaction it happens in, whole when the disk is full. The files before the
+    // failing one are imported again in smaller transactions, and those of a transaction that fails
+    // again one at a time, so that every file before the first that cannot be written is kept.
+    const QSignalBlocker quiet(this);
+    for (const size_t filesPerCommit : {size_t(500), size_t(1)}) {
+        FileSource source(*this, m_db, first, end, filesPerCommit, 0);
+        try {
+            importRun(source);
+            source.commit();
+            return;
+        } catch (const AppError&) {
+            first = source.committed();
+            end = source.written();
+        }
+    }
+}
+
+void cQelImport::importRun(FileSource& source)
+{
+    ImportInfFiles(m_originals, 0, source);
+    ImportInfFiles(m_currents, 1, source);
+    if (!m_personals.empty())
+        ImportPnfFiles(m_personals, source);
+}
+
+void cQelImport::ImportInfFiles(const std::vector<PendingFile>& files, int confId, FileSource& source)
 {
     const qsizetype count = qsizetype(files.size());
     for (qsizetype i = 0; i < count; ++i) {
-        const PendingFile& file = files[i];
-        m_reader->setINIFilename(file.path);
-        emit DoneSoFarUsers(file.name, share(i + 1, count));
-        emit DoneSoFarUser(QStringLiteral("Global Values"), 0);
-        if (m_reader->loadError().isEmpty())
-            importConfigurationFile(file, confId);
-        else
-            skip(file.name, m_reader->loadError());
-        m_reader->CloseINI();
+        if (!source.writeNext(
+                [&](ParsedFile& parsed) { importConfigurationFile(files[i], confId, share(i + 1, count), parsed); }))
+            return;
     }
 }
 
-void cQelImport::fileWritten()
+void cQelImport::importConfigurationFile(const PendingFile& file, int confId, double share, ParsedFile& parsed)
 {
-    // A batch that grew past the page cache would spill to the file mid-transaction, which costs far
-    // more than one more commit.
-    constexpr int filesPerBatch = 1000;
-    if (++m_filesInBatch < filesPerBatch)
+    emit DoneSoFarUsers(file.name, share);
+    emit DoneSoFarUser(QStringLiteral("Global Values"), 0);
+    if (!parsed.reader.loadError().isEmpty()) {
+        skip(file.name, parsed.reader.loadError());
         return;
-    m_batch->commit();
-    m_batch.emplace(m_db, "import_batch");
-    m_filesInBatch = 0;
-}
-
-QByteArrayView cQelImport::recordOf(QByteArrayView section) const
-{
-    return m_reader->value(section, "INFO0").value_or(QByteArrayView());
-}
-
-void cQelImport::importConfigurationFile(const PendingFile& file, int confId)
-{
-    splitFields(recordOf("NET"), 5, m_statements->fields);
-    const QString computer = text::fromCp1252(fieldAt(m_statements->fields, 0));
+    }
     // A file without a usable computer name is passed over: the name keys every row and may name files.
-    if (!files::isSafeFileStem(computer)) {
-        skip(file.name,
-             computer.isEmpty() ? QStringLiteral("no computer name") : QStringLiteral("computer name not usable"));
+    if (!files::isSafeFileStem(parsed.computer)) {
+        skip(file.name, parsed.computer.isEmpty() ? QStringLiteral("no computer name")
+                                                  : QStringLiteral("computer name not usable"));
         return;
     }
-    const QByteArray computerUtf8 = computer.toUtf8();
-    // An unchanged file costs one lookup: its savepoint is opened only when it is imported.
+    // An unchanged file costs one lookup.
     Statement& select = m_statements->netSelect[confId];
     select.reset();
-    select.bindText(1, computerUtf8);
+    select.bindText(1, parsed.computerUtf8);
     std::optional<qlonglong> netRow;
     bool changed = true;
     if (select.step()) {
@@ -750,223 +1090,122 @@ void cQelImport::importConfigurationFile(const PendingFile& file, int confId)
     select.reset();
     if (!changed)
         return;
+    // The stamps known as the run began miss what a file of the same computer earlier in the run wrote.
+    if (!parsed.rowsReady)
+        parseConfigurationRows(*m_layout, confId, parsed);
 
-    Transaction transaction(m_db, "import_file");
-    ImportNetRecord(computerUtf8, confId, file.modified, netRow);
+    ImportNetRecord(parsed, confId, file.modified, netRow);
     for (size_t i = 0; i < std::size(kRecordSections); ++i) {
         const RecordSection& section = kRecordSections[i];
         emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
-        ImportRecord(i, recordOf(section.section), computerUtf8, confId);
+        ImportRecord(i, parsed, confId);
     }
     for (size_t i = 0; i < std::size(kListSections); ++i) {
         const ListSection& section = kListSections[i];
         emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
-        splitFields(recordOf(section.countSection), 5, m_statements->fields);
-        const bool drives = qstrcmp(section.countSection, "DRIVES") == 0;
-        // Counts come from outside: each and their sum are capped to 16 bits rather than stopping the run.
-        int count = drives ? leadingCount(fieldAt(m_statements->fields, 1)) +
-                                 leadingCount(fieldAt(m_statements->fields, 2)) +
-                                 leadingCount(fieldAt(m_statements->fields, 4))
-                           : leadingCount(fieldAt(m_statements->fields, 0));
-        count = std::min(count, 32767);
-        ImportList(i, computerUtf8, confId, count);
+        ImportList(i, parsed, confId);
     }
     emit DoneSoFarUser(QStringLiteral("Devices Data"), 0.89);
-    splitFields(recordOf("DEVICE"), 1, m_statements->fields);
-    ImportDevices(computerUtf8, confId, leadingCount(fieldAt(m_statements->fields, 0)));
+    ImportDevices(parsed, confId);
     emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
-    transaction.commit();
-    fileWritten();
 }
 
-void cQelImport::ImportNetRecord(QByteArrayView computerUtf8, int confId, const QDateTime& fileTime,
+void cQelImport::ImportNetRecord(ParsedFile& parsed, int confId, const QDateTime& fileTime,
                                  std::optional<qlonglong> netRow)
 {
-    splitFields(recordOf("NET"), 5, m_statements->fields);
-    m_statements->row.clear();
-    addRecordRow(m_statements->row, m_statements->netSources, m_statements->fields, computerUtf8, confId);
-    m_statements->row.addUtf8(fileTime.toString(QStringLiteral("yyyyMMdd")).toUtf8());
-    m_statements->row.addUtf8(fileTime.toString(QStringLiteral("hh:mm:ss")).toUtf8());
+    RowValues& row = parsed.net;
+    row.addUtf8(fileTime.toString(QStringLiteral("yyyyMMdd")).toUtf8());
+    row.addUtf8(fileTime.toString(QStringLiteral("hh:mm:ss")).toUtf8());
     if (netRow) {
-        m_statements->row.addInteger(*netRow);
-        m_statements->row.runOn(m_statements->netUpdate[confId]);
+        row.addInteger(*netRow);
+        row.runOn(m_statements->netUpdate[confId]);
     } else {
-        m_statements->row.runOn(m_statements->netInsert[confId]);
+        row.runOn(m_statements->netInsert[confId]);
     }
 }
 
-void cQelImport::ImportRecord(size_t table, QByteArrayView record, QByteArrayView computerUtf8, int confId)
+void cQelImport::ImportRecord(size_t table, ParsedFile& parsed, int confId)
 {
-    Statements::RowTable& rows = m_statements->rowTables[table];
-    splitFields(record, rows.fieldCount, m_statements->fields);
-    m_statements->row.clear();
-    addRecordRow(m_statements->row, rows.sources, m_statements->fields, computerUtf8, confId);
-
-    rows.select.reset();
-    rows.select.bindText(1, computerUtf8);
-    rows.select.bindInteger(2, confId);
-    const bool exists = rows.select.step();
-    const qlonglong rowId = exists ? rows.select.value(0).toLongLong() : 0;
-    rows.select.reset();
+    Statements::RowTable& statements = m_statements->rowTables[table];
+    statements.select.reset();
+    statements.select.bindText(1, parsed.computerUtf8);
+    statements.select.bindInteger(2, confId);
+    const bool exists = statements.select.step();
+    const qlonglong rowId = exists ? statements.select.value(0).toLongLong() : 0;
+    statements.select.reset();
+    RowValues& row = parsed.records[table];
     if (exists) {
-        m_statements->row.addInteger(rowId);
-        m_statements->row.runOn(rows.update);
+        row.addInteger(rowId);
+        row.runOn(statements.update);
     } else {
-        m_statements->row.runOn(rows.insert);
+        row.runOn(statements.insert);
     }
 }
 
-void cQelImport::ImportList(size_t table, QByteArrayView computerUtf8, int confId, int count)
+void cQelImport::ImportList(size_t table, const ParsedFile& parsed, int confId)
 {
     Statements::ListTable& list = m_statements->listTables[table];
-    const QByteArrayView section = kListSections[table].table;
-    list.remove.bindText(1, computerUtf8);
+    list.remove.bindText(1, parsed.computerUtf8);
     list.remove.bindInteger(2, confId);
     list.remove.runBound();
-    RowValues& rows = m_statements->row;
-    rows.clear();
-    KeyName keyName;
-    for (int k = 0; k < count; ++k) {
-        const QByteArrayView entry = m_reader->value(section, keyName("INFO", k)).value_or(QByteArrayView());
-        if (entry.isEmpty())
-            continue;
-        splitFields(entry, list.fieldCount, m_statements->fields);
-        addRecordRow(rows, list.sources, m_statements->fields, computerUtf8, confId);
-    }
-    list.insert.run(rows);
+    list.insert.run(parsed.lists[table]);
 }
 
-void cQelImport::ImportDevices(QByteArrayView computerUtf8, int confId, int count)
+void cQelImport::ImportDevices(const ParsedFile& parsed, int confId)
 {
     Statements& s = *m_statements;
-    s.deviceRemove.bindText(1, computerUtf8);
+    s.deviceRemove.bindText(1, parsed.computerUtf8);
     s.deviceRemove.bindInteger(2, confId);
     s.deviceRemove.runBound();
-    // The rows of each table in the order of the entries, each table written after the loop.
-    RowValues& devices = s.deviceRows;
-    RowValues& displays = s.displayRows;
-    RowValues& boards = s.boardRows;
-    RowValues& networks = s.networkRows;
-    for (RowValues* rows : {&devices, &displays, &boards, &networks})
-        rows->clear();
-    KeyName keyName;
-    std::array<char, 8> date{};
-    for (int k = 0; k < count; ++k) {
-        const QByteArrayView entry = m_reader->value("DEVICEDATA", keyName("INFO", k)).value_or(QByteArrayView());
-        if (entry.isEmpty())
-            continue;
-        const DeviceEntry device(entry);
-        const std::array<char, 36> key = guid::newGuidText();
-        const QByteArrayView keyText(key.data(), qsizetype(key.size()));
-        const QByteArrayView category = device.value("Cat", '|');
-        const QByteArrayView name = device.value("DevName", '|');
-        devices.addUtf8(keyText);
-        devices.addUtf8(computerUtf8);
-        devices.addInteger(confId);
-        devices.addText(category);
-        devices.addText(device.value("Prob", '|'));
-        devices.addText(name);
-        devices.addUtf8(deviceDate(device.value("DvrDate", '|'), date));
-        for (const char* column : {"IO", "IRQ", "DMA", "MEM"})
-            devices.addText(device.value(column, '|'));
-        if (equalsUpper(category, "MODEM")) {
-            devices.addText(device.value("AttTo", '|'));
-        } else if (equalsUpper(category, "NT EVENTLOG")) {
-            const QByteArrayView description = device.value("Description", '|');
-            devices.addText(description.first(std::min<qsizetype>(description.size(), 50)));
-        } else {
-            devices.addNull();
-        }
-
-        if (equalsUpper(category, "DISPLAY ADAPTERS")) {
-            displays.addUtf8(keyText);
-            displays.addText(device.value("VidMem", ';'));
-            displays.addText(device.value("DACType", ';'));
-        } else if (equalsUpper(category, "NETWORK ADAPTERS")) {
-            const QByteArrayView bindings = device.value("PCount", ';');
-            if (bindings.isEmpty())
-                continue;
-            const int last = leadingCount(bindings);
-            // Only the bindings the entry names can add a row: a damaged count costs nothing.
-            for (const int i : device.bindings()) {
-                if (i > last)
-                    break;
-                const QByteArrayView protocol = device.value(keyName("PR", i), ';');
-                if (protocol.isEmpty())
-                    continue;
-                networks.addUtf8(keyText);
-                networks.addInteger(i);
-                networks.addText(protocol);
-                for (const char* prefix : {"IP", "Mk", "Gw", "WS1", "WS2"})
-                    networks.addText(device.value(keyName(prefix, i), ';'));
-                networks.addText(device.value(keyName("Client", i, "0"), ';'));
-                networks.addText(device.value(keyName("Client", i, "1"), ';'));
-            }
-        } else if (equalsUpper(category, "SYSTEM DEVICES") && equalsUpper(name, "SYSTEM BOARD")) {
-            boards.addUtf8(keyText);
-            boards.addText(device.value("BName", ';'));
-            boards.addUtf8(deviceDate(device.value("BDate", ';'), date));
-            for (const char* column : {"BVer", "BUSType", "CPU", "MachType", "Model"})
-                boards.addText(device.value(column, ';'));
-        }
-    }
-    s.deviceInsert.run(devices);
-    s.displayInsert.run(displays);
-    s.boardInsert.run(boards);
-    s.networkInsert.run(networks);
+    // Each table's rows in the order of the entries.
+    s.deviceInsert.run(parsed.devices);
+    s.displayInsert.run(parsed.displays);
+    s.boardInsert.run(parsed.boards);
+    s.networkInsert.run(parsed.networks);
 }
 
-void cQelImport::ImportPnfFiles(const std::vector<PendingFile>& files)
+void cQelImport::ImportPnfFiles(const std::vector<PendingFile>& files, FileSource& source)
 {
     const qsizetype count = qsizetype(files.size());
     for (qsizetype i = 0; i < count; ++i) {
-        const PendingFile& file = files[i];
-        const QString& computer = file.computer;
-        if (!files::isSafeFileStem(computer)) {
-            skip(file.name, QStringLiteral("computer name not usable"));
-        } else {
-            m_reader->setINIFilename(file.path);
-            if (!m_reader->loadError().isEmpty()) {
-                skip(file.name, m_reader->loadError());
-            } else if (m_reader->size() > 0) { // a file of 0 bytes asks the collector for the details
-                const QByteArray computerUtf8 = computer.toUtf8();
-                Statement& select = m_statements->netSelect[2];
-                select.reset();
-                select.bindText(1, computerUtf8);
-                std::optional<qlonglong> netRow;
-                if (select.step() && IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame))
-                    netRow = select.value(0).toLongLong();
-                select.reset();
-                if (netRow) {
-                    Transaction transaction(m_db, "import_file");
-                    m_statements->row.clear();
-                    m_statements->row.addUtf8(file.modified.toString(QStringLiteral("yyyyMMdd")).toUtf8());
-                    m_statements->row.addUtf8(file.modified.toString(QStringLiteral("hh:mm:ss")).toUtf8());
-                    m_statements->row.addInteger(*netRow);
-                    m_statements->row.runOn(m_statements->stampUpdate);
-                    emit DoneSoFarUsers(file.name, share(i + 1, count));
-                    emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
-                    ImportPersonalValues(computerUtf8);
-                    transaction.commit();
-                    fileWritten();
-                }
-            }
-            m_reader->CloseINI();
-        }
-        emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
+        if (!source.writeNext([&](ParsedFile& parsed) { importPersonalFile(files[i], share(i + 1, count), parsed); }))
+            return;
     }
 }
 
-void cQelImport::ImportPersonalValues(QByteArrayView computerUtf8)
+void cQelImport::importPersonalFile(const PendingFile& file, double share, ParsedFile& parsed)
 {
-    m_statements->personalRemove.bindText(1, computerUtf8);
+    if (!files::isSafeFileStem(file.computer)) {
+        skip(file.name, QStringLiteral("computer name not usable"));
+    } else if (!parsed.reader.loadError().isEmpty()) {
+        skip(file.name, parsed.reader.loadError());
+    } else if (parsed.rowsReady) { // a file of 0 bytes asks the collector for the details
+        Statement& select = m_statements->netSelect[2];
+        select.reset();
+        select.bindText(1, parsed.computerUtf8);
+        std::optional<qlonglong> netRow;
+        if (select.step() && IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame))
+            netRow = select.value(0).toLongLong();
+        select.reset();
+        if (netRow) {
+            RowValues stamp;
+            stamp.addUtf8(file.modified.toString(QStringLiteral("yyyyMMdd")).toUtf8());
+            stamp.addUtf8(file.modified.toString(QStringLiteral("hh:mm:ss")).toUtf8());
+            stamp.addInteger(*netRow);
+            stamp.runOn(m_statements->stampUpdate);
+            emit DoneSoFarUsers(file.name, share);
+            emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
+            ImportPersonalValues(parsed);
+        }
+    }
+    emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
+}
+
+void cQelImport::ImportPersonalValues(const ParsedFile& parsed)
+{
+    m_statements->personalRemove.bindText(1, parsed.computerUtf8);
     m_statements->personalRemove.runBound();
-    m_statements->row.clear();
-    m_statements->row.addUtf8(computerUtf8);
-    KeyName keyName;
-    for (int k = 0; k <= 10; ++k)
-        m_statements->row.addText(m_reader->value("DETAIL", keyName("TXTINPUT", k)).value_or("N/A"));
-    m_statements->row.runOn(m_statements->personalInsert);
+    parsed.personal.runOn(m_statements->personalInsert);
 }
 
 void cQelImport::skip(const QString& name, const QString& reason)

@@ -4,16 +4,16 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <array>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class cINIReader;
 
 namespace files {
 struct FileEntry;
@@ -76,7 +76,10 @@ signals:
     void DoneSoFarUser(const QString& position, double percent);
 
 private:
+    struct Layout;
     struct Statements;
+    struct ParsedFile;
+    class FileSource;
     struct PendingFile
     {
         QString name;
@@ -84,28 +87,49 @@ private:
         QDateTime modified;
         QString computer; // personal files: the base name of the computer's .org file
     };
+    // The stamps a computer's configuration files left in Net, as the run began.
+    struct KnownStamps
+    {
+        QVariant date[2]; // by configuration id
+        QVariant time[2];
+    };
 
-    void ImportInfFiles(const std::vector<PendingFile>& files, int confId);
-    void ImportPnfFiles(const std::vector<PendingFile>& files);
-    void importConfigurationFile(const PendingFile& file, int confId);
-    // Record INFO0 of a section of the loaded file; empty when it is missing.
-    QByteArrayView recordOf(QByteArrayView section) const;
-    void ImportNetRecord(QByteArrayView computerUtf8, int confId, const QDateTime& fileTime,
-                         std::optional<qlonglong> netRow);
-    void ImportRecord(size_t table, QByteArrayView record, QByteArrayView computerUtf8, int confId);
-    void ImportList(size_t table, QByteArrayView computerUtf8, int confId, int count);
-    void ImportDevices(QByteArrayView computerUtf8, int confId, int count);
-    void ImportPersonalValues(QByteArrayView computerUtf8);
+    void importRun(FileSource& source);
+    void endRun();
+    void ImportInfFiles(const std::vector<PendingFile>& files, int confId, FileSource& source);
+    void ImportPnfFiles(const std::vector<PendingFile>& files, FileSource& source);
+    void importConfigurationFile(const PendingFile& file, int confId, double share, ParsedFile& parsed);
+    void importPersonalFile(const PendingFile& file, double share, ParsedFile& parsed);
+    // After an error, imports the run's files [first, end) again without events, up to the first that
+    // fails again, which leaves nothing.
+    void importAgain(size_t first, size_t end);
+    void ImportNetRecord(ParsedFile& parsed, int confId, const QDateTime& fileTime, std::optional<qlonglong> netRow);
+    void ImportRecord(size_t table, ParsedFile& parsed, int confId);
+    void ImportList(size_t table, const ParsedFile& parsed, int confId);
+    void ImportDevices(const ParsedFile& parsed, int confId);
+    void ImportPersonalValues(const ParsedFile& parsed);
     void UpdateLastImportDate(const QString& date);
-    void fileWritten();
     void skip(const QString& name, const QString& reason);
+
+    // Reads a file of the run and, unless the stamps say it is unchanged, turns it into rows. Runs on
+    // worker threads: it reads only what stays the same during the run.
+    void readFile(const PendingFile& file, int confId, ParsedFile& parsed) const;
+    static void parseConfigurationRows(const Layout& layout, int confId, ParsedFile& parsed);
+    static void parsePersonalRows(ParsedFile& parsed);
+    // Whether the stamps as the run began say that a configuration file is to be imported.
+    bool isChangedAsKnown(QByteArrayView computerUtf8, int confId, const QDateTime& fileTime) const;
+    void loadKnownStamps();
 
     Database& m_db;
     ImportTimeFrame m_timeFrame;
-    std::unique_ptr<cINIReader> m_reader;
+    std::unique_ptr<Layout> m_layout;
     std::unique_ptr<Statements> m_statements;
-    std::optional<Transaction> m_batch;
-    int m_filesInBatch = 0;
+    // The run's files by pass: originals, currents, personal files.
+    std::vector<PendingFile> m_originals;
+    std::vector<PendingFile> m_currents;
+    std::vector<PendingFile> m_personals;
+    QHash<QByteArray, KnownStamps> m_knownStamps; // by the computer name in UTF-8, ASCII letters lower case
+    bool m_stampsKnown = false;                   // false: every file is parsed ahead
     std::vector<SkippedFile> m_skipped;
     QSet<QString> m_skippedNames;
 };

@@ -8,15 +8,17 @@
 #include <thread>
 #include <vector>
 
-// Runs work(i) for the items i = 0 .. count - 1 on worker threads, in order of i and at most
-// `window` items ahead of the caller, who takes the items one after the other. What work(i) makes
-// lives in slot i % window, which item i + window reuses once the caller has taken the item after i.
-// An item that no worker has started when it is taken is worked on by the caller: without threads,
-// every item is.
+// Runs work(i) for items i = 0, 1, ... on worker threads, in order of i and ahead of the caller, who
+// takes the items one after the other. Workers keep at most `window` items ahead, and only as many
+// as weigh at most `budget` together (the weights of the items from the one taken on). What work(i)
+// makes lives in slot i % window, which item i + window reuses once the caller has taken the item
+// after i. An item that no worker has started when it is taken is worked on by the caller: without
+// threads, every item is.
 class InOrderWorkers
 {
 public:
-    InOrderWorkers(size_t count, int threads, size_t window, std::function<void(size_t)> work);
+    InOrderWorkers(const std::vector<size_t>& weights, size_t budget, int threads, size_t window,
+                   std::function<void(size_t)> work);
     ~InOrderWorkers();
     InOrderWorkers(const InOrderWorkers&) = delete;
     InOrderWorkers& operator=(const InOrderWorkers&) = delete;
@@ -27,10 +29,13 @@ public:
 
 private:
     void runWorker();
+    bool mayStart(size_t item) const;
 
     const size_t m_count;
+    const size_t m_budget;
     const size_t m_window;
     const std::function<void(size_t)> m_work;
+    std::vector<size_t> m_weightBefore; // per item: the weights of the items before it together
     std::mutex m_mutex;
     std::condition_variable m_workAvailable;
     std::condition_variable m_itemDone;

@@ -123,7 +123,12 @@ class RowValues
 public:
     void clear()
     {
-        m_values.clear();
+        // Rows are made again for each file: keep the room of ordinary files, not that of a huge one.
+        constexpr size_t kKeptValues = 16384;
+        if (m_values.capacity() > kKeptValues)
+            m_values = {};
+        else
+            m_values.clear();
         m_text.clear();
     }
     void addNull() { m_values.push_back(Value{Value::Null, 0, 0, 0}); }
@@ -523,6 +528,18 @@ cQelImport::Statements::Statements(Database& db, const Layout& layout)
 // of the file, texts in UTF-8.
 struct cQelImport::ParsedFile
 {
+    // Lets go of the file's text, and of the room of its rows when they were many.
+    void release()
+    {
+        reader.CloseINI();
+        for (RowValues* rows : {&net, &devices, &displays, &boards, &networks, &personal})
+            rows->clear();
+        for (RowValues& rows : records)
+            rows.clear();
+        for (RowValues& rows : lists)
+            rows.clear();
+    }
+
     cINIReader reader;
     QString computer; // configuration files: field 1 of the NET record
     QByteArray computerUtf8;
@@ -748,20 +765,36 @@ private:
         const PendingFile* file;
         int confId; // 2 for a personal file
     };
-    static constexpr size_t kPiecesAhead = 8;
-    static std::vector<File> runFiles(const cQelImport& engine, size_t end);
-    ParsedFile& slotOf(size_t index)
+    struct Piece
     {
-        return m_slots[(index / m_filesPerPiece) % kPiecesAhead * m_filesPerPiece + index % m_filesPerPiece];
+        size_t begin; // files [begin, end) of the run
+        size_t end;
+        size_t bytes;
+    };
+    // A thread that waits for another costs as much as reading a few files: files are read a few
+    // to a piece of work, and a few pieces ahead. What is read ahead is bounded in bytes too: a
+    // folder of large files must not fill the memory with rows.
+    static constexpr size_t kFilesPerPiece = 8;
+    static constexpr size_t kBytesPerPiece = 1024 * 1024;
+    static constexpr size_t kPiecesAhead = 8;
+    static constexpr size_t kBytesAhead = 8 * 1024 * 1024;
+
+    static std::vector<File> runFiles(const cQelImport& engine, size_t end);
+    static std::vector<Piece> piecesOf(const std::vector<File>& files, size_t first);
+    static std::vector<size_t> bytesOf(const std::vector<Piece>& pieces);
+    ParsedFile& slotOf(size_t piece, size_t file)
+    {
+        return m_slots[piece % kPiecesAhead * kFilesPerPiece + file - m_pieces[piece].begin];
     }
 
     Database& m_db;
     const size_t m_first;
     const size_t m_filesPerCommit;
-    const size_t m_filesPerPiece; // a thread that waits for another costs as much as reading a few files
     const std::vector<File> m_files;
+    const std::vector<Piece> m_pieces;
     std::vector<ParsedFile> m_slots;
-    size_t m_next = 0;
+    size_t m_next = 0;  // the file the passes offer next
+    size_t m_piece = 0; // the piece it is in
     size_t m_committed;
     std::optional<Transaction> m_transaction;
     InOrderWorkers m_workers; // last: stopped before the slots go
@@ -780,16 +813,37 @@ std::vector<cQelImport::FileSource::File> cQelImport::FileSource::runFiles(const
     return files;
 }
 
+std::vector<cQelImport::FileSource::Piece> cQelImport::FileSource::piecesOf(const std::vector<File>& files,
+                                                                            size_t first)
+{
+    std::vector<Piece> pieces;
+    for (size_t i = first; i < files.size(); ++i) {
+        const size_t bytes = size_t(std::max<qint64>(files[i].file->size, 0));
+        if (pieces.empty() || pieces.back().end - pieces.back().begin == kFilesPerPiece ||
+            pieces.back().bytes + bytes > kBytesPerPiece)
+            pieces.push_back(Piece{i, i, 0});
+        ++pieces.back().end;
+        pieces.back().bytes += bytes;
+    }
+    return pieces;
+}
+
+std::vector<size_t> cQelImport::FileSource::bytesOf(const std::vector<Piece>& pieces)
+{
+    std::vector<size_t> bytes;
+    for (const Piece& piece : pieces)
+        bytes.push_back(piece.bytes);
+    return bytes;
+}
+
 cQelImport::FileSource::FileSource(const cQelImport& engine, Database& db, size_t first, size_t end,
                                    size_t filesPerCommit, int threads)
-    : m_db(db), m_first(first), m_filesPerCommit(filesPerCommit), m_filesPerPiece(threads > 0 ? 8 : 1),
-      m_files(runFiles(engine, end)), m_slots(kPiecesAhead * m_filesPerPiece), m_committed(first),
-      m_workers((m_files.size() - first + m_filesPerPiece - 1) / m_filesPerPiece, threads, kPiecesAhead,
-                [this, &engine](size_t piece) {
-                    const size_t begin = m_first + piece * m_filesPerPiece;
-                    for (size_t i = begin; i < std::min(m_files.size(), begin + m_filesPerPiece); ++i)
-                        engine.readFile(*m_files[i].file, m_files[i].confId, slotOf(i - m_first));
-                })
+    : m_db(db), m_first(first), m_filesPerCommit(filesPerCommit), m_files(runFiles(engine, end)),
+      m_pieces(piecesOf(m_files, first)), m_slots(kPiecesAhead * kFilesPerPiece), m_committed(first),
+      m_workers(bytesOf(m_pieces), kBytesAhead, threads, kPiecesAhead, [this, &engine](size_t piece) {
+          for (size_t i = m_pieces[piece].begin; i < m_pieces[piece].end; ++i)
+              engine.readFile(*m_files[i].file, m_files[i].confId, slotOf(piece, i));
+      })
 {
 }
 
@@ -802,12 +856,15 @@ bool cQelImport::FileSource::writeNext(const std::function<void(ParsedFile&)>& w
         ++m_next;
         return true;
     }
-    const size_t index = m_next - m_first;
-    if (index % m_filesPerPiece == 0)
-        m_workers.take(index / m_filesPerPiece);
+    if (m_next == m_pieces[m_piece].end)
+        ++m_piece;
+    if (m_next == m_pieces[m_piece].begin)
+        m_workers.take(m_piece);
     if (!m_transaction)
         m_transaction.emplace(m_db, Transaction::Outermost{});
-    write(slotOf(index));
+    ParsedFile& parsed = slotOf(m_piece, m_next);
+    write(parsed);
+    parsed.release();
     ++m_next;
     if (m_next - m_committed == m_filesPerCommit)
         commit();
@@ -954,7 +1011,7 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         return true;
     }
     auto pending = [&](const files::FileEntry& entry) {
-        return PendingFile{entry.name, folder.pathOf(entry), entry.modified, {}};
+        return PendingFile{entry.name, folder.pathOf(entry), entry.modified, entry.size, {}};
     };
     if (computerName.isEmpty()) {
         for (const files::FileEntry* entry : folder.withSuffix(QStringLiteral(".org")))

@@ -85,6 +85,7 @@ private:
         QString name;
         QString path;
         QDateTime modified;
+        qint64 size = 0;
         QString computer; // personal files: the base name of the computer's .org file
     };
     // The stamps a computer's configuration files left in Net, as the run began.

@@ -7,74 +7,77 @@ namespace {
 constexpr qsizetype kLongestKey = 32;
 
 // The binding index of a key "PR" + decimal digits without leading zeros, or -1.
-int bindingIndex(QStringView key)
+int bindingIndex(QByteArrayView key)
 {
-    if (key.size() < 3 || key.size() > 7 || !key.startsWith(u"PR"))
+    if (key.size() < 3 || key.size() > 7 || !key.startsWith("PR"))
         return -1;
-    const QStringView digits = key.sliced(2);
-    if (digits.size() > 1 && digits.front() == u'0')
+    const QByteArrayView digits = key.sliced(2);
+    if (digits.size() > 1 && digits.front() == '0')
         return -1;
     int index = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
             return -1;
-        index = index * 10 + (c.unicode() - u'0');
+        index = index * 10 + (c - '0');
     }
     return index <= 32767 ? index : -1; // the loop bound is a 16-bit number
 }
 } // namespace
 
-DeviceEntry::DeviceEntry(QString entry) : m_entry(std::move(entry))
+DeviceEntry::DeviceEntry(QByteArrayView entry) : m_entry(entry)
 {
-    std::vector<qsizetype> awaitingBar;
-    std::vector<qsizetype> awaitingSemicolon;
-    const QChar* data = m_entry.constData();
+    // Pairs in the order they stand; each terminator ends the values of every pair still open for it.
+    size_t awaitingBar = 0;
+    size_t awaitingSemicolon = 0;
+    const char* data = m_entry.data();
     const qsizetype size = m_entry.size();
     qsizetype pairStart = 0;
     bool inKey = true;
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c == u'|' || c == u';') {
-            for (const qsizetype pair : (c == u'|' ? awaitingBar : awaitingSemicolon))
-                (c == u'|' ? m_pairs[pair].bar : m_pairs[pair].semicolon) = i;
-            (c == u'|' ? awaitingBar : awaitingSemicolon).clear();
-            pairStart = i + 1;
-            inKey = true;
-        } else if (c == u'=' && inKey) {
+        const char c = data[i];
+        if (c == '|') {
+            for (; awaitingBar < m_pairs.size(); ++awaitingBar)
+                m_pairs[awaitingBar].bar = i;
+        } else if (c == ';') {
+            for (; awaitingSemicolon < m_pairs.size(); ++awaitingSemicolon)
+                m_pairs[awaitingSemicolon].semicolon = i;
+        } else if (c == '=' && inKey) {
             inKey = false;
             const qsizetype length = i - pairStart;
-            if (length == 0 || length > kLongestKey)
-                continue;
-            const QStringView key(data + pairStart, length);
-            qsizetype& slot = m_byKey[key]; // one hash lookup per pair; 0 is a new key
-            if (slot != 0)
-                continue;
-            const qsizetype pair = qsizetype(m_pairs.size());
-            m_pairs.push_back(Pair{i + 1});
-            slot = pair + 1;
-            awaitingBar.push_back(pair);
-            awaitingSemicolon.push_back(pair);
-            if (const int binding = bindingIndex(key); binding >= 0)
-                m_bindings.push_back(binding);
+            if (length > 0 && length <= kLongestKey)
+                m_pairs.push_back(Pair{QByteArrayView(data + pairStart, length), i + 1});
+            continue;
+        } else {
+            continue;
         }
+        pairStart = i + 1;
+        inKey = true;
+    }
+    std::stable_sort(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) { return a.name < b.name; });
+    m_pairs.erase(
+        std::unique(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) { return a.name == b.name; }),
+        m_pairs.end());
+    for (const Pair& pair : m_pairs) {
+        if (const int binding = bindingIndex(pair.name); binding >= 0)
+            m_bindings.push_back(binding);
     }
     std::sort(m_bindings.begin(), m_bindings.end());
 }
 
-QString DeviceEntry::value(QStringView key, QChar terminator) const
+QByteArrayView DeviceEntry::value(QByteArrayView key, char terminator) const
 {
-    const auto found = m_byKey.constFind(key);
-    if (found == m_byKey.constEnd())
+    const auto found = std::lower_bound(m_pairs.begin(), m_pairs.end(), key,
+                                        [](const Pair& pair, QByteArrayView wanted) { return pair.name < wanted; });
+    if (found == m_pairs.end() || found->name != key)
         return {};
-    const Pair& pair = m_pairs[*found - 1];
     qsizetype end = -1;
-    if (terminator == u'|')
-        end = pair.bar;
-    else if (terminator == u';')
-        end = pair.semicolon;
+    if (terminator == '|')
+        end = found->bar;
+    else if (terminator == ';')
+        end = found->semicolon;
     else
-        end = m_entry.indexOf(terminator, pair.valueStart);
+        end = m_entry.indexOf(terminator, found->valueStart);
     if (end < 0)
         return {};
-    return m_entry.mid(pair.valueStart, end - pair.valueStart);
+    return m_entry.sliced(found->valueStart, end - found->valueStart);
 }

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -36,6 +37,23 @@ void forEachLine(const QByteArray& text, qsizetype begin, qsizetype end, bool cr
         visit(start, QByteArrayView(data + start, lineEnd - start), next);
         start = next;
     }
+}
+
+// Sorts `entries` by name and keeps the first occurrence of each name (in the order given).
+template <typename Entry> void keepFirstByName(std::vector<Entry>& entries)
+{
+    auto byName = [](const Entry& a, const Entry& b) { return a.name < b.name; };
+    std::stable_sort(entries.begin(), entries.end(), byName);
+    entries.erase(
+        std::unique(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name == b.name; }),
+        entries.end());
+}
+
+template <typename Entry> Entry* findByName(std::vector<Entry>& entries, QByteArrayView name)
+{
+    const auto found = std::lower_bound(entries.begin(), entries.end(), name,
+                                        [](const Entry& entry, QByteArrayView wanted) { return entry.name < wanted; });
+    return found != entries.end() && found->name == name ? &*found : nullptr;
 }
 } // namespace
 
@@ -71,46 +89,48 @@ void cINIReader::indexSections()
     // A byte-order mark (some editors add one) would hide the first section header.
     m_begin = m_text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     m_crlf = QByteArrayView(m_text).sliced(m_begin).indexOf("\r\n") >= 0;
-    Section* current = nullptr;
     forEachLine(m_text, m_begin, m_text.size(), m_crlf, [&](qsizetype start, QByteArrayView line, qsizetype next) {
         if (line.size() < 2 || line.front() != '[' || line.back() != ']')
             return;
-        if (current)
-            current->end = start;
-        const QString name = text::fromCp1252(line.sliced(1, line.size() - 2));
-        // A section that appears twice is read from its first occurrence.
-        if (m_sections.contains(name)) {
-            current = nullptr;
-            return;
-        }
-        current = &m_sections[name];
-        current->begin = next;
-        current->end = m_text.size();
+        if (!m_sections.empty())
+            m_sections.back().end = start;
+        m_sections.push_back(Section{line.sliced(1, line.size() - 2), next, m_text.size(), false, {}});
     });
+    // A section that appears twice is read from its first occurrence, up to the header after it.
+    keepFirstByName(m_sections);
 }
 
 void cINIReader::indexKeys(Section& section) const
 {
     forEachLine(m_text, section.begin, section.end, m_crlf, [&](qsizetype, QByteArrayView line, qsizetype) {
         const qsizetype equals = line.indexOf('=');
-        if (equals <= 0)
-            return;
-        const QString key = text::fromCp1252(line.first(equals));
-        if (!section.keys.contains(key))
-            section.keys.insert(key, line.sliced(equals + 1));
+        if (equals > 0)
+            section.keys.push_back(Key{line.first(equals), line.sliced(equals + 1)});
     });
+    keepFirstByName(section.keys);
     section.indexed = true;
+}
+
+std::optional<QByteArrayView> cINIReader::value(QByteArrayView section, QByteArrayView key) const
+{
+    Section* found = findByName(m_sections, section);
+    if (!found)
+        return std::nullopt;
+    if (!found->indexed)
+        indexKeys(*found);
+    const Key* entry = findByName(found->keys, key);
+    if (!entry)
+        return std::nullopt;
+    return entry->value;
 }
 
 QString cINIReader::GetValue(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const auto found = m_sections.find(section);
-    if (found == m_sections.end())
+    // A name with a character outside the code page is in no file.
+    const QByteArray sectionBytes = text::toCp1252(section);
+    const QByteArray keyBytes = text::toCp1252(key);
+    if (text::fromCp1252(sectionBytes) != section || text::fromCp1252(keyBytes) != key)
         return defaultValue;
-    if (!found->indexed)
-        indexKeys(*found);
-    const auto value = found->keys.constFind(key);
-    if (value == found->keys.constEnd())
-        return defaultValue;
-    return text::fromCp1252(*value);
+    const std::optional<QByteArrayView> found = value(sectionBytes, keyBytes);
+    return found ? text::fromCp1252(*found) : defaultValue;
 }

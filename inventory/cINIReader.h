@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
+#include <QByteArrayView>
 #include <QString>
+#include <optional>
+#include <vector>
 
 // Reads one information file (INI layout, Windows-1252, CR LF). The file is read once and indexed
-// by section; a section's keys are indexed when it is first asked for.
+// by section; a section's keys are indexed when it is first asked for. Names are compared as the
+// bytes of the file, which is what comparing their Windows-1252 characters comes to.
 class cINIReader
 {
 public:
@@ -28,14 +31,23 @@ public:
     // The value of `key` in `section`, or `defaultValue`. Section and key names match exactly;
     // a key matches only at the start of its line, and the first occurrence wins.
     QString GetValue(const QString& section, const QString& key, const QString& defaultValue) const;
+    // The same lookup on the file's own bytes: the value as it stands in the file, valid until the
+    // next load; nothing when the section or key is missing.
+    std::optional<QByteArrayView> value(QByteArrayView section, QByteArrayView key) const;
 
 private:
+    struct Key
+    {
+        QByteArrayView name;
+        QByteArrayView value;
+    };
     struct Section
     {
+        QByteArrayView name;
         qsizetype begin = 0; // first byte after the header line
         qsizetype end = 0;   // first byte of the next header line
         bool indexed = false;
-        QHash<QString, QByteArrayView> keys; // names are ASCII in practice; held decoded for lookups
+        std::vector<Key> keys; // sorted by name, the first occurrence of each
     };
 
     void indexSections();
@@ -44,7 +56,7 @@ private:
     QString m_filename;
     QString m_loadError;
     QByteArray m_text;
-    qsizetype m_begin = 0; // after a byte-order mark
-    bool m_crlf = false;   // a file with CR LF line ends: a bare LF is part of a value
-    mutable QHash<QString, Section> m_sections;
+    qsizetype m_begin = 0;                   // after a byte-order mark
+    bool m_crlf = false;                     // a file with CR LF line ends: a bare LF is part of a value
+    mutable std::vector<Section> m_sections; // sorted by name, the first occurrence of each
 };

@@ -2,16 +2,18 @@
 
 #include "Database.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <array>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class cINIReader;
 
 namespace files {
 struct FileEntry;
@@ -66,39 +68,69 @@ public:
                               ImportTimeFrame timeFrame);
     // A device date as "yyyymmdd": empty for an empty value, "19800101" for one that is no date.
     static QString DeviceDate(const QString& value);
+    // The same on a value of the file, written into `date`.
+    static QByteArrayView deviceDate(QByteArrayView value, std::array<char, 8>& date);
 
 signals:
     void DoneSoFarUsers(const QString& userName, double percent);
     void DoneSoFarUser(const QString& position, double percent);
 
 private:
+    struct Layout;
     struct Statements;
+    struct ParsedFile;
+    class FileSource;
     struct PendingFile
     {
         QString name;
         QString path;
         QDateTime modified;
+        qint64 size = 0;
         QString computer; // personal files: the base name of the computer's .org file
     };
+    // The stamps a computer's configuration files left in Net, as the run began.
+    struct KnownStamps
+    {
+        QVariant date[2]; // by configuration id
+        QVariant time[2];
+    };
 
-    void ImportInfFiles(const std::vector<PendingFile>& files, int confId);
-    void ImportPnfFiles(const std::vector<PendingFile>& files);
-    bool importConfigurationFile(const PendingFile& file, int confId);
-    bool ImportNetRecord(const QString& computerName, const QString& record, int confId, const QDateTime& fileTime);
-    void ImportRecord(const QString& table, const QString& computerName, const QString& record, int confId);
-    void ImportList(const QString& computerName, const QString& table, int confId, int count);
-    void ImportDevices(const QString& computerName, int confId, int count);
-    void ImportPersonalValues(const QString& computerName);
+    void importRun(FileSource& source);
+    void endRun();
+    void ImportInfFiles(const std::vector<PendingFile>& files, int confId, FileSource& source);
+    void ImportPnfFiles(const std::vector<PendingFile>& files, FileSource& source);
+    void importConfigurationFile(const PendingFile& file, int confId, double share, ParsedFile& parsed);
+    void importPersonalFile(const PendingFile& file, double share, ParsedFile& parsed);
+    // After an error, imports the run's files [first, end) again without events, up to the first that
+    // fails again, which leaves nothing.
+    void importAgain(size_t first, size_t end);
+    void ImportNetRecord(ParsedFile& parsed, int confId, const QDateTime& fileTime, std::optional<qlonglong> netRow);
+    void ImportRecord(size_t table, ParsedFile& parsed, int confId);
+    void ImportList(size_t table, const ParsedFile& parsed, int confId);
+    void ImportDevices(const ParsedFile& parsed, int confId);
+    void ImportPersonalValues(const ParsedFile& parsed);
     void UpdateLastImportDate(const QString& date);
-    void fileWritten();
     void skip(const QString& name, const QString& reason);
+
+    // Reads a file of the run and, unless the stamps say it is unchanged, turns it into rows. Runs on
+    // worker threads: it reads only what stays the same during the run.
+    void readFile(const PendingFile& file, int confId, ParsedFile& parsed) const;
+    static void parseConfigurationRows(const Layout& layout, int confId, ParsedFile& parsed);
+    static void parsePersonalRows(ParsedFile& parsed);
+    // Whether the stamps as the run began say that a configuration file is to be imported.
+    bool isChangedAsKnown(QByteArrayView computerUtf8, int confId, const QDateTime& fileTime) const;
+    void loadKnownStamps();
 
     Database& m_db;
     ImportTimeFrame m_timeFrame;
-    std::unique_ptr<cINIReader> m_reader;
+    std::unique_ptr<Layout> m_layout;
     std::unique_ptr<Statements> m_statements;
-    std::optional<Transaction> m_batch;
-    int m_filesInBatch = 0;
+    // The run's files by pass: originals, currents, personal files.
+    std::vector<PendingFile> m_originals;
+    std::vector<PendingFile> m_currents;
+    std::vector<PendingFile> m_personals;
+    QHash<QByteArray, KnownStamps> m_knownStamps; // by the computer name in UTF-8, ASCII letters lower case
+    bool m_stampsKnown = false;                   // false: every file is parsed ahead
     std::vector<SkippedFile> m_skipped;
     QSet<QString> m_skippedNames;
 };

@@ -151,6 +151,39 @@ void Statement::reset()
     sqlite3_reset(m_stmt);
 }
 
+void Statement::bindNull(int index)
+{
+    if (const int rc = sqlite3_bind_null(m_stmt, index); rc != SQLITE_OK)
+        m_db->throwLastError(rc);
+}
+
+void Statement::bindInteger(int index, qint64 value)
+{
+    if (const int rc = sqlite3_bind_int64(m_stmt, index, value); rc != SQLITE_OK)
+        m_db->throwLastError(rc);
+}
+
+void Statement::bindReal(int index, double value)
+{
+    if (const int rc = sqlite3_bind_double(m_stmt, index, value); rc != SQLITE_OK)
+        m_db->throwLastError(rc);
+}
+
+void Statement::bindText(int index, QByteArrayView utf8)
+{
+    // A view of nothing is still an empty text, not a Null.
+    const char* data = utf8.data() ? utf8.data() : "";
+    if (const int rc = sqlite3_bind_text(m_stmt, index, data, int(utf8.size()), SQLITE_STATIC); rc != SQLITE_OK)
+        m_db->throwLastError(rc);
+}
+
+void Statement::runBound()
+{
+    while (step()) {
+    }
+    reset();
+}
+
 bool Statement::isReadOnly() const
 {
     return sqlite3_stmt_readonly(m_stmt) != 0;
@@ -283,7 +316,8 @@ void Database::openWithFlags(const QString& path, int flags)
 {
     close();
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(utf8(path).constData(), &handle, flags, nullptr);
+    // A connection is used by one thread only: no call needs to take the connection's mutex.
+    const int rc = sqlite3_open_v2(utf8(path).constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
         sqlite3_close_v2(handle);
@@ -395,6 +429,11 @@ Transaction::Transaction(Database& db, const char* name) : m_db(db), m_name(QStr
     m_db.execute(QStringLiteral("SAVEPOINT ") + m_name);
 }
 
+Transaction::Transaction(Database& db, Outermost) : m_db(db)
+{
+    m_db.execute(QStringLiteral("BEGIN"));
+}
+
 Transaction::~Transaction()
 {
     if (!m_open)
@@ -408,13 +447,17 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.execute(QStringLiteral("RELEASE ") + m_name);
+    m_db.execute(m_name.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
     m_open = false;
 }
 
 void Transaction::rollback()
 {
     m_open = false;
+    if (m_name.isEmpty()) {
+        m_db.execute(QStringLiteral("ROLLBACK"));
+        return;
+    }
     m_db.execute(QStringLiteral("ROLLBACK TO ") + m_name);
     m_db.execute(QStringLiteral("RELEASE ") + m_name);
 }

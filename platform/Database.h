@@ -39,6 +39,15 @@ public:
     void run(const QVariantList& values = {});
     void reset();
 
+    // Binding value by value, for writes of many rows: no QVariant and no conversion. SQLite reads a
+    // bound text when the statement steps, so its bytes must stay unchanged until then.
+    void bindNull(int index); // index from 1
+    void bindInteger(int index, qint64 value);
+    void bindReal(int index, double value);
+    void bindText(int index, QByteArrayView utf8);
+    // Runs a write bound with the calls above to completion and resets it.
+    void runBound();
+
     // True when the statement cannot change the database (a query, not a write).
     bool isReadOnly() const;
     int columnCount() const;
@@ -136,6 +145,13 @@ class Transaction
 public:
     // Starts a savepoint, which nests inside an outer transaction.
     explicit Transaction(Database& db, const char* name = "work");
+    // Starts a transaction that nothing encloses (BEGIN). Unlike a savepoint that starts one, it lets
+    // SQLite drop the undo pages of each statement when the statement ends, which a long run of
+    // writes into a large database needs.
+    struct Outermost
+    {
+    };
+    Transaction(Database& db, Outermost);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -145,6 +161,6 @@ public:
 
 private:
     Database& m_db;
-    QString m_name;
+    QString m_name; // empty for the outermost transaction
     bool m_open = true;
 };

@@ -16,11 +16,6 @@ QString PadZeros(const QString& text, int width)
 }
 
 namespace {
-QString hex(quint64 value, int width)
-{
-    return PadZeros(QString::number(value, 16).toUpper(), width);
-}
-
 // Words from the system's cryptographic source, fetched in blocks: one system call per 64 GUIDs.
 std::array<quint32, 4> randomWords()
 {
@@ -35,8 +30,9 @@ std::array<quint32, 4> randomWords()
     used += words.size();
     return words;
 }
+} // namespace
 
-QString newGuidText()
+std::array<char, 36> newGuidText()
 {
     // A random (version 4) GUID.
     const std::array<quint32, 4> words = randomWords();
@@ -48,19 +44,33 @@ QString newGuidText()
         data4[i] = quint8(words[2 + i / 4] >> (8 * (i % 4)));
     data4[0] = quint8((data4[0] & 0x3F) | 0x80);
 
-    QString text = hex(data1, 8) + u'-' + hex(data2, 4) + u'-' + hex(data3, 4) + u'-';
-    text += hex(data4[0], 2) + hex(data4[1], 2) + u'-';
+    std::array<char, 36> text{};
+    char* out = text.data();
+    auto hex = [&out](quint64 value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            *out++ = "0123456789ABCDEF"[(value >> shift) & 0xF];
+    };
+    hex(data1, 8);
+    *out++ = '-';
+    hex(data2, 4);
+    *out++ = '-';
+    hex(data3, 4);
+    *out++ = '-';
+    hex(data4[0], 2);
+    hex(data4[1], 2);
+    *out++ = '-';
     for (int i = 2; i < 8; ++i)
-        text += hex(data4[i], 2);
+        hex(data4[i], 2);
     return text;
 }
-} // namespace
 
 QString CreateGUID(int count)
 {
     QStringList texts;
-    for (int i = 0; i < count; ++i)
-        texts << newGuidText();
+    for (int i = 0; i < count; ++i) {
+        const std::array<char, 36> text = newGuidText();
+        texts << QString::fromLatin1(text.data(), qsizetype(text.size()));
+    }
     return texts.join(u';');
 }
 

@@ -30,6 +30,29 @@ QString fromCp1252(QByteArrayView bytes)
     return result;
 }
 
+void appendCp1252AsUtf8(QByteArrayView bytes, QByteArray& utf8)
+{
+    const qsizetype start = utf8.size();
+    utf8.resize(start + bytes.size() * 3); // no character of the page takes more
+    char* out = utf8.data() + start;
+    for (const char byte : bytes) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (unit < 0x80) {
+            *out++ = byte;
+            continue;
+        }
+        const char16_t code = unit <= 0x9F ? kHighBlock[unit - 0x80] : char16_t(unit);
+        if (code < 0x800) {
+            *out++ = char(0xC0 | (code >> 6));
+        } else {
+            *out++ = char(0xE0 | (code >> 12));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+        }
+        *out++ = char(0x80 | (code & 0x3F));
+    }
+    utf8.truncate(out - utf8.constData());
+}
+
 QByteArray toCp1252(QStringView text)
 {
     QByteArray result(text.size(), Qt::Uninitialized);
@@ -58,13 +81,20 @@ double leadingNumber(QStringView text)
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))
         ++i;
     const qsizetype start = i;
+    const bool negative = i < n && text[i] == u'-';
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
     qsizetype digits = 0;
+    qint64 whole = 0;
     while (i < n && isAsciiDigit(text[i])) {
+        if (digits < 15)
+            whole = whole * 10 + (text[i].unicode() - u'0');
         ++i;
         ++digits;
     }
+    // A whole number of up to 15 digits is exact as a double: no conversion through a string.
+    if (digits > 0 && digits <= 15 && (i == n || (text[i] != u'.' && text[i] != u'e' && text[i] != u'E')))
+        return negative ? -double(whole) : double(whole);
     if (i < n && text[i] == u'.') {
         ++i;
         while (i < n && isAsciiDigit(text[i])) {

@@ -12,6 +12,8 @@ namespace text {
 // their C1 control characters, so a decode and encode round trip keeps every byte.
 QString fromCp1252(QByteArrayView bytes);
 QByteArray toCp1252(QStringView text);
+// Appends Windows-1252 bytes to `utf8` as UTF-8, the same characters fromCp1252 gives.
+void appendCp1252AsUtf8(QByteArrayView bytes, QByteArray& utf8);
 
 // The number a text begins with: leading blanks skipped, an optional sign, digits, one decimal
 // point and an optional exponent; 0 when the text does not begin with a number.

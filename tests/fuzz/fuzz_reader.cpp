@@ -90,7 +90,8 @@ void exerciseRecord(const QString& record)
     }
 
     // Bindings ascending, each named by a key the entry holds.
-    const DeviceEntry entry(record);
+    const QByteArray recordBytes = text::toCp1252(record);
+    const DeviceEntry entry(recordBytes);
     for (size_t i = 0; i < entry.bindings().size(); ++i) {
         const int binding = entry.bindings()[i];
         FUZZ_CHECK(binding >= 0 && binding <= 32767 && (i == 0 || entry.bindings()[i - 1] < binding));

@@ -199,6 +199,37 @@ TEST_F(ImportTest, ReimportReplacesRowsAndUnchangedFilesCostNothing)
     EXPECT_EQ(text("SELECT ORGFileTime FROM Net"), "09:40:15");
 }
 
+// Two files of one pass can name the same computer: the later one is judged by the stamp the earlier
+// one left in this run, not by the stamps the run began with.
+TEST_F(ImportTest, AFileIsJudgedByTheStampAnEarlierFileOfItsComputerLeft)
+{
+    auto computer = [](const QString& user) {
+        InfoFileBuilder file;
+        file.section("NET").record("INFO0", {"SHARED", user, "20261201", "08:00:00", "00A0C9000000"});
+        file.section("UNINSTALL").record("INFO0", {"1"});
+        file.section("UNINSTALLDATA").record("INFO0", {"Program of " + user, "u"});
+        return file;
+    };
+    const QString first = writeInfo("FIRST.org", computer("first"));
+    writeInfo("SECOND.org", computer("second"), kFileTime.addSecs(600));
+
+    // The second file lies ten minutes after the stamp the first just left: unchanged.
+    Run run = import({}, {1, 30});
+    EXPECT_EQ(run.users, QStringList({"FIRST.org", "SECOND.org", "FIRST.org", "SECOND.org"}));
+    EXPECT_EQ(run.sections.count("Finished.."), 2);
+    EXPECT_EQ(text("SELECT \"Logon User Name\" FROM Net"), "first");
+
+    // Now the first file is two hours newer: it is read again and leaves its new stamp, after which
+    // the second file is older than the stamp, so it is read too, though the stamp the run began with
+    // was only ten minutes before it.
+    TestFolder::setModified(first, kFileTime.addSecs(7200));
+    run = import({}, {1, 30});
+    EXPECT_EQ(run.sections.count("Finished.."), 4);
+    EXPECT_EQ(text("SELECT \"Logon User Name\" FROM Net"), "second");
+    EXPECT_EQ(text("SELECT group_concat(\"Program Name\") FROM UninstallData"), "Program of second,Program of second");
+    EXPECT_EQ(text("SELECT ORGFileTime || ' ' || INFFileTime FROM Net"), "09:40:15 09:40:15");
+}
+
 TEST_F(ImportTest, DamagedAndPartialFiles)
 {
     InfoFileBuilder partial;
@@ -339,6 +370,40 @@ TEST_F(ImportTest, AFullDiskIsToldByItsOwnError)
     EXPECT_EQ(ScriptedUi::instance().boxes().first().title, "Error# 13");
     EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
     EXPECT_LT(count("SELECT count(*) FROM Net"), 40);
+}
+
+// A full disk can undo a whole transaction: the run still keeps every file before the one that did
+// not fit, each whole, and tells the error that stopped it.
+TEST_F(ImportTest, AFullDiskKeepsTheFilesBeforeTheFirstThatDidNotFit)
+{
+    const int computers = 8;
+    for (int i = 0; i < computers; ++i) {
+        const QString name = QStringLiteral("PC%1").arg(i);
+        InfoFileBuilder file;
+        file.section("NET").record("INFO0", {name, "admin", "20261201", "08:00:00", "00A0C9000000"});
+        file.section("UNINSTALL").record("INFO0", {"100"});
+        file.section("UNINSTALLDATA");
+        for (int k = 0; k < 100; ++k)
+            file.record(QStringLiteral("INFO%1").arg(k),
+                        {QStringLiteral("Program %1 of %2").arg(k).arg(name), QString(60, u'u')});
+        writeInfo(name + ".org", file);
+    }
+    // Room for some of the files only.
+    db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(count("PRAGMA page_count") + 12));
+
+    const Run run = import();
+    EXPECT_FALSE(run.result);
+    ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
+    EXPECT_EQ(ScriptedUi::instance().boxes().first().text, "database or disk is full");
+    const qlonglong kept = count("SELECT count(*) FROM Net");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, computers);
+    // The files kept are the first ones, each whole.
+    EXPECT_EQ(count("SELECT count(*) FROM Net WHERE COMPUTERNAME >= ?", {QStringLiteral("PC%1").arg(kept)}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM UninstallData"),
+              100 * count("SELECT count(*) FROM Net WHERE ORGFileDate IS NOT NULL") +
+                  100 * count("SELECT count(*) FROM Net WHERE INFFileDate IS NOT NULL"));
+    EXPECT_TRUE(db.scalar("SELECT LastImportDate FROM Version").isNull());
 }
 
 TEST_F(ImportTest, MissingTableStopsTheRunWithItsError)
@@ -498,4 +563,38 @@ TEST_F(ImportTest, UnreadableFolderSaysSo)
         EXPECT_EQ(box.flags, 48);
     }
     EXPECT_EQ(count("SELECT count(*) FROM Net"), 0);
+}
+
+// Long lists are written a block of rows at a time: each table still gets the rows in the order of
+// the file, and a failure in a later block leaves nothing of the file.
+TEST_F(ImportTest, LongListsKeepTheirOrderAndFailWhole)
+{
+    auto computer = [](const QString& name) {
+        InfoFileBuilder file;
+        file.section("NET").record("INFO0", {name, "admin", "20261201", "08:00:00", "00A0C9000000"});
+        file.section("UNINSTALL").record("INFO0", {"40"});
+        file.section("UNINSTALLDATA");
+        for (int k = 39; k >= 0; --k) { // keys in any order; INFO7 missing
+            if (k != 7)
+                file.record(QStringLiteral("INFO%1").arg(k), {QStringLiteral("P%1").arg(k), "u"});
+        }
+        return file;
+    };
+    writeInfo("ALPHA.org", computer("ALPHA"));
+    writeInfo("BETA.org", computer("BETA"));
+    db.execute("CREATE TRIGGER fail BEFORE INSERT ON UninstallData WHEN NEW.COMPUTERNAME = 'BETA' AND "
+               "NEW.\"Program Name\" = 'P20' BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+
+    const Run run = import();
+    EXPECT_FALSE(run.result);
+    QStringList expected;
+    for (int k = 0; k < 40; ++k) {
+        if (k != 7)
+            expected << QStringLiteral("P%1").arg(k);
+    }
+    EXPECT_EQ(text("SELECT group_concat(\"Program Name\") FROM (SELECT \"Program Name\" FROM UninstallData WHERE "
+                   "COMPUTERNAME = 'ALPHA' AND ConfID = 0 ORDER BY rowid)"),
+              expected.join(u','));
+    EXPECT_EQ(count("SELECT count(*) FROM UninstallData WHERE COMPUTERNAME = 'BETA'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM Net WHERE COMPUTERNAME = 'BETA'"), 0);
 }

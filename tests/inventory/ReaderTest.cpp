@@ -161,16 +161,16 @@ TEST(Reader, DeviceEntryBindings)
         {"Cat=x|", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DeviceEntry(QString::fromLatin1(c.entry)).bindings(), c.bindings) << c.entry;
+        EXPECT_EQ(DeviceEntry(c.entry).bindings(), c.bindings) << c.entry;
 
-    QString damaged = QStringLiteral("Cat=Network adapters|PCount=32767;");
+    QByteArray damaged = "Cat=Network adapters|PCount=32767;";
     for (int i = 0; i <= 32767; ++i)
-        damaged += QStringLiteral("PR%1=P%1;IP%1=10.0.0.%1;").arg(i);
+        damaged += QStringLiteral("PR%1=P%1;IP%1=10.0.0.%1;").arg(i).toLatin1();
     const DeviceEntry entry(damaged);
     ASSERT_EQ(entry.bindings().size(), 32768u);
-    EXPECT_EQ(entry.value(u"PR32767", u';'), "P32767");
-    EXPECT_EQ(entry.value(u"IP12345", u';'), "10.0.0.12345");
-    EXPECT_EQ(entry.value(u"IP12345", u'|'), "");
+    EXPECT_EQ(entry.value("PR32767", ';'), "P32767");
+    EXPECT_EQ(entry.value("IP12345", ';'), "10.0.0.12345");
+    EXPECT_EQ(entry.value("IP12345", '|'), "");
 }
 
 // Files refused by type, size or access are named, not read.

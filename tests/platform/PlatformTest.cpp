@@ -159,6 +159,22 @@ TEST(Database, TransactionRollsBackUnlessCommitted)
         outer.commit();
     }
     EXPECT_EQ(db.scalar("SELECT group_concat(N) FROM T").toString(), "1");
+
+    // The outermost kind (BEGIN) holds savepoints the same way and undoes all when left.
+    {
+        Transaction outermost(db, Transaction::Outermost{});
+        db.execute("INSERT INTO T VALUES (3)");
+        {
+            Transaction inner(db, "inner");
+            db.execute("INSERT INTO T VALUES (4)");
+        }
+        outermost.commit();
+    }
+    {
+        Transaction outermost(db, Transaction::Outermost{});
+        db.execute("INSERT INTO T VALUES (5)");
+    }
+    EXPECT_EQ(db.scalar("SELECT group_concat(N) FROM T").toString(), "1,3");
 }
 
 TEST(Database, ProgressHandlerStopsAStatementOnlyWhileItLives)

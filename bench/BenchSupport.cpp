@@ -1,0 +1,178 @@
+#include "BenchSupport.h"
+
+#include "AppError.h"
+#include "Database.h"
+#include "InventorySchema.h"
+
+#include <QProcess>
+#include <ctime>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+double threadCpuNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+const char* const kTables[] = {
+    "Net",          "Personal",      "PC",       "OS",          "MSOffice",   "Input",         "Drives",
+    "DrivesData",   "UninstallData", "ODBCData", "PrinterData", "DeviceData", "DeviceDisplay", "DeviceMotherBoard",
+    "DeviceNetwork"};
+
+// One table's rows as SQLite returned them: a cell per value, texts in one buffer.
+struct TableRows
+{
+    struct Cell
+    {
+        int type = SQLITE_NULL;
+        sqlite3_int64 integer = 0; // also the text's offset in `texts`
+        double real = 0;
+        int bytes = 0;
+    };
+    int columns = 0;
+    std::vector<Cell> cells;
+    std::string texts;
+};
+
+void check(sqlite3* db, int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw AppError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+TableRows readTable(sqlite3* db, const char* table)
+{
+    TableRows rows;
+    sqlite3_stmt* select = nullptr;
+    check(db, sqlite3_prepare_v2(db, (std::string("SELECT * FROM \"") + table + '"').c_str(), -1, &select, nullptr));
+    rows.columns = sqlite3_column_count(select);
+    int rc = 0;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        for (int i = 0; i < rows.columns; ++i) {
+            TableRows::Cell cell;
+            cell.type = sqlite3_column_type(select, i);
+            if (cell.type == SQLITE_INTEGER) {
+                cell.integer = sqlite3_column_int64(select, i);
+            } else if (cell.type == SQLITE_FLOAT) {
+                cell.real = sqlite3_column_double(select, i);
+            } else if (cell.type == SQLITE_TEXT) {
+                cell.integer = sqlite3_int64(rows.texts.size());
+                cell.bytes = sqlite3_column_bytes(select, i);
+                rows.texts.append(reinterpret_cast<const char*>(sqlite3_column_text(select, i)), size_t(cell.bytes));
+            }
+            rows.cells.push_back(cell);
+        }
+    }
+    sqlite3_finalize(select);
+    check(db, rc);
+    return rows;
+}
+
+void insertRows(sqlite3* db, const char* table, const TableRows& rows)
+{
+    std::string sql = std::string("INSERT INTO \"") + table + "\" VALUES (";
+    for (int i = 0; i < rows.columns; ++i)
+        sql += i == 0 ? "?" : ",?";
+    sql += ')';
+    sqlite3_stmt* insert = nullptr;
+    check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr));
+    const size_t columns = size_t(rows.columns);
+    for (size_t row = 0; row < rows.cells.size(); row += columns) {
+        for (size_t i = 0; i < columns; ++i) {
+            const TableRows::Cell& cell = rows.cells[row + i];
+            const int index = int(i) + 1;
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+                sqlite3_bind_int64(insert, index, cell.integer);
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_bind_double(insert, index, cell.real);
+                break;
+            case SQLITE_TEXT:
+                sqlite3_bind_text(insert, index, rows.texts.data() + cell.integer, cell.bytes, SQLITE_STATIC);
+                break;
+            default:
+                sqlite3_bind_null(insert, index);
+            }
+        }
+        const int rc = sqlite3_step(insert);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(insert);
+            check(db, rc);
+        }
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+}
+
+} // namespace
+
+Stopwatch::Stopwatch() : m_cpu(threadCpuNow())
+{
+    m_wall.start();
+}
+
+double Stopwatch::cpu() const
+{
+    return threadCpuNow() - m_cpu;
+}
+
+void Seconds::keepBest(double wallSeconds, double cpuSeconds)
+{
+    wall = std::min(wall, wallSeconds);
+    cpu = std::min(cpu, cpuSeconds);
+}
+
+qint64 inventoryRows(const QString& path)
+{
+    Database db;
+    db.open(path);
+    qint64 rows = 0;
+    for (const char* table : kTables)
+        rows += db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1StringView(table))).toLongLong();
+    return rows;
+}
+
+Seconds bareInsert(const QString& source, const QString& target)
+{
+    Database from;
+    from.open(source);
+    InventorySchema::createDatabase(target);
+    Database to;
+    to.open(target);
+    sqlite3* db = to.handle();
+
+    double wall = 0;
+    double cpu = 0;
+    auto timed = [&](auto work) {
+        const Stopwatch watch;
+        work();
+        wall += watch.wall();
+        cpu += watch.cpu();
+    };
+    timed([&] { check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr)); });
+    for (const char* table : kTables) {
+        const TableRows rows = readTable(from.handle(), table);
+        timed([&] { insertRows(db, table, rows); });
+    }
+    timed([&] { check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)); });
+    Seconds result;
+    result.keepBest(wall, cpu);
+    return result;
+}
+
+double catSeconds(const QStringList& files)
+{
+    QProcess cat;
+    cat.setStandardOutputFile(QProcess::nullDevice());
+    const Stopwatch watch;
+    cat.start(QStringLiteral("cat"), QStringList{QStringLiteral("--")} + files);
+    if (!cat.waitForFinished(-1) || cat.exitStatus() != QProcess::NormalExit || cat.exitCode() != 0)
+        throw AppError(1, QStringLiteral("cat failed: %1").arg(cat.errorString()));
+    return watch.wall();
+}

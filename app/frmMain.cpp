@@ -493,7 +493,7 @@ void frmMain::Form_Load()
         m_session->FirstActivate = true;
         Form_Activate();
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#%1").arg(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 

@@ -76,7 +76,7 @@ void ListCommands::lvListView_ColumnClick(int ColumnHeader)
             order = list.sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
         list.sortByColumn(column, order);
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#%1").arg(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 
@@ -158,7 +158,7 @@ void ListCommands::lvListView_DblClick()
             }
         }
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#%1").arg(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 

@@ -440,7 +440,7 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         m_statements.reset();
         m_batch.reset();
         m_reader.reset();
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error# %1").arg(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error# "));
         cancelMoreMsg = true;
         return false;
     }

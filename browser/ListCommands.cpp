@@ -197,7 +197,7 @@ void ListCommands::mnuProperties_Click()
         } else if (node->kind == NodeKind::Computer && node->code == QLatin1String("MAIN")) {
             // The node carries the stored name, so a name that itself holds "?MAIN" stays whole.
             frmProperties window(m_workspace.session, m_workspace.window);
-            window.ConfID = m_workspace.navigation.ShowConf;
+            window.ConfID = m_workspace.navigation.showConf();
             window.sCompName = node->computerName;
             Ui::current().showModal(window, m_workspace.window);
         }

@@ -63,7 +63,7 @@ void ReportCommands::mnuRepUserLogon_Click()
 }
 void ReportCommands::mnuRepUserPCConfig_Click()
 {
-    ShowReportForm(m_pcConfig, m_workspace.navigation.ShowConf, [this] {
+    ShowReportForm(m_pcConfig, m_workspace.navigation.showConf(), [this] {
         auto* window = new frmCRPPC(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
         window->setWindowState(Qt::WindowMaximized);
         return window;

@@ -108,10 +108,10 @@ ComputerChooser ToolCommands::machineChooser(bool useList) const
 
 void ToolCommands::mnuPopFullExport_Click()
 {
-    m_fullExport.run(FullExport::Form::Csv, machineChooser(false), m_workspace.navigation.ShowConf);
+    m_fullExport.run(FullExport::Form::Csv, machineChooser(false), m_workspace.navigation.showConf());
 }
 
 void ToolCommands::mnuPopTxtlExport_Click()
 {
-    m_fullExport.run(FullExport::Form::Text, machineChooser(false), m_workspace.navigation.ShowConf);
+    m_fullExport.run(FullExport::Form::Text, machineChooser(false), m_workspace.navigation.showConf());
 }

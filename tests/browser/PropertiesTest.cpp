@@ -335,7 +335,7 @@ TEST(PropertiesCommand, OpensTheWindowOfTheSelectedNode)
 {
     ScriptedUi& ui = ScriptedUi::instance();
     SelectingConsole console;
-    console.navigation.ShowConf = 0;
+    console.navigation.setShowConf(0);
     console.navigation.ComputerCount = 5;
     console.session.LastImportText = "N/A";
     ListCommands commands(console.workspace);

@@ -152,7 +152,7 @@ TEST_F(ViewerTest, GroupTreeEntriesJumpToTheirPages)
 
 TEST_F(ViewerTest, ReportsTheShownConfiguration)
 {
-    navigation.ShowConf = 0;
+    navigation.setShowConf(0);
     commands.mnuRepUninstall_Click();
     settle();
     ASSERT_TRUE(reportWindow());

@@ -4,6 +4,7 @@
 #include "DbSession.h"
 #include "ImportCommands.h"
 #include "ListCommands.h"
+#include "MakerInfo.h"
 #include "ReportCommands.h"
 #include "ToolCommands.h"
 #include "TreeNavigation.h"
@@ -85,10 +86,6 @@ Entry toggle(const char* parent, const char* name, const char* caption, Action a
     return {Kind::Toggle, parent, name, caption, nullptr, std::move(action)};
 }
 
-// The maker's two offices, as the e-mail items name them.
-#define FIRST_OFFICE "Head Office"
-#define SECOND_OFFICE "Branch Office"
-
 const std::vector<Entry>& menuTable()
 {
     using M = frmMain;
@@ -111,6 +108,13 @@ const std::vector<Entry>& menuTable()
     const auto report = [](void (R::*handler)()) { return on(&M::reportCommands, handler); };
     const auto admin = [](void (A::*handler)()) { return on(&M::adminCommands, handler); };
     const auto adminIndexed = [](void (A::*handler)(int)) { return on(&M::adminCommands, handler); };
+    // The e-mail items name the maker's offices as the About window does.
+    static const QByteArray mailCaptions[] = {
+        "Email Harvoline Sales (" + maker::firstOffice.toUtf8() + ")",
+        "Email Harvoline Support (" + maker::firstOffice.toUtf8() + ")",
+        "Email Harvoline Sales (" + maker::secondOffice.toUtf8() + ")",
+        "Email Harvoline Support (" + maker::secondOffice.toUtf8() + ")",
+    };
     static const std::vector<Entry> table = {
         top("mnuFile", "&File"),
         item("mnuFile", "mnuSelectDatabase", "&Select Database", db(&D::mnuSelectDatabase_Click)),
@@ -199,14 +203,10 @@ const std::vector<Entry>& menuTable()
         sub("mnuHelp", "mnuOzuWebMenu", "Harvoline on the web"),
         indexed("mnuOzuWebMenu", "mnuOzuWeb", 0, "Harvoline Home Page", adminIndexed(&A::mnuOzuWeb_Click)),
         bar("mnuOzuWebMenu", "mnuSplitHelp2"),
-        indexed("mnuOzuWebMenu", "mnuOzuEmail", 0, "Email Harvoline Sales (" FIRST_OFFICE ")",
-                adminIndexed(&A::mnuOzuEmail_Click)),
-        indexed("mnuOzuWebMenu", "mnuOzuEmail", 1, "Email Harvoline Support (" FIRST_OFFICE ")",
-                adminIndexed(&A::mnuOzuEmail_Click)),
-        indexed("mnuOzuWebMenu", "mnuOzuEmail", 2, "Email Harvoline Sales (" SECOND_OFFICE ")",
-                adminIndexed(&A::mnuOzuEmail_Click)),
-        indexed("mnuOzuWebMenu", "mnuOzuEmail", 3, "Email Harvoline Support (" SECOND_OFFICE ")",
-                adminIndexed(&A::mnuOzuEmail_Click)),
+        indexed("mnuOzuWebMenu", "mnuOzuEmail", 0, mailCaptions[0].constData(), adminIndexed(&A::mnuOzuEmail_Click)),
+        indexed("mnuOzuWebMenu", "mnuOzuEmail", 1, mailCaptions[1].constData(), adminIndexed(&A::mnuOzuEmail_Click)),
+        indexed("mnuOzuWebMenu", "mnuOzuEmail", 2, mailCaptions[2].constData(), adminIndexed(&A::mnuOzuEmail_Click)),
+        indexed("mnuOzuWebMenu", "mnuOzuEmail", 3, mailCaptions[3].constData(), adminIndexed(&A::mnuOzuEmail_Click)),
         bar("mnuHelp", "mnuSplitHelp1"),
         item("mnuHelp", "mnuHelpAbout", "&About Vand Pro Admin...", admin(&A::mnuHelpAbout_Click)),
 

@@ -372,8 +372,9 @@ TEST(PropertiesCommand, OpensTheWindowOfTheSelectedNode)
         });
         commands.mnuProperties_Click();
         EXPECT_EQ(title, c.expected);
-        if (c.expected == "System Properties")
+        if (c.expected == "System Properties") {
             EXPECT_EQ(count, "5");
+        }
     }
     // No selected node: nothing, silently.
     ui.clear();

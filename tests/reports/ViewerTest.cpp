@@ -302,8 +302,9 @@ TEST_P(StopTest, EscOnTheWaitWindowStopsTheQueryAndNothingElseTakesInput)
     EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
     const auto windows = windowsNamed(c.window);
     ASSERT_EQ(windows.size(), c.windowStays ? 1 : 0);
-    if (c.windowStays)
+    if (c.windowStays) {
         EXPECT_FALSE(static_cast<ReportWindow*>(windows.front())->report());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, StopTest, ::testing::ValuesIn(kStopCases),

@@ -149,7 +149,7 @@ frmMain::~frmMain()
 
 int16_t frmMain::showConf() const
 {
-    return int16_t(m_navigation->ShowConf);
+    return int16_t(m_navigation->showConf());
 }
 
 QRect frmMain::keptOnScreen(const QRect& placement) const
@@ -469,7 +469,7 @@ void frmMain::Form_Load()
         BackupDir = GetSetting(QStringLiteral("BackupDir"));
         // The stored configuration is read but every start shows the current one.
         settings::readInt16(QStringLiteral("ShowConf"), 0, 0, 1);
-        m_navigation->ShowConf = 1;
+        m_navigation->setShowConf(1);
         ImportTime = settings::readInt16(QStringLiteral("ImportTime"), 0, 0, 3);
         ImportTimeNum = settings::readInt16(QStringLiteral("ImportTimeNum"), 0, 0, INT16_MAX);
         // Each toggle starts opposite to its setting; running it applies the setting and saves it again.
@@ -493,7 +493,7 @@ void frmMain::Form_Load()
         m_session->FirstActivate = true;
         Form_Activate();
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#%1").arg(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 
@@ -659,7 +659,7 @@ void frmMain::Form_Unload()
         SaveSetting(QStringLiteral("MainHeight"), QString::number(twips::fromPixels(height())));
         SaveSetting(QStringLiteral("ImportDir"), ImportDir);
         SaveSetting(QStringLiteral("BackupDir"), BackupDir);
-        SaveSetting(QStringLiteral("ShowConf"), QString::number(m_navigation->ShowConf));
+        SaveSetting(QStringLiteral("ShowConf"), QString::number(m_navigation->showConf()));
     }
     SaveSetting(QStringLiteral("ViewMode"), QString::number(m_list->viewMode()));
     closeDatabase();

@@ -4,6 +4,7 @@
 #include "DbSession.h"
 #include "ImportCommands.h"
 #include "ListCommands.h"
+#include "MakerInfo.h"
 #include "ReportCommands.h"
 #include "ToolCommands.h"
 #include "TreeNavigation.h"
@@ -57,19 +58,19 @@ struct Entry
 
 Entry top(const char* name, const char* caption)
 {
-    return {Kind::Top, "", name, caption};
+    return {Kind::Top, "", name, caption, nullptr, {}};
 }
 Entry popup(const char* name, const char* caption)
 {
-    return {Kind::Popup, "", name, caption};
+    return {Kind::Popup, "", name, caption, nullptr, {}};
 }
 Entry sub(const char* parent, const char* name, const char* caption)
 {
-    return {Kind::Sub, parent, name, caption};
+    return {Kind::Sub, parent, name, caption, nullptr, {}};
 }
 Entry bar(const char* parent, const char* name)
 {
-    return {Kind::Separator, parent, name};
+    return {Kind::Separator, parent, name, nullptr, nullptr, {}};
 }
 Entry item(const char* parent, const char* name, const char* caption, Action action, const char* shortcut = nullptr)
 {
@@ -84,10 +85,6 @@ Entry toggle(const char* parent, const char* name, const char* caption, Action a
 {
     return {Kind::Toggle, parent, name, caption, nullptr, std::move(action)};
 }
-
-// The maker's two offices, as the e-mail items name them.
-#define FIRST_OFFICE "Head Office"
-#define SECOND_OFFICE "Branch Office"
 
 const std::vector<Entry>& menuTable()
 {
@@ -111,6 +108,13 @@ const std::vector<Entry>& menuTable()
     const auto report = [](void (R::*handler)()) { return on(&M::reportCommands, handler); };
     const auto admin = [](void (A::*handler)()) { return on(&M::adminCommands, handler); };
     const auto adminIndexed = [](void (A::*handler)(int)) { return on(&M::adminCommands, handler); };
+    // The e-mail items name the maker's offices as the About window does.
+    static const QByteArray mailCaptions[] = {
+        "Email Harvoline Sales (" + maker::firstOffice.toUtf8() + ")",
+        "Email Harvoline Support (" + maker::firstOffice.toUtf8() + ")",
+        "Email Harvoline Sales (" + maker::secondOffice.toUtf8() + ")",
+        "Email Harvoline Support (" + maker::secondOffice.toUtf8() + ")",
+    };
     static const std::vector<Entry> table = {
         top("mnuFile", "&File"),
         item("mnuFile", "mnuSelectDatabase", "&Select Database", db(&D::mnuSelectDatabase_Click)),
@@ -199,14 +203,10 @@ const std::vector<Entry>& menuTable()
         sub("mnuHelp", "mnuOzuWebMenu", "Harvoline on the web"),
         indexed("mnuOzuWebMenu", "mnuOzuWeb", 0, "Harvoline Home Page", adminIndexed(&A::mnuOzuWeb_Click)),
         bar("mnuOzuWebMenu", "mnuSplitHelp2"),
-        indexed("mnuOzuWebMenu", "mnuOzuEmail", 0, "Email Harvoline Sales (" FIRST_OFFICE ")",
-                adminIndexed(&A::mnuOzuEmail_Click)),
-        indexed("mnuOzuWebMenu", "mnuOzuEmail", 1, "Email Harvoline Support (" FIRST_OFFICE ")",
-                adminIndexed(&A::mnuOzuEmail_Click)),
-        indexed("mnuOzuWebMenu", "mnuOzuEmail", 2, "Email Harvoline Sales (" SECOND_OFFICE ")",
-                adminIndexed(&A::mnuOzuEmail_Click)),
-        indexed("mnuOzuWebMenu", "mnuOzuEmail", 3, "Email Harvoline Support (" SECOND_OFFICE ")",
-                adminIndexed(&A::mnuOzuEmail_Click)),
+        indexed("mnuOzuWebMenu", "mnuOzuEmail", 0, mailCaptions[0].constData(), adminIndexed(&A::mnuOzuEmail_Click)),
+        indexed("mnuOzuWebMenu", "mnuOzuEmail", 1, mailCaptions[1].constData(), adminIndexed(&A::mnuOzuEmail_Click)),
+        indexed("mnuOzuWebMenu", "mnuOzuEmail", 2, mailCaptions[2].constData(), adminIndexed(&A::mnuOzuEmail_Click)),
+        indexed("mnuOzuWebMenu", "mnuOzuEmail", 3, mailCaptions[3].constData(), adminIndexed(&A::mnuOzuEmail_Click)),
         bar("mnuHelp", "mnuSplitHelp1"),
         item("mnuHelp", "mnuHelpAbout", "&About Vand Pro Admin...", admin(&A::mnuHelpAbout_Click)),
 
@@ -265,26 +265,28 @@ struct Button
     const char* tip;
     int image; // 1-based into the toolbar pictures
     int group; // buttons of one group release each other; 0 none
+    const char* item; // the menu item whose handler the button runs, as runCommand names it
 };
 
 const std::vector<Button>& buttonTable()
 {
+    static const Button separator = {nullptr, nullptr, 0, 0, nullptr};
     static const std::vector<Button> table = {
-        {nullptr, nullptr, 0, 0},
-        {"Copy", "Copy (Ctrl-C)", 1, 0},
-        {"Delete", "Delete (Del)", 2, 0},
-        {nullptr, nullptr, 0, 0},
-        {"ViewLarge", "Large Icon View (F6)", 3, 1},
-        {"ViewSmall", "Small Icon View (F7)", 4, 1},
-        {"ViewList", "List View (F8)", 5, 1},
-        {"ViewDetails", "Details View (F9)", 6, 1},
-        {nullptr, nullptr, 0, 0},
-        {"Import", "Quick Import (F12)", 7, 0},
-        {nullptr, nullptr, 0, 0},
-        {"ConfID0", "Show Original Configuration (Ctrl-O)", 8, 2},
-        {"ConfID1", "Show Current Configuration (Ctrl-U)", 9, 2},
-        {nullptr, nullptr, 0, 0},
-        {"Props", "Properties (F11)", 10, 0},
+        separator,
+        {"Copy", "Copy (Ctrl-C)", 1, 0, "mnuCopy"},
+        {"Delete", "Delete (Del)", 2, 0, "mnuFileDelete"},
+        separator,
+        {"ViewLarge", "Large Icon View (F6)", 3, 1, "mnuListViewMode(0)"},
+        {"ViewSmall", "Small Icon View (F7)", 4, 1, "mnuListViewMode(1)"},
+        {"ViewList", "List View (F8)", 5, 1, "mnuListViewMode(2)"},
+        {"ViewDetails", "Details View (F9)", 6, 1, "mnuListViewMode(3)"},
+        separator,
+        {"Import", "Quick Import (F12)", 7, 0, "mnuQuickImport"},
+        separator,
+        {"ConfID0", "Show Original Configuration (Ctrl-O)", 8, 2, "mnuConfig(0)"},
+        {"ConfID1", "Show Current Configuration (Ctrl-U)", 9, 2, "mnuConfig(1)"},
+        separator,
+        {"Props", "Properties (F11)", 10, 0, "mnuProperties"},
     };
     return table;
 }
@@ -365,22 +367,13 @@ void frmMain::buildToolBar()
 
 void frmMain::tbToolBar_ButtonClick(const QString& key)
 {
-    // A button runs its menu item's handler whatever that item's enabled state.
-    static const QHash<QString, QString> items = {
-        {QStringLiteral("Copy"), QStringLiteral("mnuCopy")},
-        {QStringLiteral("Delete"), QStringLiteral("mnuFileDelete")},
-        {QStringLiteral("ViewLarge"), QStringLiteral("mnuListViewMode(0)")},
-        {QStringLiteral("ViewSmall"), QStringLiteral("mnuListViewMode(1)")},
-        {QStringLiteral("ViewList"), QStringLiteral("mnuListViewMode(2)")},
-        {QStringLiteral("ViewDetails"), QStringLiteral("mnuListViewMode(3)")},
-        {QStringLiteral("Import"), QStringLiteral("mnuQuickImport")},
-        {QStringLiteral("ConfID0"), QStringLiteral("mnuConfig(0)")},
-        {QStringLiteral("ConfID1"), QStringLiteral("mnuConfig(1)")},
-        {QStringLiteral("Props"), QStringLiteral("mnuProperties")},
-    };
-    const auto item = items.find(key);
-    if (item != items.end())
-        runCommand(item.value());
+    // A button runs its menu item's handler whatever that item's enabled state; separators have no key.
+    for (const Button& button : buttonTable()) {
+        if (button.key && key == QLatin1String(button.key)) {
+            runCommand(QString::fromLatin1(button.item));
+            return;
+        }
+    }
 }
 
 void frmMain::runCommand(const QString& item)

@@ -1,6 +1,7 @@
 #include "frmOptions.h"
 
 #include "AdminList.h"
+#include "AppError.h"
 #include "AppPaths.h"
 #include "DbSession.h"
 #include "Files.h"
@@ -408,10 +409,11 @@ void frmOptions::txtAGREEPATH_DblClick()
     const QFileInfo document(path);
     if (document.isFile()) {
         // The desktop opens the document with its program; no shell sees the name.
-        if (!Ui::current().openUrl(QUrl::fromLocalFile(document.absoluteFilePath())))
-            Ui::current().msgBox(QStringLiteral("VAND Error loading file.\r\n\r\nNo program could be started to "
-                                                "open the document."),
-                                 Ui::Critical, QStringLiteral("Error#") + QString::number(OpenDocumentError));
+        if (!Ui::current().openUrl(QUrl::fromLocalFile(document.absoluteFilePath()))) {
+            const AppError failed(OpenDocumentError, QStringLiteral("VAND Error loading file.\r\n\r\nNo program "
+                                                                    "could be started to open the document."));
+            Ui::current().errorBox(failed, QStringLiteral("Error#"));
+        }
         return;
     }
     Ui::current().msgBox(QStringLiteral("That file was not found! Please select a file!"), Ui::Critical,

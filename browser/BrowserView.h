@@ -31,19 +31,11 @@ public:
     virtual void showTreePopupMenu() = 0;
     // Opens the list's context menu mnuPopupR at the mouse, with its "Ping" item and the separator
     // below it shown or hidden and enabled or not.
-    virtual void showListPopupMenu(bool pingVisible, bool pingEnabled)
-    {
-        (void)pingVisible;
-        (void)pingEnabled;
-    }
+    virtual void showListPopupMenu(bool pingVisible, bool pingEnabled) = 0;
     // The nodes of tvTreeView in index order, as setTreeNodes gave them.
-    virtual const std::vector<TreeNode>& treeNodes() const
-    {
-        static const std::vector<TreeNode> none;
-        return none;
-    }
+    virtual const std::vector<TreeNode>& treeNodes() const = 0;
     // Expands and selects node `index` of treeNodes(), without running its click.
-    virtual void selectTreeNode(int index) { (void)index; }
+    virtual void selectTreeNode(int index) = 0;
 
     // Machine actions for the node shown (see applyFlagPopup).
     virtual void FlagPopup(bool Setting, bool rMenu) = 0;

@@ -225,8 +225,7 @@ void CategoryViews::DisplayUsers()
     try {
         fillUsers();
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical,
-                             QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 

@@ -76,7 +76,7 @@ void ListCommands::lvListView_ColumnClick(int ColumnHeader)
             order = list.sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
         list.sortByColumn(column, order);
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#%1").arg(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 
@@ -158,7 +158,7 @@ void ListCommands::lvListView_DblClick()
             }
         }
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#%1").arg(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 
@@ -197,7 +197,7 @@ void ListCommands::mnuProperties_Click()
         } else if (node->kind == NodeKind::Computer && node->code == QLatin1String("MAIN")) {
             // The node carries the stored name, so a name that itself holds "?MAIN" stays whole.
             frmProperties window(m_workspace.session, m_workspace.window);
-            window.ConfID = m_workspace.navigation.ShowConf;
+            window.ConfID = m_workspace.navigation.showConf();
             window.sCompName = node->computerName;
             Ui::current().showModal(window, m_workspace.window);
         }

@@ -59,8 +59,7 @@ void TreeNavigation::OpenQelDatabase()
         if (cleared)
             m_view.setTreeNodes(nodes);
         m_progress.setStatusText(QStringLiteral("Error opening database..."));
-        Ui::current().msgBox(error.description(), Ui::Critical,
-                             QStringLiteral("Error# ") + QString::number(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error# "));
     }
 }
 
@@ -73,8 +72,7 @@ void TreeNavigation::tvTreeView_NodeClick(const TreeNode& node)
         m_view.clearList();
         dispatch(node);
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical,
-                             QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 
@@ -146,7 +144,6 @@ void TreeNavigation::mnuConfig_Click(int index)
             mnuViewRefresh_Click();
         ShowConf = index;
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical,
-                             QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }

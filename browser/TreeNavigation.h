@@ -18,7 +18,10 @@ class TreeNavigation
 public:
     TreeNavigation(DbSession& session, BrowserView& view, ProgressDisplay& progress, CommandStateTarget& commands);
 
-    int ShowConf = 1;
+    // The configuration shown: 0 original, 1 current. Every start shows the current one.
+    int showConf() const { return ShowConf; }
+    // Sets it without marking or refreshing anything; a switch is mnuConfig_Click.
+    void setShowConf(int index) { ShowConf = index; }
     long ComputerCount = 0;
     // Key of the node whose view was last requested; empty after a rebuild.
     QString LastNodeKey() const { return m_lastNode ? m_lastNode->key : QString(); }
@@ -45,5 +48,6 @@ private:
     ProgressDisplay& m_progress;
     CommandStateTarget& m_commands;
     std::optional<TreeNode> m_lastNode;
+    int ShowConf = 1;
     bool m_configChecked[2] = {false, false};
 };

@@ -324,8 +324,7 @@ void frmProperties::tabInfo_Click(int /*previousTab*/)
     } catch (const AppError& error) {
         // The first three tabs stop quietly with what they have shown; the others say why.
         if (tab > 2)
-            Ui::current().msgBox(error.description(), Ui::Critical,
-                                 QStringLiteral("Error#") + QString::number(error.number()));
+            Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 
@@ -388,8 +387,7 @@ void frmProperties::tvDevices_NodeClick(const QString& key)
             for (int i = 0; i < 7; ++i)
                 setDeviceText(i, (*texts)[size_t(i)]);
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical,
-                             QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 

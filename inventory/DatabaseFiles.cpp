@@ -54,8 +54,14 @@ void DatabaseFiles::copyTemplate(const QString& templatePath, const QString& tar
     if (!QFile::copy(templatePath, temporary))
         throw AppError(PathFileAccessError,
                        QStringLiteral("Path/File access error: cannot copy '%1' to '%2'.").arg(templatePath, target));
-    // A read-only template must not give a read-only working database.
-    QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
+    // A read-only template must not give a read-only working database, nor one that others can read.
+    QFile copy(temporary);
+    if (!copy.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        const QString reason = copy.errorString();
+        copy.remove();
+        throw AppError(PathFileAccessError,
+                       QStringLiteral("Path/File access error: cannot make '%1' private (%2).").arg(target, reason));
+    }
     remove(target);
     if (!QFile::rename(temporary, target)) {
         QFile::remove(temporary);

@@ -22,11 +22,6 @@ QString withoutNul(QString text)
 {
     return text.remove(QChar(0));
 }
-
-QString errorTitle(const char* prefix, const AppError& error)
-{
-    return QString::fromLatin1(prefix) + QString::number(error.number());
-}
 } // namespace
 
 DbSession::DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands,
@@ -73,11 +68,11 @@ bool DbSession::CheckDatabase(QString& path)
     } catch (const AppError& error) {
         // A rejected file must not stay open.
         DbConnection.close();
-        Ui::current().msgBox(
+        const QString text =
             QStringLiteral("This is either not a VAND database or it's an incompatible database.\r\n\r\n"
                            "If you are sure it's a VAND database try repairing it.\r\n\r\nError Description: ") +
-                error.description(),
-            Ui::Critical, errorTitle("Error #", error));
+            error.description();
+        Ui::current().errorBox(AppError(error.number(), text));
         return false;
     }
 }
@@ -165,7 +160,7 @@ void DbSession::Form_Activate()
                 Ui::YesNo + Ui::Question, QStringLiteral("Open Database ?")) == Ui::Yes)
             mnuSelectDatabase_Click();
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, errorTitle("Error # ", error));
+        Ui::current().errorBox(error, QStringLiteral("Error # "));
     }
 }
 
@@ -179,7 +174,7 @@ void DbSession::mnuSelectDatabase_Click()
         if (!DatabasePath.isEmpty())
             checkAndOpen();
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, errorTitle("Error#", error));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 
@@ -221,7 +216,7 @@ void DbSession::mnuNewDatabase_Click()
                                      QStringLiteral("' created and opened successfully."),
                                  Ui::Question, QStringLiteral("Created successfully!"));
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical, errorTitle("Error#", error));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 

@@ -23,7 +23,7 @@ void reportFailedImport()
 
 void reportError(const AppError& error)
 {
-    Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+    Ui::current().errorBox(error, QStringLiteral("Error#"));
 }
 } // namespace
 

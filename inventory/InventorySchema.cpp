@@ -20,6 +20,13 @@ void InventorySchema::createDatabase(const QString& path)
         throw AppError(58, QStringLiteral("File already exists: %1").arg(path));
     Database db;
     db.create(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(path);
+    if (!file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        const QString reason = file.errorString();
+        db.close();
+        file.remove();
+        throw AppError(ErrorNumber::PathFileAccess,
+                       QStringLiteral("Path/File access error: cannot make '%1' private (%2).").arg(path, reason));
+    }
     db.executeScript(sql());
 }

@@ -1068,7 +1068,7 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         }
     } catch (const AppError& error) {
         endRun();
-        Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error# %1").arg(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error# "));
         cancelMoreMsg = true;
         return false;
     }

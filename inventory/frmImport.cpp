@@ -131,7 +131,7 @@ void frmImport::BTNImport_Click()
             ui.msgBox(QStringLiteral("Import Successful!"), Ui::OkOnly, QStringLiteral("Import Ok!"));
     } catch (const AppError& error) {
         // An error the engine did not report itself: told here, and the dialog stays open.
-        ui.msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+        ui.errorBox(error, QStringLiteral("Error#"));
         return;
     }
     done(Accepted);

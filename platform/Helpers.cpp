@@ -4,9 +4,6 @@
 #include "Files.h"
 #include "Text.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <cmath>
 
 QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension, QWidget* owner,
@@ -62,21 +59,4 @@ int LastInStr(const QString& text, const QString& find)
     if (find.isEmpty())
         return static_cast<int>(text.size());
     return static_cast<int>(text.lastIndexOf(find)) + 1;
-}
-
-QString GetShortPath(const QString& path)
-{
-    return QFileInfo::exists(path) ? path : QString();
-}
-
-QString GetTempFilePath(const QString& folder)
-{
-    if (!QFileInfo(folder).isDir())
-        return QString();
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("DIRXXXXXX.TMP")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return QString();
-    file.close();
-    return file.fileName();
 }

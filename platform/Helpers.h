@@ -27,9 +27,3 @@ QString FormatMegabytes(const QVariant& value, int unit);
 
 // The 1-based position of the last occurrence of `find` in `text`, exact case; 0 when none.
 int LastInStr(const QString& text, const QString& find);
-
-// Paths have one form here: the path itself when it exists, else an empty text.
-QString GetShortPath(const QString& path);
-
-// Creates a new empty file "DIR....TMP" in `folder` and returns its path; empty text on failure.
-QString GetTempFilePath(const QString& folder);

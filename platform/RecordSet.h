@@ -16,10 +16,8 @@ public:
     bool isOpen() const { return m_open; }
 
     bool eof() const { return m_position >= m_rows.size(); }
-    bool bof() const { return m_rows.empty(); }
     void moveNext() { ++m_position; }
     void moveFirst() { m_position = 0; }
-    void moveLast() { m_position = m_rows.empty() ? 0 : m_rows.size() - 1; }
     qsizetype recordCount() const { return m_rows.size(); }
 
     int fieldCount() const { return int(m_columns.size()); }

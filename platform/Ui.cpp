@@ -1,5 +1,7 @@
 #include "Ui.h"
 
+#include "AppError.h"
+
 #include <cstdio>
 
 namespace {
@@ -39,6 +41,11 @@ int Ui::msgBox(const QString& text, int flags, const QString& title)
 {
     announceModal();
     return showMessage(text, flags, title);
+}
+
+void Ui::errorBox(const AppError& error, const QString& titlePrefix)
+{
+    msgBox(error.description(), Critical, titlePrefix + QString::number(error.number()));
 }
 
 QString Ui::inputBox(const QString& prompt, const QString& title, const QString& defaultText)

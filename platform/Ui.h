@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <functional>
 
+class AppError;
 class QDialog;
 class QPrinter;
 class QWidget;
@@ -56,6 +57,9 @@ public:
 
     // Shows a modal message box; an empty title shows the program's title.
     int msgBox(const QString& text, int flags = OkOnly, const QString& title = QString());
+    // The box of an error: its description with the critical icon, titled `titlePrefix` followed by
+    // its number ("Error #53"); a command whose box is titled otherwise gives its own ("Error#").
+    void errorBox(const AppError& error, const QString& titlePrefix = QStringLiteral("Error #"));
     // The answer typed, or an empty text when cancelled.
     QString inputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
     // The chosen path or an empty text. The open dialog accepts a name that does not exist yet

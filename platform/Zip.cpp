@@ -151,17 +151,19 @@ bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProg
     const int fd = ::mkstemp(temporary.data()); // private to its owner
     if (fd < 0)
         return false;
-    // A replaced archive keeps its rights (libzip gives them on to the file it writes).
+    // A replaced archive keeps its rights (libzip gives them on to the file it writes), or stays as it was.
     struct stat old
     {
     };
-    if (::stat(native(archivePath).constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
+    const bool keepsRights = ::stat(native(archivePath).constData(), &old) != 0 || !S_ISREG(old.st_mode) ||
+                             ::fchmod(fd, old.st_mode & 07777) == 0;
     ::close(fd);
     const auto fail = [&] {
         ::unlink(temporary.constData());
         return false;
     };
+    if (!keepsRights)
+        return fail();
 
     int error = 0;
     Archive archive(zip_open(temporary.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));

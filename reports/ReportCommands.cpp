@@ -39,14 +39,13 @@ void ReportCommands::openFixedReport(ReportCatalogue::Id id)
         frmAllReports::UnloadAll();
         auto* window = new frmAllReports(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
         window->Report = std::make_shared<ReportObject>(entry.definition);
-        window->QueryString = ReportCatalogue::query(entry, m_workspace.navigation.ShowConf);
+        window->QueryString = ReportCatalogue::query(entry, m_workspace.navigation.showConf());
         window->QueryOrder = entry.order;
         window->DisplayGroupTree = entry.displayGroupTree;
         window->setWindowTitle(entry.caption);
         window->showMaximized();
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical,
-                             QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 
@@ -64,7 +63,7 @@ void ReportCommands::mnuRepUserLogon_Click()
 }
 void ReportCommands::mnuRepUserPCConfig_Click()
 {
-    ShowReportForm(m_pcConfig, m_workspace.navigation.ShowConf, [this] {
+    ShowReportForm(m_pcConfig, m_workspace.navigation.showConf(), [this] {
         auto* window = new frmCRPPC(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
         window->setWindowState(Qt::WindowMaximized);
         return window;

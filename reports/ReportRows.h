@@ -55,8 +55,6 @@ public:
 
     // Bytes of text held (the size a plain copy of the rows' texts would need).
     qsizetype textBytes() const { return qsizetype(m_text.size()); }
-    // Bytes this object holds in all.
-    qsizetype memoryBytes() const { return qsizetype(m_text.capacity() + m_cells.capacity() * sizeof(quint32)); }
 
 private:
     static ReportRows read(class Statement& statement, const QStringList& order);

@@ -90,13 +90,8 @@ void ReportWindow::Form_Load()
         if (stopped)
             frmCompiling::tellStopped();
         else
-            showError(error.number(), error.description());
+            Ui::current().errorBox(error);
     }
-}
-
-void ReportWindow::showError(int number, const QString& description)
-{
-    Ui::current().msgBox(description, Ui::Critical, QStringLiteral("Error #") + QString::number(number));
 }
 
 void ReportWindow::mnuPrn_Click()
@@ -112,7 +107,7 @@ void ReportWindow::mnuPrint_Click()
     try {
         m_printing.print(*m_report, *m_viewer, this);
     } catch (const AppError& error) {
-        showError(error.number(), error.description());
+        Ui::current().errorBox(error);
     }
 }
 

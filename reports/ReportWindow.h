@@ -44,7 +44,6 @@ protected:
     void addCommonCommands();
     // Makes the report and binds its rows; throws AppError.
     virtual std::unique_ptr<ReportObject> prepare(Database& connection) = 0;
-    void showError(int number, const QString& description);
 
     void showEvent(QShowEvent* event) override;
 

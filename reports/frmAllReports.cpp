@@ -186,8 +186,7 @@ void frmAllReports::mnuPrintOut_Click()
     try {
         m_printing.print(*Report, *m_viewer, this);
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical,
-                             QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 

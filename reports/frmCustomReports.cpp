@@ -101,7 +101,6 @@ void frmCustomReports::RunCustomReport(const QString& reportFile, const QString&
         window->setWindowModality(Qt::ApplicationModal);
         window->showMaximized();
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::Critical,
-                             QStringLiteral("Error#") + QString::number(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }

@@ -34,5 +34,5 @@ void showCommandError(const AppError& error)
 {
     Ui& ui = Ui::current();
     ui.setBusy(false);
-    ui.msgBox(error.description(), Ui::Critical, QStringLiteral("Error #") + QString::number(error.number()));
+    ui.errorBox(error);
 }

@@ -99,7 +99,7 @@ void DatabaseBackup::backup()
             session.DisableMenus();
         }
     } catch (const AppError& error) {
-        ui.msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+        ui.errorBox(error, QStringLiteral("Error#"));
     }
 }
 
@@ -129,7 +129,7 @@ void DatabaseBackup::restore()
         progress.setStatusText(QStringLiteral("Restore in progress ..."));
         restoreArchive(archive, folder, wasOpen);
     } catch (const AppError& error) {
-        ui.msgBox(error.description(), Ui::Critical, QStringLiteral("Error#") + QString::number(error.number()));
+        ui.errorBox(error, QStringLiteral("Error#"));
         if (wasOpen && !session.DatabasePath.isEmpty() && !session.DbConnection.isOpen())
             session.openAndReport();
     }

@@ -214,8 +214,7 @@ bool FullExport::writeSections(Database& db, Form form, const ComputerTarget& ta
                 ExportQueryText(db, sql, params, buffer);
         } catch (const AppError& error) {
             failed << QString::fromLatin1(title);
-            Ui::current().msgBox(error.description(), Ui::Critical,
-                                 QStringLiteral("Error#") + QString::number(error.number()));
+            Ui::current().errorBox(error, QStringLiteral("Error#"));
         }
         if (buffer.size() >= flushSize) {
             if (out.write(buffer) != buffer.size())
@@ -285,6 +284,6 @@ void FullExport::run(Form form, const ComputerChooser& choose, int showConf)
     } catch (const AppError& error) {
         ui.setBusy(false);
         if (error.number() != ErrorNumber::ObjectNotSet)
-            ui.msgBox(error.description(), Ui::Critical, QStringLiteral("Error #") + QString::number(error.number()));
+            ui.errorBox(error);
     }
 }

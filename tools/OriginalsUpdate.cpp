@@ -149,7 +149,6 @@ void OriginalsUpdate::commit()
         progress.setStatusText(QString());
     } catch (const AppError& error) {
         ui.setBusy(false);
-        ui.msgBox(error.description(), Ui::Critical,
-                  QStringLiteral("mnuCommit : Error#") + QString::number(error.number()));
+        ui.errorBox(error, QStringLiteral("mnuCommit : Error#"));
     }
 }

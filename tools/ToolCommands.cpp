@@ -45,8 +45,7 @@ void ToolCommands::mnuCopy_Click()
         }
         clipboard->setText(text);
     } catch (const AppError& error) {
-        Ui::current().msgBox(error.description(), Ui::OkOnly + Ui::Critical,
-                             QStringLiteral("Error#%1").arg(error.number()));
+        Ui::current().errorBox(error, QStringLiteral("Error#"));
     }
 }
 
@@ -81,8 +80,7 @@ void ToolCommands::mnuExport_Click()
         ListExport(table, list->selectedRows()).exportCsv(name);
     } catch (const AppError& error) {
         if (error.number() != ErrorNumber::ObjectNotSet)
-            Ui::current().msgBox(error.description(), Ui::OkOnly + Ui::Critical,
-                                 QStringLiteral("Error #%1").arg(error.number()));
+            Ui::current().errorBox(error);
         return;
     }
     progress.setStatusText(QStringLiteral("Export completed ..."));
@@ -110,10 +108,10 @@ ComputerChooser ToolCommands::machineChooser(bool useList) const
 
 void ToolCommands::mnuPopFullExport_Click()
 {
-    m_fullExport.run(FullExport::Form::Csv, machineChooser(false), m_workspace.navigation.ShowConf);
+    m_fullExport.run(FullExport::Form::Csv, machineChooser(false), m_workspace.navigation.showConf());
 }
 
 void ToolCommands::mnuPopTxtlExport_Click()
 {
-    m_fullExport.run(FullExport::Form::Text, machineChooser(false), m_workspace.navigation.ShowConf);
+    m_fullExport.run(FullExport::Form::Text, machineChooser(false), m_workspace.navigation.showConf());
 }

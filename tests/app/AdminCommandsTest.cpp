@@ -1,6 +1,5 @@
 #include "AdminCommands.h"
 #include "FakeConsole.h"
-#include "MakerInfo.h"
 #include "ProgramVersion.h"
 #include "ScriptedUi.h"
 #include "TempConfig.h"
@@ -179,11 +178,11 @@ TEST_F(AboutTest, ShowsTitleVersionAndContacts)
     EXPECT_EQ(about.lblTitle->text(), "VAND Pro Admin Module");
     EXPECT_EQ(about.lblVersion->text(), "Version 1.20.8");
     EXPECT_EQ(about.lblDescription->text(), "Administration Module for VandPro");
-    EXPECT_EQ(about.txtEmail[2]->text(), maker::firstOfficeSales);
-    EXPECT_EQ(about.txtEmail[0]->text(), maker::firstOfficeSupport);
-    EXPECT_EQ(about.txtEmail[1]->text(), maker::secondOfficeSales);
-    EXPECT_EQ(about.txtEmail[3]->text(), maker::secondOfficeSupport);
-    EXPECT_EQ(about.lblWeb->text(), maker::webHost);
+    EXPECT_EQ(about.txtEmail[2]->text(), "sales.europe@example.com");
+    EXPECT_EQ(about.txtEmail[0]->text(), "support.europe@example.com");
+    EXPECT_EQ(about.txtEmail[1]->text(), "sales.america@example.com");
+    EXPECT_EQ(about.txtEmail[3]->text(), "support.america@example.com");
+    EXPECT_EQ(about.lblWeb->text(), "www.example.com");
     EXPECT_TRUE(about.lblWeb->font().underline());
     EXPECT_EQ(hovered(), "bbbbb");
 }

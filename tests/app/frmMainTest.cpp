@@ -9,11 +9,13 @@
 #include "TreeNavigation.h"
 #include "TreeView.h"
 #include "Twips.h"
+#include "frmAbout.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -338,6 +340,21 @@ TEST_F(MainWindow, EveryNameOfTheCommandTablesIsARealItem)
     for (const char* menu : {"mnuConfig", "mnuPopConfig", "mnuPopRConfig"})
         for (int i = 0; i < 2; ++i)
             EXPECT_TRUE(names.contains(QStringLiteral("%1(%2)").arg(QLatin1String(menu)).arg(i)));
+}
+
+TEST_F(MainWindow, TheHelpMenuAndTheAboutWindowNameTheSameOffices)
+{
+    frmMain window;
+    const char* captions[] = {"Email Harvoline Sales (Europe)", "Email Harvoline Support (Europe)",
+                              "Email Harvoline Sales (America)", "Email Harvoline Support (America)"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(window.menuItem(QStringLiteral("mnuOzuEmail"), i)->text(), captions[i]);
+    frmAbout about;
+    QStringList labels;
+    for (const QLabel* label : about.findChildren<QLabel*>())
+        labels << label->text();
+    for (const char* office : {"Europe:", "America:"})
+        EXPECT_TRUE(labels.contains(QString::fromLatin1(office))) << office;
 }
 
 TEST_F(MainWindow, TheShownConfigurationIsCheckedInAllThreeMenus)

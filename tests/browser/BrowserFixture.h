@@ -41,6 +41,9 @@ public:
     void clearListItems() override { calls << "clearListItems"; }
     void clearList() override { calls << "clearList"; }
     void showTreePopupMenu() override { calls << "mnuPopup"; }
+    void showListPopupMenu(bool, bool) override { calls << "mnuPopupR"; }
+    const std::vector<TreeNode>& treeNodes() const override { return nodes; }
+    void selectTreeNode(int index) override { calls << QStringLiteral("selectTreeNode(%1)").arg(index); }
     void setCommandChecked(const QString& item, bool checked) override
     {
         checks[item] = checked;

@@ -366,10 +366,12 @@ TEST_P(ViewLayout, HeadersWidthsAndRowLabels)
     });
     EXPECT_EQ(error, QString());
     EXPECT_EQ(headers().join(u'|'), c.headers);
-    if (!c.labels.isEmpty())
+    if (!c.labels.isEmpty()) {
         EXPECT_EQ(column(0).join(u'|'), c.labels);
-    if (!code.isEmpty())
+    }
+    if (!code.isEmpty()) {
         EXPECT_EQ(viewProcedureName(code, c.all), QString::fromLatin1(c.name));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllViews, ViewLayout, ::testing::ValuesIn(layoutCases()),

@@ -330,7 +330,7 @@ TEST_F(ListCommandsTest, PropertiesOpenTheDatabaseOrTheComputersSheetForTheShown
             return 0;
         });
     };
-    navigation.ShowConf = 0;
+    navigation.setShowConf(0);
     const std::pair<const char*, const char*> cases[] = {
         {"MAIN", "frmSystemProp"},
         {"ALL", "frmSystemProp"},

@@ -146,7 +146,7 @@ TEST_F(BrowserTest, ConfigurationSwitch)
     // The other one, through the list menu's forwarder: tree rebuilt, nothing shown.
     window.calls.clear();
     navigation.mnuPopRConfig_Click(0);
-    EXPECT_EQ(navigation.ShowConf, 0);
+    EXPECT_EQ(navigation.showConf(), 0);
     EXPECT_EQ(window.treeBuilds, builds + 1);
     EXPECT_TRUE(navigation.LastNodeKey().isEmpty());
     EXPECT_TRUE(window.checks["mnuPopConfig(0)"]);

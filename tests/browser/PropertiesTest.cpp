@@ -335,7 +335,7 @@ TEST(PropertiesCommand, OpensTheWindowOfTheSelectedNode)
 {
     ScriptedUi& ui = ScriptedUi::instance();
     SelectingConsole console;
-    console.navigation.ShowConf = 0;
+    console.navigation.setShowConf(0);
     console.navigation.ComputerCount = 5;
     console.session.LastImportText = "N/A";
     ListCommands commands(console.workspace);
@@ -372,8 +372,9 @@ TEST(PropertiesCommand, OpensTheWindowOfTheSelectedNode)
         });
         commands.mnuProperties_Click();
         EXPECT_EQ(title, c.expected);
-        if (c.expected == "System Properties")
+        if (c.expected == "System Properties") {
             EXPECT_EQ(count, "5");
+        }
     }
     // No selected node: nothing, silently.
     ui.clear();

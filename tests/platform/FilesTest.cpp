@@ -13,18 +13,19 @@ QString makeOdd(const TestFolder& folder, const QString& kind, const QString& di
 {
     const QString path = folder.path(dir + kind);
     const QByteArray native = QFile::encodeName(path);
-    if (kind == u"fifo")
+    if (kind == u"fifo") {
         EXPECT_EQ(::mkfifo(native.constData(), 0600), 0);
-    else if (kind == u"link-to-dev-zero")
+    } else if (kind == u"link-to-dev-zero") {
         EXPECT_EQ(::symlink("/dev/zero", native.constData()), 0);
-    else if (kind == u"link-to-private-file")
+    } else if (kind == u"link-to-private-file") {
         EXPECT_EQ(::symlink(QFile::encodeName(folder.write("private", "secret")).constData(), native.constData()), 0);
-    else if (kind == u"dangling-link")
+    } else if (kind == u"dangling-link") {
         EXPECT_EQ(::symlink("missing", native.constData()), 0);
-    else if (kind == u"folder")
+    } else if (kind == u"folder") {
         EXPECT_EQ(::mkdir(native.constData(), 0700), 0);
-    else if (kind == u"too-large")
+    } else if (kind == u"too-large") {
         EXPECT_EQ(::truncate(QFile::encodeName(folder.write(dir + kind, "")).constData(), 1025), 0);
+    }
     return path;
 }
 } // namespace
@@ -53,8 +54,9 @@ TEST(Files, ReadRegularFileRefusesWhatIsNoSmallRegularFile)
         EXPECT_FALSE(files::readRegularFile(path, 1024, bytes, &error)) << c.kind;
         EXPECT_TRUE(bytes.isEmpty()) << c.kind;
         EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.error))) << c.kind << ": " << error.toStdString();
-        if (QString::fromLatin1(c.kind) != u"too-large")
+        if (QString::fromLatin1(c.kind) != u"too-large") {
             EXPECT_EQ(files::fileLength(path), 0) << c.kind;
+        }
     }
 
     QByteArray bytes;

@@ -93,23 +93,6 @@ TEST(Helpers, CreateEmptyFileLeavesAnEmptyRegularFileAndNeverWritesThroughALink)
     EXPECT_FALSE(CreateEmptyFile(folder.path(QStringLiteral("outside"))));
 }
 
-TEST(Helpers, TempFilesAreNewAndEmptyAndShortPathsExist)
-{
-    TestFolder folder;
-    const QString first = GetTempFilePath(folder.path());
-    const QString second = GetTempFilePath(folder.path());
-    EXPECT_NE(first, second);
-    for (const QString& path : {first, second}) {
-        EXPECT_TRUE(QFileInfo(path).isFile());
-        EXPECT_EQ(QFileInfo(path).size(), 0);
-        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("DIR")));
-        EXPECT_TRUE(path.endsWith(QStringLiteral(".TMP")));
-    }
-    EXPECT_EQ(GetTempFilePath(folder.path(QStringLiteral("missing"))), QString());
-    EXPECT_EQ(GetShortPath(first), first);
-    EXPECT_EQ(GetShortPath(folder.path(QStringLiteral("missing"))), QString());
-}
-
 TEST(Helpers, IsFormLoadedComparesNamesExactlyWhileTheWindowExists)
 {
     auto* window = new QDialog;

@@ -1,6 +1,5 @@
 #include "KeyStore.h"
 #include "CReadWriteEasyReg.h"
-#include "ScriptedUi.h"
 #include "Settings.h"
 #include "TempConfig.h"
 
@@ -80,50 +79,28 @@ TEST(KeyStore, MovesACorruptFileAsideAndStartsAfresh)
     EXPECT_EQ(KeyStore().value(QStringLiteral("Software"), QStringLiteral("x"))->text, QStringLiteral("1"));
 }
 
-TEST(CReadWriteEasyReg, OpensOnlyExistingKeysOfTheUserRoot)
+TEST(CReadWriteEasyReg, DeletesOnlyBelowAnOpenKeyOfTheUserRoot)
 {
     TempConfig config;
-    KeyStore().createKey(QStringLiteral("Software\\App"));
+    KeyStore store;
+    ASSERT_TRUE(store.createKey(QStringLiteral("Software\\App\\Child")));
+    ASSERT_TRUE(store.setValue(QStringLiteral("Software\\App"), QStringLiteral("x"), textValue("1")));
     CReadWriteEasyReg registry;
 
     EXPECT_FALSE(registry.DeleteValue(QStringLiteral("x"))); // nothing open
-    EXPECT_FALSE(registry.OpenRegistry(0, QStringLiteral("Software")));
-    EXPECT_FALSE(registry.OpenRegistry(0x80000002u, QStringLiteral("Software")));
+    EXPECT_FALSE(registry.OpenRegistry(0, QStringLiteral("Software\\App")));
+    EXPECT_FALSE(registry.OpenRegistry(0x80000002u, QStringLiteral("Software\\App")));
+    EXPECT_FALSE(registry.DeleteValue(QStringLiteral("x")));
     EXPECT_FALSE(registry.OpenRegistry(CReadWriteEasyReg::HKEY_CURRENT_USER, QStringLiteral("Software\\Missing")));
     EXPECT_TRUE(registry.OpenRegistry(CReadWriteEasyReg::HKEY_CURRENT_USER, QStringLiteral("Software\\App")));
-    EXPECT_EQ(registry.SubDirectory(), QStringLiteral("Software\\App"));
-    EXPECT_TRUE(registry.OneBackOnKey());
-    EXPECT_EQ(registry.SubDirectory(), QStringLiteral("Software"));
-    EXPECT_FALSE(registry.OneBackOnKey()); // no level above
+    EXPECT_TRUE(registry.DeleteValue(QStringLiteral("X")));
+    EXPECT_FALSE(store.value(QStringLiteral("Software\\App"), QStringLiteral("x")).has_value());
+    EXPECT_TRUE(registry.DeleteDirectory(QStringLiteral("child")));
+    EXPECT_FALSE(store.keyExists(QStringLiteral("Software\\App\\Child")));
     EXPECT_TRUE(registry.CloseRegistry());
     EXPECT_FALSE(registry.CloseRegistry());
-}
-
-TEST(CReadWriteEasyReg, WritesAndReadsEachValueType)
-{
-    TempConfig config;
-    ScriptedUi::instance().clear();
-    KeyStore().createKey(QStringLiteral("Software\\App"));
-    CReadWriteEasyReg registry;
-    ASSERT_TRUE(registry.OpenRegistry(CReadWriteEasyReg::HKEY_CURRENT_USER, QStringLiteral("Software\\App")));
-
-    ASSERT_TRUE(registry.CreateValue(QStringLiteral("Text"), QStringLiteral("abc"), CReadWriteEasyReg::REG_SZ));
-    ASSERT_TRUE(registry.CreateValue(QStringLiteral("Number"), 10, CReadWriteEasyReg::REG_DWORD));
-    ASSERT_TRUE(registry.CreateValue(QStringLiteral("List"), QStringLiteral("a"), CReadWriteEasyReg::REG_MULTI_SZ,
-                                     {QStringLiteral("b"), QString()}));
-    ASSERT_TRUE(registry.CreateDirectory(QStringLiteral("Child")));
-
-    EXPECT_EQ(registry.GetValue(QStringLiteral("text")).toString(), QStringLiteral("abc"));
-    EXPECT_EQ(registry.GetValue(QStringLiteral("Number")).toString(), QStringLiteral("0A 00 00 00 "));
-    EXPECT_EQ(registry.GetValue(QStringLiteral("List")).toStringList(),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QString()}));
-    EXPECT_FALSE(registry.GetValue(QStringLiteral("Missing")).isValid());
-    EXPECT_EQ(registry.GetAllSubDirectories().toStringList(), QStringList{QStringLiteral("Child")});
-    EXPECT_EQ(registry.GetAllValues().toStringList().size(), 3);
-
-    EXPECT_FALSE(registry.CreateValue(QStringLiteral("Odd"), 1, 11));
-    ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
-    EXPECT_EQ(ScriptedUi::instance().boxes().last().text, QStringLiteral("Unable to process that Type of data."));
+    EXPECT_FALSE(registry.DeleteDirectory(QStringLiteral("App")));
+    EXPECT_TRUE(store.keyExists(QStringLiteral("Software\\App")));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(PcConfigTest, EveryBlockShowsTheShownConfigurationPerComputer)
 {
     for (int conf : {0, 1}) {
         SCOPED_TRACE(conf);
-        navigation.ShowConf = conf;
+        navigation.setShowConf(conf);
         commands.mnuRepUserPCConfig_Click();
         frmCRPPC* window = findWindow();
         ASSERT_TRUE(window);

@@ -152,7 +152,7 @@ TEST_F(ViewerTest, GroupTreeEntriesJumpToTheirPages)
 
 TEST_F(ViewerTest, ReportsTheShownConfiguration)
 {
-    navigation.ShowConf = 0;
+    navigation.setShowConf(0);
     commands.mnuRepUninstall_Click();
     settle();
     ASSERT_TRUE(reportWindow());
@@ -302,8 +302,9 @@ TEST_P(StopTest, EscOnTheWaitWindowStopsTheQueryAndNothingElseTakesInput)
     EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
     const auto windows = windowsNamed(c.window);
     ASSERT_EQ(windows.size(), c.windowStays ? 1 : 0);
-    if (c.windowStays)
+    if (c.windowStays) {
         EXPECT_FALSE(static_cast<ReportWindow*>(windows.front())->report());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, StopTest, ::testing::ValuesIn(kStopCases),

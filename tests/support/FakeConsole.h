@@ -39,6 +39,9 @@ public:
     void clearListItems() override {}
     void clearList() override {}
     void showTreePopupMenu() override {}
+    void showListPopupMenu(bool, bool) override {}
+    const std::vector<TreeNode>& treeNodes() const override { return noNodes; }
+    void selectTreeNode(int) override {}
     void FlagPopup(bool, bool) override {}
     TreeView* tvTreeView() const override { return nullptr; }
     ListView* lvListView() const override { return nullptr; }
@@ -50,6 +53,7 @@ public:
     QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return QString(); }
 
     QStringList statusTexts;
+    const std::vector<TreeNode> noNodes; // a console without a tree
     DbSession session;
     TreeNavigation navigation;
     QWidget window;

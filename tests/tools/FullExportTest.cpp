@@ -212,7 +212,7 @@ TEST_F(FullExportTest, TextColumnsAreFilledOutWithBlanks)
 
 TEST_F(FullExportTest, TheShownConfigurationChoosesSectionsThreeToFifteen)
 {
-    navigation.ShowConf = 0;
+    navigation.setShowConf(0);
     view.selectComputer("PC1");
     const QByteArray file = exportTo(true, "out.csv");
     EXPECT_EQ(section(file, "CPU INFO").size(), 4);

@@ -36,7 +36,7 @@ public:
     void rowUtf8(int row, QByteArrayView* cells) const override
     {
         const auto& texts = m_rows.at(size_t(row));
-        for (size_t column = 0; column < m_headers.size(); ++column)
+        for (size_t column = 0; column < size_t(m_headers.size()); ++column)
             cells[column] = column < texts.size() ? QByteArrayView(texts[column]) : QByteArrayView();
     }
 

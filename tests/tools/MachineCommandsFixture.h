@@ -23,6 +23,9 @@ public:
     void clearListItems() override {}
     void clearList() override {}
     void showTreePopupMenu() override {}
+    void showListPopupMenu(bool, bool) override {}
+    const std::vector<TreeNode>& treeNodes() const override { return noNodes; }
+    void selectTreeNode(int) override {}
     void DisplayUsers() override {}
     void Get_Main(const QString&, int) override {}
     void Get_All(const QString&, int) override {}
@@ -58,6 +61,7 @@ public:
     TreeNode node;
     bool hasNode = false;
     int treeBuilds = 0;
+    const std::vector<TreeNode> noNodes; // only the selected node is known
 };
 
 // A database of computers, an import folder and the command object over them.

@@ -147,6 +147,9 @@ public:
     void clearListItems() override {}
     void clearList() override {}
     void showTreePopupMenu() override {}
+    void showListPopupMenu(bool, bool) override {}
+    const std::vector<TreeNode>& treeNodes() const override { return noNodes; }
+    void selectTreeNode(int) override {}
     void DisplayUsers() override {}
     void Get_Main(const QString&, int) override {}
     void Get_All(const QString&, int) override {}
@@ -154,6 +157,7 @@ public:
 
     TreeNode node;
     ListView* list = nullptr;
+    const std::vector<TreeNode> noNodes; // only the selected node is known
 };
 
 class PingTest : public ToolsTest

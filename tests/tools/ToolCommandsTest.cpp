@@ -24,6 +24,9 @@ public:
     void clearListItems() override {}
     void clearList() override {}
     void showTreePopupMenu() override {}
+    void showListPopupMenu(bool, bool) override {}
+    const std::vector<TreeNode>& treeNodes() const override { return noNodes; }
+    void selectTreeNode(int) override {}
     void DisplayUsers() override {}
     void Get_Main(const QString&, int) override {}
     void Get_All(const QString&, int) override {}
@@ -31,6 +34,7 @@ public:
 
     int treeBuilds = 0;
     size_t nodeCount = 0;
+    const std::vector<TreeNode> noNodes; // the tree is counted, not kept
 };
 
 class ToolCommandsTest : public ToolsTest

@@ -2,11 +2,11 @@
 
 #include "AdminList.h"
 #include "AppPaths.h"
+#include "ConsoleSettings.h"
 #include "DbSession.h"
 #include "Files.h"
 #include "Helpers.h"
 #include "Profile.h"
-#include "Settings.h"
 #include "Text.h"
 #include "Ui.h"
 #include "WidgetHelpers.h"
@@ -78,7 +78,8 @@ void settingsNotSaved()
 }
 } // namespace
 
-frmOptions::frmOptions(DbSession& session, QWidget* parent) : QDialog(parent, FixedDialogFlags), m_session(session)
+frmOptions::frmOptions(DbSession& session, ConsoleSettings& settings, QWidget* parent)
+    : QDialog(parent, FixedDialogFlags), m_session(session), m_settings(settings)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
@@ -218,16 +219,18 @@ void frmOptions::setGeneralAvailable(bool available)
 
 void frmOptions::Form_Load()
 {
-    txtPath[0]->setText(ImportDir);
-    const std::optional<QString> folder = collectorFolder(ImportDir);
+    const QString importDir = m_settings.text(Setting::ImportDir);
+    txtPath[0]->setText(importDir);
+    const std::optional<QString> folder = collectorFolder(importDir);
     setGeneralAvailable(folder.has_value());
     if (folder)
         ReadCollectorSettings(*folder);
     txtPath[1]->setText(m_session.DatabasePath);
-    txtPath[2]->setText(BackupDir);
-    txtOld->setText(QString::number(ImportTimeNum));
+    txtPath[2]->setText(m_settings.text(Setting::BackupDir));
+    txtOld->setText(QString::number(m_settings.int16(Setting::ImportTimeNum)));
     // A stored unit outside the list leaves no unit chosen.
-    cmbOld->setCurrentIndex(ImportTime >= 0 && ImportTime < cmbOld->count() ? ImportTime : -1);
+    const int unit = m_settings.int16(Setting::ImportTime);
+    cmbOld->setCurrentIndex(unit >= 0 && unit < cmbOld->count() ? unit : -1);
     m_databaseChanged = false;
 }
 
@@ -289,7 +292,8 @@ void frmOptions::cmdOK_Click()
 {
     Ui& ui = Ui::current();
     // Check the time frame before anything is stored.
-    const int unit = cmbOld->currentIndex() >= 0 ? cmbOld->currentData().toInt() : ImportTime;
+    const int unit =
+        cmbOld->currentIndex() >= 0 ? cmbOld->currentData().toInt() : m_settings.int16(Setting::ImportTime);
     const double typed = text::leadingNumber(txtOld->text());
     if ((unit == 0 || unit == 1) && typed > 59)
         txtOld->setText(QStringLiteral("59"));
@@ -320,20 +324,15 @@ void frmOptions::cmdOK_Click()
     }
 
     const QString databasePath = txtPath[1]->text();
-    const QString backupDir = txtPath[2]->text();
-    const bool saved = SaveSetting(QStringLiteral("Database"), databasePath) &&
-                       SaveSetting(QStringLiteral("ImportDir"), importDir) &&
-                       SaveSetting(QStringLiteral("BackupDir"), backupDir) &&
-                       SaveSetting(QStringLiteral("ImportTime"), QString::number(unit)) &&
-                       SaveSetting(QStringLiteral("ImportTimeNum"), QString::number(number));
-    if (!saved) {
+    // All of them or none.
+    if (!m_settings.save({{Setting::Database, databasePath},
+                          {Setting::ImportDir, importDir},
+                          {Setting::BackupDir, txtPath[2]->text()},
+                          {Setting::ImportTime, unit},
+                          {Setting::ImportTimeNum, number}})) {
         settingsNotSaved();
         return;
     }
-    ImportDir = importDir;
-    BackupDir = backupDir;
-    ImportTime = static_cast<int16_t>(unit);
-    ImportTimeNum = number;
     m_session.DatabasePath = databasePath;
     if (m_databaseChanged) {
         m_session.Relink();
@@ -460,7 +459,7 @@ void frmOptions::btnChange_Click()
         txtPassword[1]->setFocus();
         return;
     }
-    AdminList list = AdminList::load();
+    AdminList list = AdminList::load(m_settings);
     const int entry = CurrentUser.isEmpty() ? list.findByPassword(current) : list.find(CurrentUser, current);
     if (entry < 0) {
         ui.msgBox(QStringLiteral("Your old password is incorrect. Please retype old password."), Ui::Critical,
@@ -469,7 +468,7 @@ void frmOptions::btnChange_Click()
         return;
     }
     list.setPassword(entry, fresh);
-    if (!list.save()) {
+    if (!list.save(m_settings)) {
         ui.msgBox(QStringLiteral("The password could not be saved. It has not been changed."), Ui::Critical,
                   QStringLiteral("Password not changed"));
         return;

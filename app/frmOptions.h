@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+class ConsoleSettings;
 class DbSession;
 class QComboBox;
 class QLineEdit;
@@ -18,7 +19,7 @@ class frmOptions : public QDialog
     Q_OBJECT
 
 public:
-    frmOptions(DbSession& session, QWidget* parent = nullptr);
+    frmOptions(DbSession& session, ConsoleSettings& settings, QWidget* parent = nullptr);
 
     // The folder whose "VANDPRO.INI" belongs to `importDir`: the part before its last "/" (the root
     // "/" gives ""); none when there is no "/".
@@ -64,6 +65,7 @@ private:
     void setGeneralAvailable(bool available);
 
     DbSession& m_session;
+    ConsoleSettings& m_settings;
     bool m_databaseChanged = false;
     // The folder whose settings file the General tab shows; only that file is written.
     std::optional<QString> m_collectorFolder;

@@ -78,6 +78,13 @@ void settingsNotSaved()
 }
 } // namespace
 
+const std::array<frmOptions::CollectorKey, 4> frmOptions::CollectorKeys{{
+    {"DELAYTIMER", "30", &frmOptions::CMBSeconds},
+    {"ASKNEWUSERINFO", "0", &frmOptions::CMBInfo},
+    {"PINGSOUND", "0", &frmOptions::CMBSound},
+    {"AGREEPATH", "", nullptr},
+}};
+
 frmOptions::frmOptions(DbSession& session, ConsoleSettings& settings, QWidget* parent)
     : QDialog(parent, FixedDialogFlags), m_session(session), m_settings(settings)
 {
@@ -244,16 +251,18 @@ void frmOptions::SelectByItemData(QComboBox* list, int value)
 void frmOptions::ReadCollectorSettings(const QString& folder)
 {
     const Profile profile(collectorFile(folder));
-    const std::pair<QComboBox*, std::pair<const char*, const char*>> keys[] = {
-        {CMBSeconds, {"DELAYTIMER", "30"}}, {CMBInfo, {"ASKNEWUSERINFO", "0"}}, {CMBSound, {"PINGSOUND", "0"}}};
-    for (const auto& [list, key] : keys) {
+    for (const CollectorKey& key : CollectorKeys) {
+        const QString value = profile.value(section, QLatin1String(key.key), QLatin1String(key.missing));
+        if (!key.list) {
+            txtAGREEPATH->setText(value);
+            continue;
+        }
+        QComboBox* list = this->*key.list;
         // A value that is not in the list leaves it unchosen, so OK keeps that value in the file
         // instead of writing what another folder's file held.
         list->setCurrentIndex(-1);
-        SelectByItemData(list, text::leadingInt16Capped(
-                                   profile.value(section, QLatin1String(key.first), QLatin1String(key.second))));
+        SelectByItemData(list, text::leadingInt16Capped(value));
     }
-    txtAGREEPATH->setText(profile.value(section, QStringLiteral("AGREEPATH")));
     m_collectorFolder = folder;
 }
 
@@ -263,13 +272,13 @@ QString frmOptions::WriteCollectorSettings(const QString& folder)
     if (!QFileInfo(folder.isEmpty() ? QStringLiteral("/") : folder).isDir())
         return QString();
     Profile profile(collectorFile(folder));
-    const std::pair<QComboBox*, const char*> keys[] = {
-        {CMBSeconds, "DELAYTIMER"}, {CMBInfo, "ASKNEWUSERINFO"}, {CMBSound, "PINGSOUND"}};
-    for (const auto& [list, key] : keys) {
-        if (list->currentIndex() >= 0)
-            profile.setValue(section, QLatin1String(key), QString::number(list->currentData().toInt()));
+    for (const CollectorKey& key : CollectorKeys) {
+        const QComboBox* list = key.list ? this->*key.list : nullptr;
+        if (!list)
+            profile.setValue(section, QLatin1String(key.key), txtAGREEPATH->text().trimmed());
+        else if (list->currentIndex() >= 0)
+            profile.setValue(section, QLatin1String(key.key), QString::number(list->currentData().toInt()));
     }
-    profile.setValue(section, QStringLiteral("AGREEPATH"), txtAGREEPATH->text().trimmed());
     QString error;
     if (profile.save(&error))
         return QString();
@@ -288,19 +297,29 @@ void frmOptions::importFolderEdited()
         m_collectorFolder.reset();
 }
 
+frmOptions::TimeFrameEntry frmOptions::checkTimeFrame(int unit, const QString& typed)
+{
+    TimeFrameEntry entry{typed, std::nullopt};
+    const double number = text::leadingNumber(typed);
+    if ((unit == 0 || unit == 1) && number > 59)
+        entry.box = QStringLiteral("59");
+    else if (unit == 2 && number > 23)
+        entry.box = QStringLiteral("23");
+    int16_t amount = 0;
+    if (text::toInt16(text::leadingNumber(entry.box), amount) && amount >= 0)
+        entry.amount = amount;
+    return entry;
+}
+
 void frmOptions::cmdOK_Click()
 {
     Ui& ui = Ui::current();
     // Check the time frame before anything is stored.
     const int unit =
         cmbOld->currentIndex() >= 0 ? cmbOld->currentData().toInt() : m_settings.int16(Setting::ImportTime);
-    const double typed = text::leadingNumber(txtOld->text());
-    if ((unit == 0 || unit == 1) && typed > 59)
-        txtOld->setText(QStringLiteral("59"));
-    else if (unit == 2 && typed > 23)
-        txtOld->setText(QStringLiteral("23"));
-    int16_t number = 0;
-    if (!text::toInt16(text::leadingNumber(txtOld->text()), number) || number < 0) {
+    const TimeFrameEntry frame = checkTimeFrame(unit, txtOld->text());
+    txtOld->setText(frame.box);
+    if (!frame.amount) {
         ui.msgBox(QStringLiteral("Please enter a whole number from 0 to 32767 for the import time frame."),
                   Ui::Exclamation, QStringLiteral("Import Times"));
         SSTab1->setCurrentIndex(ImportTimesTab);
@@ -329,7 +348,7 @@ void frmOptions::cmdOK_Click()
                           {Setting::ImportDir, importDir},
                           {Setting::BackupDir, txtPath[2]->text()},
                           {Setting::ImportTime, unit},
-                          {Setting::ImportTimeNum, number}})) {
+                          {Setting::ImportTimeNum, *frame.amount}})) {
         settingsNotSaved();
         return;
     }

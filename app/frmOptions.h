@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 class ConsoleSettings;
@@ -26,6 +27,28 @@ public:
     static std::optional<QString> collectorFolder(const QString& importDir);
     // The settings file in `folder`, under the spelling it already has there.
     static QString collectorFile(const QString& folder);
+
+    // The keys of section "STARTUP" of the collectors' settings file, in the order they are read and
+    // written, each with the text a missing key reads as and the list that shows it; the agreement
+    // document has no list and shows in txtAGREEPATH.
+    struct CollectorKey
+    {
+        const char* key;
+        const char* missing;
+        QComboBox* frmOptions::*list;
+    };
+    static const std::array<CollectorKey, 4> CollectorKeys;
+
+    // The import time frame as OK takes it from the number box: the box's text after the clamp of
+    // `unit` (above 59 seconds or minutes gives "59", above 23 hours "23"; days have no limit), and
+    // the amount, its leading number rounded to a whole number; no amount when that does not lie
+    // between 0 and 32767.
+    struct TimeFrameEntry
+    {
+        QString box;
+        std::optional<int16_t> amount;
+    };
+    static TimeFrameEntry checkTimeFrame(int unit, const QString& typed);
 
     QTabWidget* SSTab1 = nullptr;
     std::array<QLineEdit*, 3> txtPath{};

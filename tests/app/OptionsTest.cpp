@@ -88,6 +88,58 @@ TEST_F(OptionsTest, OkWritesTheCollectorsFileKeepingValuesOutsideTheLists)
     EXPECT_TRUE(ui().boxes().isEmpty());
 }
 
+// Every key of the collectors' file: a missing one shows its default, a stored one shows in its
+// control, and what the control holds at OK is written back.
+TEST_F(OptionsTest, EveryCollectorKeyIsReadAndWrittenBack)
+{
+    const QString ini = folder.write("inv/VANDPRO.INI", "[STARTUP]\r\n");
+    frmOptions options(console.session, console.settings);
+    const auto shown = [&options](const frmOptions::CollectorKey& key) {
+        if (!key.list)
+            return options.txtAGREEPATH->text();
+        const QComboBox* list = options.*key.list;
+        return list->currentIndex() < 0 ? QString("(none)") : list->currentData().toString();
+    };
+    // The first or the last choice of the key's list, or a document.
+    const auto choice = [&options](const frmOptions::CollectorKey& key, bool last) {
+        if (!key.list)
+            return QString(last ? "/doc/last.txt" : "/doc/first.txt");
+        const QComboBox* list = options.*key.list;
+        return list->itemData(last ? list->count() - 1 : 0).toString();
+    };
+    const auto show = [&options](const frmOptions::CollectorKey& key, const QString& value) {
+        if (key.list)
+            (options.*key.list)->setCurrentIndex((options.*key.list)->findData(value.toInt()));
+        else
+            options.txtAGREEPATH->setText(value);
+    };
+    const auto readFolder = [&options, this] {
+        options.txtPath[0]->setText(folder.path("inv/data"));
+        emit options.txtPath[0]->editingFinished();
+    };
+
+    readFolder();
+    for (const frmOptions::CollectorKey& key : frmOptions::CollectorKeys)
+        EXPECT_EQ(shown(key), QString(key.missing)) << key.key;
+
+    QByteArray content = "[STARTUP]\r\n";
+    for (const frmOptions::CollectorKey& key : frmOptions::CollectorKeys)
+        content += QByteArray(key.key) + '=' + choice(key, true).toLatin1() + "\r\n";
+    folder.write("inv/VANDPRO.INI", content);
+    options.txtPath[0]->clear();
+    emit options.txtPath[0]->editingFinished();
+    readFolder();
+    for (const frmOptions::CollectorKey& key : frmOptions::CollectorKeys) {
+        EXPECT_EQ(shown(key), choice(key, true)) << key.key;
+        show(key, choice(key, false));
+    }
+
+    options.cmdOK->click();
+    const Profile written(ini);
+    for (const frmOptions::CollectorKey& key : frmOptions::CollectorKeys)
+        EXPECT_EQ(written.value("STARTUP", key.key), choice(key, false)) << key.key;
+}
+
 TEST_F(OptionsTest, MissingFileGetsTheDefaultsButAMissingFolderGetsNothing)
 {
     console.settings.hold(Setting::ImportDir, folder.path("inv/data"));
@@ -189,6 +241,16 @@ const TimeFrameCase timeFrameCases[] = {
     {"rounds past the limit", 3, "32767.5", "32767.5", -1},
     {"largest", 3, "32767", "32767", 32767},
 };
+
+TEST(OptionsTimeFrame, TheBoxIsClampedByUnitThenItsAmountChecked)
+{
+    for (const TimeFrameCase& c : timeFrameCases) {
+        SCOPED_TRACE(c.name);
+        const frmOptions::TimeFrameEntry entry = frmOptions::checkTimeFrame(c.unit, c.typed);
+        EXPECT_EQ(entry.box, c.box);
+        EXPECT_EQ(entry.amount, c.value < 0 ? std::nullopt : std::optional<int16_t>(c.value));
+    }
+}
 
 TEST_F(OptionsTest, TimeFrameIsClampedAndChecked)
 {

@@ -21,13 +21,13 @@ AdminCommands::~AdminCommands()
 
 void AdminCommands::mnuUsers_Click()
 {
-    frmUsers users;
+    frmUsers users(m_workspace.settings);
     Ui::current().showModal(users, nullptr);
 }
 
 void AdminCommands::mnuViewOptions_Click()
 {
-    frmOptions options(m_workspace.session, m_workspace.window);
+    frmOptions options(m_workspace.session, m_workspace.settings, m_workspace.window);
     Ui::current().showModal(options, m_workspace.window);
 }
 

@@ -1,13 +1,9 @@
 #include "AdminList.h"
 
+#include "ConsoleSettings.h"
 #include "PasswordHash.h"
-#include "Settings.h"
 
 #include <QStringList>
-
-namespace {
-const QString listKey = QStringLiteral("USER_LI");
-}
 
 AdminList AdminList::parse(const QString& text)
 {
@@ -27,9 +23,9 @@ AdminList AdminList::parse(const QString& text)
     return list;
 }
 
-AdminList AdminList::load()
+AdminList AdminList::load(const ConsoleSettings& settings)
 {
-    return parse(GetSetting(listKey, QString()));
+    return parse(settings.text(Setting::USER_LI));
 }
 
 QString AdminList::toText() const
@@ -40,9 +36,9 @@ QString AdminList::toText() const
     return text;
 }
 
-bool AdminList::save() const
+bool AdminList::save(ConsoleSettings& settings) const
 {
-    return SaveSetting(listKey, toText());
+    return settings.save(Setting::USER_LI, toText());
 }
 
 bool AdminList::isValidName(const QString& name)

@@ -3,7 +3,9 @@
 #include <QString>
 #include <vector>
 
-// The administrators of the console, kept in setting "USER_LI" as "name:stored;" for each entry in
+class ConsoleSettings;
+
+// The administrators of the console, kept in setting USER_LI as "name:stored;" for each entry in
 // order, where stored is the password's stored form (PasswordHash). At most ten entries.
 class AdminList
 {
@@ -19,12 +21,12 @@ public:
     // The entries of a text form: pieces without a ":", with a name that is not allowed or with a
     // stored form that is not ours are left out; at most the first ten are taken.
     static AdminList parse(const QString& text);
-    // The list in setting "USER_LI".
-    static AdminList load();
+    // The list in setting USER_LI.
+    static AdminList load(const ConsoleSettings& settings);
 
     QString toText() const;
-    // Stores the list in "USER_LI"; false when the settings store could not be written.
-    bool save() const;
+    // Stores the list in USER_LI; false when the settings store could not be written.
+    bool save(ConsoleSettings& settings) const;
 
     // A name must not be empty nor hold ":" or ";", which would break the text form.
     static bool isValidName(const QString& name);

@@ -1,6 +1,8 @@
 #include "ConsoleHost.h"
 
+#include "ConsoleSettings.h"
 #include "DbSession.h"
+#include "ImportCommands.h"
 #include "Settings.h"
 #include "Ui.h"
 #include "cQelImport.h"
@@ -11,7 +13,7 @@ void ConsoleHost::applySwitch(StartupSwitch which)
     if (which == StartupSwitch::Clear)
         settings::clearSettingsSection();
     else if (which == StartupSwitch::Password)
-        settings::deleteAdminList();
+        settings::deleteSetting(ConsoleSettings::key(Setting::USER_LI));
 }
 
 void ConsoleHost::loadMainWindow(const QString& /*databasePath*/)
@@ -32,7 +34,7 @@ bool ConsoleHost::ImportInfData(const QString& dir)
 {
     if (!m_window)
         return false;
-    cQelImport engine(m_window->session().DbConnection, ImportTimeFrame{ImportTime, ImportTimeNum});
+    cQelImport engine(m_window->session().DbConnection, ImportCommands::configuredFrame(m_window->settings()));
     bool cancelMoreMsg = false;
     const bool imported = engine.ImportInfData(dir, QString(), cancelMoreMsg);
     // Files the run passed over are named once, after it; the run itself went on without them.

@@ -16,7 +16,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-frmLogin::frmLogin(QWidget* parent) : QDialog(parent, FixedDialogFlags)
+frmLogin::frmLogin(ConsoleSettings& settings, QWidget* parent) : QDialog(parent, FixedDialogFlags), m_settings(settings)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("VAND Admin Login"));
@@ -78,7 +78,7 @@ void frmLogin::cmdOK_Click()
         txtPassword->setFocus();
         return;
     }
-    AdminList list = AdminList::load();
+    AdminList list = AdminList::load(m_settings);
     if (list.isEmpty()) {
         // A list that is there but cannot be read is no first logon: that would let anyone in and
         // overwrite the administrators.
@@ -90,7 +90,7 @@ void frmLogin::cmdOK_Click()
         }
         if (!createFirstAdministrator())
             return;
-        list = AdminList::load();
+        list = AdminList::load(m_settings);
     }
     if (list.find(txtUserName->text(), txtPassword->text()) >= 0) {
         CurrentUser = txtUserName->text();
@@ -117,7 +117,7 @@ bool frmLogin::createFirstAdministrator()
         return false;
     AdminList list;
     list.add(txtUserName->text(), verify.txtPassword->text());
-    if (list.save())
+    if (list.save(m_settings))
         return true;
     Ui::current().msgBox(QStringLiteral("The administrator list could not be saved."), Ui::Critical,
                          QStringLiteral("Login"));

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class ConsoleSettings;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +15,7 @@ class frmLogin : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmLogin(QWidget* parent = nullptr);
+    explicit frmLogin(ConsoleSettings& settings, QWidget* parent = nullptr);
 
     bool OK = false;
 
@@ -34,4 +35,6 @@ private:
     // The first logon: asks for the password again and stores the list of this one administrator.
     // False when cancelled or the list could not be stored.
     bool createFirstAdministrator();
+
+    ConsoleSettings& m_settings;
 };

@@ -68,11 +68,11 @@ frmMain::frmMain(QWidget* parent)
     : QMainWindow(parent), m_tree(new TreeView), m_list(new ListView), m_progress(new QProgressBar),
       m_grip(new QWidget), m_dragBar(new QWidget),
       m_session(std::make_unique<DbSession>(*this, *this, *this, *this, paths::programFolder())),
-      m_views(std::make_unique<CategoryViews>(*m_session, *m_list, *this, ImportDir)),
+      m_views(std::make_unique<CategoryViews>(*m_session, *m_list, *this, m_settings)),
       m_navigation(std::make_unique<TreeNavigation>(*m_session, *this, *this, *this)),
-      m_workspace{*m_session, *m_navigation, *this, *this, *this, this},
+      m_workspace{*m_session, *m_navigation, *this, *this, *this, this, m_settings},
       m_listCommands(std::make_unique<ListCommands>(m_workspace)),
-      m_importCommands(std::make_unique<ImportCommands>(*m_session, *this, *m_list, this)),
+      m_importCommands(std::make_unique<ImportCommands>(*m_session, m_settings, *this, *m_list, this)),
       m_toolCommands(std::make_unique<ToolCommands>(
           m_workspace, ToolCommands::Hooks{[this] { m_importCommands->mnuQuickImport_Click(); },
                                            [this] { m_adminCommands->mnuViewOptions_Click(); }})),
@@ -454,39 +454,34 @@ void frmMain::Form_Load()
 {
     try {
         // A store that cannot be read or written is told once; the console then runs on defaults.
-        if (!SaveSetting(QStringLiteral("APPPATH"), paths::programFolder()))
+        if (!m_settings.save(Setting::APPPATH, paths::programFolder()))
             Ui::current().msgBox(settings::saveFailure(), Ui::Exclamation, QStringLiteral("Settings"));
         const KeyStore::Batch saves; // the toggles below save again; one write for them
-        const QRect stored(twips::toPixels(settings::readSingle(QStringLiteral("MainLeft"), 1000, -1e6f, 1e6f)),
-                           twips::toPixels(settings::readSingle(QStringLiteral("MainTop"), 1000, -1e6f, 1e6f)),
-                           twips::toPixels(settings::readSingle(QStringLiteral("MainWidth"), 6500, 1, 1e6f)),
-                           twips::toPixels(settings::readSingle(QStringLiteral("MainHeight"), 6500, 1, 1e6f)));
+        m_settings.load();
+        const QRect stored(twips::toPixels(m_settings.single(Setting::MainLeft)),
+                           twips::toPixels(m_settings.single(Setting::MainTop)),
+                           twips::toPixels(m_settings.single(Setting::MainWidth)),
+                           twips::toPixels(m_settings.single(Setting::MainHeight)));
         const QRect placed = keptOnScreen(stored);
         move(placed.topLeft());
         resize(placed.size());
         m_session->DatabasePath = paths::workingDatabase();
-        ImportDir = GetSetting(QStringLiteral("ImportDir"));
-        BackupDir = GetSetting(QStringLiteral("BackupDir"));
         // The stored configuration is read but every start shows the current one.
-        settings::readInt16(QStringLiteral("ShowConf"), 0, 0, 1);
         m_navigation->setShowConf(1);
-        ImportTime = settings::readInt16(QStringLiteral("ImportTime"), 0, 0, 3);
-        ImportTimeNum = settings::readInt16(QStringLiteral("ImportTimeNum"), 0, 0, INT16_MAX);
         // Each toggle starts opposite to its setting; running it applies the setting and saves it again.
         const struct
         {
             const char* item;
-            const char* setting;
+            Setting setting;
             void (frmMain::*toggle)();
         } toggles[] = {
-            {"mnuProgress", "ViewProg", &frmMain::mnuProgress_Click},
-            {"mnuViewStatusBar", "ViewStatus", &frmMain::mnuViewStatusBar_Click},
-            {"mnuViewToolbar", "ViewTool", &frmMain::mnuViewToolbar_Click},
-            {"mnuViewLineUpIcons", "ViewLineUp", &frmMain::mnuViewLineUpIcons_Click},
+            {"mnuProgress", Setting::ViewProg, &frmMain::mnuProgress_Click},
+            {"mnuViewStatusBar", Setting::ViewStatus, &frmMain::mnuViewStatusBar_Click},
+            {"mnuViewToolbar", Setting::ViewTool, &frmMain::mnuViewToolbar_Click},
+            {"mnuViewLineUpIcons", Setting::ViewLineUp, &frmMain::mnuViewLineUpIcons_Click},
         };
         for (const auto& toggle : toggles) {
-            menuItem(QString::fromLatin1(toggle.item))
-                ->setChecked(!settings::readTruth(QString::fromLatin1(toggle.setting), true));
+            menuItem(QString::fromLatin1(toggle.item))->setChecked(!m_settings.truth(toggle.setting));
             (this->*toggle.toggle)();
         }
         Form_Paint();
@@ -499,7 +494,7 @@ void frmMain::Form_Load()
 
 void frmMain::Form_Paint()
 {
-    const int mode = settings::readViewMode();
+    const int mode = m_settings.int16(Setting::ViewMode);
     m_list->setViewMode(mode);
     toolButton(mode + 5)->setChecked(true);
     menuItem(QStringLiteral("mnuListViewMode"), mode)->setChecked(true);
@@ -574,29 +569,29 @@ void frmMain::showEvent(QShowEvent* event)
     Form_Paint();
 }
 
-void frmMain::toggleBar(const QString& item, QWidget* bar, const QString& setting)
+void frmMain::toggleBar(const QString& item, QWidget* bar, Setting setting)
 {
     QAction* action = menuItem(item);
     const bool show = !action->isChecked();
     bar->setVisible(show);
     action->setChecked(show);
     SizeControls(m_splitterLeft);
-    SaveSetting(setting, show ? QStringLiteral("1") : QStringLiteral("0"));
+    m_settings.save(setting, show);
 }
 
 void frmMain::mnuProgress_Click()
 {
-    toggleBar(QStringLiteral("mnuProgress"), m_progress, QStringLiteral("ViewProg"));
+    toggleBar(QStringLiteral("mnuProgress"), m_progress, Setting::ViewProg);
 }
 
 void frmMain::mnuViewStatusBar_Click()
 {
-    toggleBar(QStringLiteral("mnuViewStatusBar"), statusBar(), QStringLiteral("ViewStatus"));
+    toggleBar(QStringLiteral("mnuViewStatusBar"), statusBar(), Setting::ViewStatus);
 }
 
 void frmMain::mnuViewToolbar_Click()
 {
-    toggleBar(QStringLiteral("mnuViewToolbar"), m_toolBar, QStringLiteral("ViewTool"));
+    toggleBar(QStringLiteral("mnuViewToolbar"), m_toolBar, Setting::ViewTool);
 }
 
 void frmMain::mnuViewLineUpIcons_Click()
@@ -605,7 +600,7 @@ void frmMain::mnuViewLineUpIcons_Click()
     const bool on = !action->isChecked();
     m_list->setAutoArrange(on);
     action->setChecked(on);
-    SaveSetting(QStringLiteral("ViewLineUp"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    m_settings.save(Setting::ViewLineUp, on);
 }
 
 void frmMain::mnuListViewMode_Click(int Index)
@@ -613,7 +608,7 @@ void frmMain::mnuListViewMode_Click(int Index)
     m_list->setViewMode(Index);
     menuItem(QStringLiteral("mnuListViewMode"), Index)->setChecked(true);
     toolButton(Index + 5)->setChecked(true);
-    SaveSetting(QStringLiteral("ViewMode"), QString::number(Index));
+    m_settings.save(Setting::ViewMode, Index);
 }
 
 void frmMain::mnuFileClose_Click()
@@ -649,18 +644,19 @@ void frmMain::Form_Unload()
     m_unloaded = true;
     setStatusText(QStringLiteral("Closing VAND Admin..."));
     unloadOtherWindows();
-    const KeyStore::Batch saves; // one write for all the settings below
+    std::vector<ConsoleSettings::Change> saves; // one write for all of them
     if (!isMinimized()) {
         // Where the window is, maximized or not, in the terms the load step places it by: the frame's
         // top left and the inner size.
-        SaveSetting(QStringLiteral("MainLeft"), QString::number(twips::fromPixels(x())));
-        SaveSetting(QStringLiteral("MainTop"), QString::number(twips::fromPixels(y())));
-        SaveSetting(QStringLiteral("MainWidth"), QString::number(twips::fromPixels(width())));
-        SaveSetting(QStringLiteral("MainHeight"), QString::number(twips::fromPixels(height())));
-        SaveSetting(QStringLiteral("ImportDir"), ImportDir);
-        SaveSetting(QStringLiteral("BackupDir"), BackupDir);
-        SaveSetting(QStringLiteral("ShowConf"), QString::number(m_navigation->showConf()));
+        saves = {{Setting::MainLeft, twips::fromPixels(x())},
+                 {Setting::MainTop, twips::fromPixels(y())},
+                 {Setting::MainWidth, twips::fromPixels(width())},
+                 {Setting::MainHeight, twips::fromPixels(height())},
+                 {Setting::ImportDir, m_settings.text(Setting::ImportDir)},
+                 {Setting::BackupDir, m_settings.text(Setting::BackupDir)},
+                 {Setting::ShowConf, m_navigation->showConf()}};
     }
-    SaveSetting(QStringLiteral("ViewMode"), QString::number(m_list->viewMode()));
+    saves.push_back({Setting::ViewMode, m_list->viewMode()});
+    m_settings.save(saves);
     closeDatabase();
 }

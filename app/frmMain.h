@@ -3,6 +3,7 @@
 #include "BrowserView.h"
 #include "CategoryViews.h"
 #include "CommandStates.h"
+#include "ConsoleSettings.h"
 #include "DatabaseFileChooser.h"
 #include "DbSessionView.h"
 #include "ImageList.h"
@@ -83,6 +84,7 @@ public:
 
     // The objects that own the commands, as the menu table binds them.
     frmMain& window() { return *this; }
+    ConsoleSettings& settings() { return m_settings; }
     DbSession& session() const { return *m_session; }
     TreeNavigation& navigation() const { return *m_navigation; }
     CategoryViews& views() const { return *m_views; }
@@ -166,7 +168,7 @@ private:
     void buildImages();
     void registerItem(const QString& name, int index, QAction* action, QAction* parent);
     void applyEnabled(QAction* action);
-    void toggleBar(const QString& item, QWidget* bar, const QString& setting);
+    void toggleBar(const QString& item, QWidget* bar, Setting setting);
     void unloadOtherWindows();
     void updateClock();
     const TreeNode* nodeAt(int index) const;
@@ -195,6 +197,7 @@ private:
     QHash<QString, QMenu*> m_popups;
     QHash<QString, std::function<void(frmMain&)>> m_commands;
     QList<QAction*> m_buttons;
+    ConsoleSettings m_settings;
     std::unique_ptr<DbSession> m_session;
     std::unique_ptr<CategoryViews> m_views;
     std::unique_ptr<TreeNavigation> m_navigation;

@@ -3,11 +3,11 @@
 #include "AdminList.h"
 #include "AppError.h"
 #include "AppPaths.h"
+#include "ConsoleSettings.h"
 #include "DbSession.h"
 #include "Files.h"
 #include "Helpers.h"
 #include "Profile.h"
-#include "Settings.h"
 #include "Text.h"
 #include "Ui.h"
 #include "WidgetHelpers.h"
@@ -79,7 +79,15 @@ void settingsNotSaved()
 }
 } // namespace
 
-frmOptions::frmOptions(DbSession& session, QWidget* parent) : QDialog(parent, FixedDialogFlags), m_session(session)
+const std::array<frmOptions::CollectorKey, 4> frmOptions::CollectorKeys{{
+    {"DELAYTIMER", "30", &frmOptions::CMBSeconds},
+    {"ASKNEWUSERINFO", "0", &frmOptions::CMBInfo},
+    {"PINGSOUND", "0", &frmOptions::CMBSound},
+    {"AGREEPATH", "", nullptr},
+}};
+
+frmOptions::frmOptions(DbSession& session, ConsoleSettings& settings, QWidget* parent)
+    : QDialog(parent, FixedDialogFlags), m_session(session), m_settings(settings)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
@@ -219,16 +227,18 @@ void frmOptions::setGeneralAvailable(bool available)
 
 void frmOptions::Form_Load()
 {
-    txtPath[0]->setText(ImportDir);
-    const std::optional<QString> folder = collectorFolder(ImportDir);
+    const QString importDir = m_settings.text(Setting::ImportDir);
+    txtPath[0]->setText(importDir);
+    const std::optional<QString> folder = collectorFolder(importDir);
     setGeneralAvailable(folder.has_value());
     if (folder)
         ReadCollectorSettings(*folder);
     txtPath[1]->setText(m_session.DatabasePath);
-    txtPath[2]->setText(BackupDir);
-    txtOld->setText(QString::number(ImportTimeNum));
+    txtPath[2]->setText(m_settings.text(Setting::BackupDir));
+    txtOld->setText(QString::number(m_settings.int16(Setting::ImportTimeNum)));
     // A stored unit outside the list leaves no unit chosen.
-    cmbOld->setCurrentIndex(ImportTime >= 0 && ImportTime < cmbOld->count() ? ImportTime : -1);
+    const int unit = m_settings.int16(Setting::ImportTime);
+    cmbOld->setCurrentIndex(unit >= 0 && unit < cmbOld->count() ? unit : -1);
     m_databaseChanged = false;
 }
 
@@ -242,16 +252,18 @@ void frmOptions::SelectByItemData(QComboBox* list, int value)
 void frmOptions::ReadCollectorSettings(const QString& folder)
 {
     const Profile profile(collectorFile(folder));
-    const std::pair<QComboBox*, std::pair<const char*, const char*>> keys[] = {
-        {CMBSeconds, {"DELAYTIMER", "30"}}, {CMBInfo, {"ASKNEWUSERINFO", "0"}}, {CMBSound, {"PINGSOUND", "0"}}};
-    for (const auto& [list, key] : keys) {
+    for (const CollectorKey& key : CollectorKeys) {
+        const QString value = profile.value(section, QLatin1String(key.key), QLatin1String(key.missing));
+        if (!key.list) {
+            txtAGREEPATH->setText(value);
+            continue;
+        }
+        QComboBox* list = this->*key.list;
         // A value that is not in the list leaves it unchosen, so OK keeps that value in the file
         // instead of writing what another folder's file held.
         list->setCurrentIndex(-1);
-        SelectByItemData(list, text::leadingInt16Capped(
-                                   profile.value(section, QLatin1String(key.first), QLatin1String(key.second))));
+        SelectByItemData(list, text::leadingInt16Capped(value));
     }
-    txtAGREEPATH->setText(profile.value(section, QStringLiteral("AGREEPATH")));
     m_collectorFolder = folder;
 }
 
@@ -261,13 +273,13 @@ QString frmOptions::WriteCollectorSettings(const QString& folder)
     if (!QFileInfo(folder.isEmpty() ? QStringLiteral("/") : folder).isDir())
         return QString();
     Profile profile(collectorFile(folder));
-    const std::pair<QComboBox*, const char*> keys[] = {
-        {CMBSeconds, "DELAYTIMER"}, {CMBInfo, "ASKNEWUSERINFO"}, {CMBSound, "PINGSOUND"}};
-    for (const auto& [list, key] : keys) {
-        if (list->currentIndex() >= 0)
-            profile.setValue(section, QLatin1String(key), QString::number(list->currentData().toInt()));
+    for (const CollectorKey& key : CollectorKeys) {
+        const QComboBox* list = key.list ? this->*key.list : nullptr;
+        if (!list)
+            profile.setValue(section, QLatin1String(key.key), txtAGREEPATH->text().trimmed());
+        else if (list->currentIndex() >= 0)
+            profile.setValue(section, QLatin1String(key.key), QString::number(list->currentData().toInt()));
     }
-    profile.setValue(section, QStringLiteral("AGREEPATH"), txtAGREEPATH->text().trimmed());
     QString error;
     if (profile.save(&error))
         return QString();
@@ -286,18 +298,29 @@ void frmOptions::importFolderEdited()
         m_collectorFolder.reset();
 }
 
+frmOptions::TimeFrameEntry frmOptions::checkTimeFrame(int unit, const QString& typed)
+{
+    TimeFrameEntry entry{typed, std::nullopt};
+    const double number = text::leadingNumber(typed);
+    if ((unit == 0 || unit == 1) && number > 59)
+        entry.box = QStringLiteral("59");
+    else if (unit == 2 && number > 23)
+        entry.box = QStringLiteral("23");
+    int16_t amount = 0;
+    if (text::toInt16(text::leadingNumber(entry.box), amount) && amount >= 0)
+        entry.amount = amount;
+    return entry;
+}
+
 void frmOptions::cmdOK_Click()
 {
     Ui& ui = Ui::current();
     // Check the time frame before anything is stored.
-    const int unit = cmbOld->currentIndex() >= 0 ? cmbOld->currentData().toInt() : ImportTime;
-    const double typed = text::leadingNumber(txtOld->text());
-    if ((unit == 0 || unit == 1) && typed > 59)
-        txtOld->setText(QStringLiteral("59"));
-    else if (unit == 2 && typed > 23)
-        txtOld->setText(QStringLiteral("23"));
-    int16_t number = 0;
-    if (!text::toInt16(text::leadingNumber(txtOld->text()), number) || number < 0) {
+    const int unit =
+        cmbOld->currentIndex() >= 0 ? cmbOld->currentData().toInt() : m_settings.int16(Setting::ImportTime);
+    const TimeFrameEntry frame = checkTimeFrame(unit, txtOld->text());
+    txtOld->setText(frame.box);
+    if (!frame.amount) {
         ui.msgBox(QStringLiteral("Please enter a whole number from 0 to 32767 for the import time frame."),
                   Ui::Exclamation, QStringLiteral("Import Times"));
         SSTab1->setCurrentIndex(ImportTimesTab);
@@ -321,20 +344,15 @@ void frmOptions::cmdOK_Click()
     }
 
     const QString databasePath = txtPath[1]->text();
-    const QString backupDir = txtPath[2]->text();
-    const bool saved = SaveSetting(QStringLiteral("Database"), databasePath) &&
-                       SaveSetting(QStringLiteral("ImportDir"), importDir) &&
-                       SaveSetting(QStringLiteral("BackupDir"), backupDir) &&
-                       SaveSetting(QStringLiteral("ImportTime"), QString::number(unit)) &&
-                       SaveSetting(QStringLiteral("ImportTimeNum"), QString::number(number));
-    if (!saved) {
+    // All of them or none.
+    if (!m_settings.save({{Setting::Database, databasePath},
+                          {Setting::ImportDir, importDir},
+                          {Setting::BackupDir, txtPath[2]->text()},
+                          {Setting::ImportTime, unit},
+                          {Setting::ImportTimeNum, *frame.amount}})) {
         settingsNotSaved();
         return;
     }
-    ImportDir = importDir;
-    BackupDir = backupDir;
-    ImportTime = static_cast<int16_t>(unit);
-    ImportTimeNum = number;
     m_session.DatabasePath = databasePath;
     if (m_databaseChanged) {
         m_session.Relink();
@@ -462,7 +480,7 @@ void frmOptions::btnChange_Click()
         txtPassword[1]->setFocus();
         return;
     }
-    AdminList list = AdminList::load();
+    AdminList list = AdminList::load(m_settings);
     const int entry = CurrentUser.isEmpty() ? list.findByPassword(current) : list.find(CurrentUser, current);
     if (entry < 0) {
         ui.msgBox(QStringLiteral("Your old password is incorrect. Please retype old password."), Ui::Critical,
@@ -471,7 +489,7 @@ void frmOptions::btnChange_Click()
         return;
     }
     list.setPassword(entry, fresh);
-    if (!list.save()) {
+    if (!list.save(m_settings)) {
         ui.msgBox(QStringLiteral("The password could not be saved. It has not been changed."), Ui::Critical,
                   QStringLiteral("Password not changed"));
         return;

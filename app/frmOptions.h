@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <array>
+#include <cstdint>
 #include <optional>
 
+class ConsoleSettings;
 class DbSession;
 class QComboBox;
 class QLineEdit;
@@ -18,13 +20,35 @@ class frmOptions : public QDialog
     Q_OBJECT
 
 public:
-    frmOptions(DbSession& session, QWidget* parent = nullptr);
+    frmOptions(DbSession& session, ConsoleSettings& settings, QWidget* parent = nullptr);
 
     // The folder whose "VANDPRO.INI" belongs to `importDir`: the part before its last "/" (the root
     // "/" gives ""); none when there is no "/".
     static std::optional<QString> collectorFolder(const QString& importDir);
     // The settings file in `folder`, under the spelling it already has there.
     static QString collectorFile(const QString& folder);
+
+    // The keys of section "STARTUP" of the collectors' settings file, in the order they are read and
+    // written, each with the text a missing key reads as and the list that shows it; the agreement
+    // document has no list and shows in txtAGREEPATH.
+    struct CollectorKey
+    {
+        const char* key;
+        const char* missing;
+        QComboBox* frmOptions::*list;
+    };
+    static const std::array<CollectorKey, 4> CollectorKeys;
+
+    // The import time frame as OK takes it from the number box: the box's text after the clamp of
+    // `unit` (above 59 seconds or minutes gives "59", above 23 hours "23"; days have no limit), and
+    // the amount, its leading number rounded to a whole number; no amount when that does not lie
+    // between 0 and 32767.
+    struct TimeFrameEntry
+    {
+        QString box;
+        std::optional<int16_t> amount;
+    };
+    static TimeFrameEntry checkTimeFrame(int unit, const QString& typed);
 
     QTabWidget* SSTab1 = nullptr;
     std::array<QLineEdit*, 3> txtPath{};
@@ -64,6 +88,7 @@ private:
     void setGeneralAvailable(bool available);
 
     DbSession& m_session;
+    ConsoleSettings& m_settings;
     bool m_databaseChanged = false;
     // The folder whose settings file the General tab shows; only that file is written.
     std::optional<QString> m_collectorFolder;

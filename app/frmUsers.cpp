@@ -24,7 +24,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
 }
 } // namespace
 
-frmUsers::frmUsers(QWidget* parent) : QDialog(parent, FixedDialogFlags)
+frmUsers::frmUsers(ConsoleSettings& settings, QWidget* parent) : QDialog(parent, FixedDialogFlags), m_settings(settings)
 {
     setObjectName(QStringLiteral("frmUsers"));
     setWindowTitle(QStringLiteral("Add Edit Logon Users"));
@@ -88,7 +88,7 @@ frmUsers::~frmUsers()
 
 void frmUsers::Form_Load()
 {
-    const AdminList list = AdminList::load();
+    const AdminList list = AdminList::load(m_settings);
     size_t row = 0;
     for (const AdminList::Entry& entry : list.entries()) {
         if (row == LoginTable.size())
@@ -203,7 +203,7 @@ void frmUsers::btnUpply_Click()
                   QStringLiteral("Can't accept changes!"));
         return;
     }
-    if (!list.save()) {
+    if (!list.save(m_settings)) {
         ui.msgBox(QStringLiteral("The administrator list could not be saved. Your changes are still in this "
                                  "window."),
                   Ui::Critical, QStringLiteral("Can't accept changes!"));

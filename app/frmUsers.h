@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <array>
 
+class ConsoleSettings;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -15,7 +16,7 @@ class frmUsers : public QDialog
     Q_OBJECT
 
 public:
-    explicit frmUsers(QWidget* parent = nullptr);
+    explicit frmUsers(ConsoleSettings& settings, QWidget* parent = nullptr);
     ~frmUsers() override;
 
     // One administrator being edited: a password typed here is kept until the save turns it into
@@ -55,5 +56,6 @@ private:
     int selectedRow() const;
     void unload();
 
+    ConsoleSettings& m_settings;
     bool m_unloading = false;
 };

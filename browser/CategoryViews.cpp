@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "CellText.h"
 #include "Clock.h"
+#include "ConsoleSettings.h"
 #include "Database.h"
 #include "DbSession.h"
 #include "Files.h"
@@ -46,8 +47,9 @@ QByteArrayView latin1(const char* text)
 
 } // namespace
 
-CategoryViews::CategoryViews(DbSession& session, ListView& list, ProgressDisplay& progress, const QString& importDir)
-    : m_session(session), m_list(list), m_progress(progress), m_importDir(importDir)
+CategoryViews::CategoryViews(DbSession& session, ListView& list, ProgressDisplay& progress,
+                             const ConsoleSettings& settings)
+    : m_session(session), m_list(list), m_progress(progress), m_settings(settings)
 {
 }
 
@@ -247,7 +249,7 @@ void CategoryViews::fillUsers()
     // One listing of the import folder's names serves every computer; a computer's marker is then
     // looked at once. Names that could point outside the folder (separators, colons, wildcards)
     // form no path and show no marker state.
-    const QString importDir = m_importDir;
+    const QString importDir = m_settings.text(Setting::ImportDir);
     QHash<QString, QString> markers; // lower-case name -> name
     if (!importDir.isEmpty()) {
         QDirIterator names(importDir, QDir::Files | QDir::Hidden | QDir::System);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <vector>
 
+class ConsoleSettings;
 class DbSession;
 class ListView;
 class ProgressDisplay;
@@ -17,8 +18,8 @@ class Statement;
 class CategoryViews
 {
 public:
-    // `importDir` is read at each DisplayUsers call (the folder may change in the options).
-    CategoryViews(DbSession& session, ListView& list, ProgressDisplay& progress, const QString& importDir);
+    // The import folder is read at each DisplayUsers call (the folder may change in the options).
+    CategoryViews(DbSession& session, ListView& list, ProgressDisplay& progress, const ConsoleSettings& settings);
 
     // The computer list; reports its own errors ("Error#").
     void DisplayUsers();
@@ -81,5 +82,5 @@ private:
     DbSession& m_session;
     ListView& m_list;
     ProgressDisplay& m_progress;
-    const QString& m_importDir;
+    const ConsoleSettings& m_settings;
 };

@@ -3,9 +3,9 @@
 #include "AppError.h"
 #include "BrowserView.h"
 #include "Clock.h"
+#include "ConsoleSettings.h"
 #include "DbSession.h"
 #include "ListView.h"
-#include "Settings.h"
 #include "TreeNavigation.h"
 #include "TreeView.h"
 #include "Twips.h"
@@ -191,7 +191,8 @@ void ListCommands::mnuProperties_Click()
         if (node->kind == NodeKind::Root || (node->kind == NodeKind::AllComputers && node->code.isEmpty())) {
             frmSystemProp window(
                 frmSystemProp::Values{m_workspace.session.LastImportText, m_workspace.navigation.ComputerCount,
-                                      m_workspace.session.DatabasePath, ImportDir, BackupDir, Clock::today()},
+                                      m_workspace.session.DatabasePath, m_workspace.settings.text(Setting::ImportDir),
+                                      m_workspace.settings.text(Setting::BackupDir), Clock::today()},
                 m_workspace.window);
             Ui::current().showModal(window, m_workspace.window);
         } else if (node->kind == NodeKind::Computer && node->code == QLatin1String("MAIN")) {

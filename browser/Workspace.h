@@ -2,6 +2,7 @@
 
 class BrowserView;
 class CommandStateTarget;
+class ConsoleSettings;
 class DbSession;
 class ProgressDisplay;
 class QWidget;
@@ -17,4 +18,5 @@ struct Workspace
     ProgressDisplay& progress;    // status text and progress bar
     CommandStateTarget& commands; // menu items and toolbar buttons by name
     QWidget* window;              // owner of dialogs
+    ConsoleSettings& settings;    // the settings in force, read from and saved to the key store
 };

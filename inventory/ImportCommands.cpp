@@ -2,16 +2,14 @@
 
 #include "AppError.h"
 #include "BusyCursor.h"
+#include "ConsoleSettings.h"
 #include "DbSession.h"
 #include "Files.h"
 #include "ListView.h"
 #include "ProgressDisplay.h"
-#include "Settings.h"
 #include "Ui.h"
 #include "cQelImport.h"
 #include "frmImport.h"
-
-#include <QScopeGuard>
 
 namespace {
 const QString importSuccessful = QStringLiteral("Import Successful.");
@@ -27,8 +25,9 @@ void reportError(const AppError& error)
 }
 } // namespace
 
-ImportCommands::ImportCommands(DbSession& session, ProgressDisplay& progress, ListView& list, QWidget* owner)
-    : m_session(session), m_progress(progress), m_list(list), m_owner(owner)
+ImportCommands::ImportCommands(DbSession& session, ConsoleSettings& settings, ProgressDisplay& progress, ListView& list,
+                               QWidget* owner)
+    : m_session(session), m_settings(settings), m_progress(progress), m_list(list), m_owner(owner)
 {
 }
 
@@ -42,9 +41,14 @@ long long ImportCommands::frameSeconds(int unit, int amount)
     return unitSeconds[unit] * amount;
 }
 
-cQelImport& ImportCommands::newImport()
+ImportTimeFrame ImportCommands::configuredFrame(const ConsoleSettings& settings)
 {
-    cImport = std::make_unique<cQelImport>(m_session.DbConnection, ImportTimeFrame{ImportTime, ImportTimeNum});
+    return {settings.int16(Setting::ImportTime), settings.int16(Setting::ImportTimeNum)};
+}
+
+cQelImport& ImportCommands::newImport(const ImportTimeFrame& frame)
+{
+    cImport = std::make_unique<cQelImport>(m_session.DbConnection, frame);
     QObject::connect(cImport.get(), &cQelImport::DoneSoFarUsers, cImport.get(),
                      [this](const QString& name, double percent) { cImport_DoneSoFarUsers(name, percent); });
     return *cImport;
@@ -60,8 +64,13 @@ void ImportCommands::importSucceeded()
 
 void ImportCommands::mnuImport_Click()
 {
+    showImportDialog(configuredFrame(m_settings));
+}
+
+void ImportCommands::showImportDialog(const ImportTimeFrame& frame)
+{
     {
-        frmImport dialog(m_session.DbConnection, m_session.programDir(), m_owner);
+        frmImport dialog(m_session.DbConnection, m_settings, frame, m_session.programDir(), m_owner);
         Ui::current().showModal(dialog, m_owner);
     }
     // Also after Cancel or a failed import: what was imported before a failure is shown.
@@ -71,30 +80,23 @@ void ImportCommands::mnuImport_Click()
 
 void ImportCommands::mnuQuickImport_Click()
 {
-    // The floor holds for this run only; the configured frame comes back on every path, and the
-    // dialog that Quick Import may fall back to shows and uses the floor too.
-    const int16_t savedTime = ImportTime;
-    const int16_t savedAmount = ImportTimeNum;
-    const auto restore = qScopeGuard([&] {
-        ImportTime = savedTime;
-        ImportTimeNum = savedAmount;
-    });
-    if (frameSeconds(ImportTime, ImportTimeNum) < QuickImportFloor) {
-        ImportTime = 1;
-        ImportTimeNum = 30;
-    }
-    QuickImport();
+    // The floor holds for this run only, and for the dialog that Quick Import may fall back to, which
+    // shows and uses it too; the configured frame stays as it is.
+    ImportTimeFrame frame = configuredFrame(m_settings);
+    if (frameSeconds(frame.unit, frame.amount) < QuickImportFloor)
+        frame = {1, 30};
+    QuickImport(frame);
 }
 
-void ImportCommands::QuickImport()
+void ImportCommands::QuickImport(const ImportTimeFrame& frame)
 {
     try {
         m_progress.setProgressValue(0);
         m_progress.setProgressMaximum(100);
-        const QString folder = GetSetting(QStringLiteral("ImportDir"));
-        cQelImport& engine = newImport();
+        const QString folder = m_settings.storedText(Setting::ImportDir);
+        cQelImport& engine = newImport(frame);
         if (folder.isEmpty()) {
-            mnuImport_Click();
+            showImportDialog(frame);
             return;
         }
         const files::FolderIndex index(folder);
@@ -102,7 +104,7 @@ void ImportCommands::QuickImport()
             Ui::current().msgBox(QStringLiteral("There's no files to import in the import directory. Please select "
                                                 "the Vand\\Inf directory on the server to continue."),
                                  Ui::Information, QStringLiteral("No INF Files"));
-            mnuImport_Click();
+            showImportDialog(frame);
             return;
         }
         BusyCursor busy;
@@ -126,8 +128,8 @@ void ImportCommands::mnuPopRImport_Click()
     try {
         m_progress.setProgressValue(0);
         m_progress.setProgressMaximum(100);
-        const QString folder = GetSetting(QStringLiteral("ImportDir"));
-        cQelImport& engine = newImport();
+        const QString folder = m_settings.storedText(Setting::ImportDir);
+        cQelImport& engine = newImport(configuredFrame(m_settings));
         if (folder.isEmpty()) {
             mnuImport_Click();
             return;

@@ -3,11 +3,13 @@
 #include <QString>
 #include <memory>
 
+class ConsoleSettings;
 class DbSession;
 class ListView;
 class ProgressDisplay;
 class QWidget;
 class cQelImport;
+struct ImportTimeFrame;
 
 // The import commands of the main window: the import dialog, Quick Import from the saved folder
 // and the import of the computers selected in the list. Every import that succeeds ends in the
@@ -15,14 +17,15 @@ class cQelImport;
 class ImportCommands
 {
 public:
-    ImportCommands(DbSession& session, ProgressDisplay& progress, ListView& list, QWidget* owner);
+    ImportCommands(DbSession& session, ConsoleSettings& settings, ProgressDisplay& progress, ListView& list,
+                   QWidget* owner);
     ~ImportCommands();
 
     void mnuImport_Click();
     void mnuQuickImport_Click();
     void mnuPopRImport_Click();
-    // Imports the changed files of the saved import folder with the time frame in force.
-    void QuickImport();
+    // Imports the files of the saved import folder that changed outside `frame`.
+    void QuickImport(const ImportTimeFrame& frame);
 
     // Progress of the main window's import, file by file.
     void cImport_DoneSoFarUsers(const QString& sUserName, double iPercent);
@@ -31,13 +34,18 @@ public:
     static constexpr long long QuickImportFloor = 1800;
     // The length of a time frame; 0 for a unit outside seconds to days.
     static long long frameSeconds(int unit, int amount);
+    // The time frame of the options.
+    static ImportTimeFrame configuredFrame(const ConsoleSettings& settings);
 
 private:
     // A new engine on the open database, its file progress shown by the main window.
-    cQelImport& newImport();
+    cQelImport& newImport(const ImportTimeFrame& frame);
+    // The import dialog, importing with `frame`; then the open sequence.
+    void showImportDialog(const ImportTimeFrame& frame);
     void importSucceeded();
 
     DbSession& m_session;
+    ConsoleSettings& m_settings;
     ProgressDisplay& m_progress;
     ListView& m_list;
     QWidget* m_owner;

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "AppPaths.h"
 #include "BusyCursor.h"
+#include "ConsoleSettings.h"
 #include "Helpers.h"
 #include "Settings.h"
 #include "Twips.h"
@@ -48,8 +49,9 @@ QProgressBar* progressBar(QWidget* parent, const char* name, const QRect& geomet
 }
 } // namespace
 
-frmImport::frmImport(Database& db, const QString& programDir, QWidget* parent)
-    : QDialog(parent, FixedDialogFlags), m_db(db), m_programDir(programDir)
+frmImport::frmImport(Database& db, ConsoleSettings& settings, const ImportTimeFrame& frame, const QString& programDir,
+                     QWidget* parent)
+    : QDialog(parent, FixedDialogFlags), m_db(db), m_settings(settings), m_frame(frame), m_programDir(programDir)
 {
     setObjectName(QStringLiteral("frmImport"));
     setFixedSize(twips::toPixels(5505), twips::toPixels(2175));
@@ -92,7 +94,7 @@ void frmImport::Form_Load()
 {
     // Always the program's own information folder, whatever folder was saved.
     TXTImportDir->setText(paths::infFolder(m_programDir));
-    setWindowTitle(caption(ImportTime, ImportTimeNum));
+    setWindowTitle(caption(m_frame.unit, m_frame.amount));
     Cancelled = false;
 }
 
@@ -101,14 +103,16 @@ void frmImport::Form_Unload()
     if (Cancelled)
         return;
     const QString folder = TXTImportDir->text();
-    ImportDir = folder;
-    if (!SaveSetting(QStringLiteral("ImportDir"), folder))
+    if (!m_settings.save(Setting::ImportDir, folder)) {
+        // Still the folder in force: the main window's unload tries to store it again.
+        m_settings.hold(Setting::ImportDir, folder);
         Ui::current().msgBox(settings::saveFailure(), Ui::Exclamation, QStringLiteral("Settings"));
+    }
 }
 
 void frmImport::BTNImport_Click()
 {
-    cImport = std::make_unique<cQelImport>(m_db, ImportTimeFrame{ImportTime, ImportTimeNum});
+    cImport = std::make_unique<cQelImport>(m_db, m_frame);
     connect(cImport.get(), &cQelImport::DoneSoFarUsers, this, &frmImport::cImport_DoneSoFarUsers);
     connect(cImport.get(), &cQelImport::DoneSoFarUser, this, &frmImport::cImport_DoneSoFarUser);
     Ui& ui = Ui::current();

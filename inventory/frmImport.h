@@ -1,24 +1,27 @@
 #pragma once
 
+#include "cQelImport.h"
+
 #include <QDialog>
 #include <memory>
 
+class ConsoleSettings;
 class Database;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class cQelImport;
 
-// "Import INF files ...": imports every computer of a chosen folder, with one bar following the files
-// and one the sections of the file being read. Closing it saves the folder as the import folder,
-// unless it was cancelled (the Cancel button or Esc).
+// "Import INF files ...": imports every computer of a chosen folder that changed outside the time
+// frame, with one bar following the files and one the sections of the file being read. Closing it
+// saves the folder as the import folder, unless it was cancelled (the Cancel button or Esc).
 class frmImport : public QDialog
 {
     Q_OBJECT
 
 public:
-    frmImport(Database& db, const QString& programDir, QWidget* parent = nullptr);
+    frmImport(Database& db, ConsoleSettings& settings, const ImportTimeFrame& frame, const QString& programDir,
+              QWidget* parent = nullptr);
     ~frmImport() override;
 
     QLabel* Label1 = nullptr;
@@ -54,6 +57,8 @@ protected:
 
 private:
     Database& m_db;
+    ConsoleSettings& m_settings;
+    ImportTimeFrame m_frame;
     QString m_programDir;
     std::unique_ptr<cQelImport> cImport;
     bool m_unloaded = false;

@@ -38,6 +38,7 @@ struct KeyStoreState
     QString readError;
     std::vector<std::function<bool(QJsonObject&)>> pending;
     int batchDepth = 0;
+    bool batchFailed = false; // a change of the open batch was refused
 
     Stamp currentStamp() const
     {
@@ -233,10 +234,20 @@ KeyStore::Batch::~Batch()
 
 bool KeyStore::Batch::commit()
 {
+    KeyStoreState& state = *m_state;
     if (!m_open)
-        return m_state->readError.isEmpty();
+        return state.readError.isEmpty();
     m_open = false;
-    return --m_state->batchDepth > 0 || m_state->flush();
+    if (--state.batchDepth > 0)
+        return !state.batchFailed;
+    if (state.batchFailed) {
+        // All or nothing: the changes that were taken are dropped, and what is on disk holds.
+        state.batchFailed = false;
+        state.pending.clear();
+        state.loaded = false;
+        return false;
+    }
+    return state.flush();
 }
 
 KeyStore::KeyStore() : KeyStore(userStorePath()) {}
@@ -264,8 +275,11 @@ bool KeyStore::change(const Change& change)
 {
     KeyStoreState& state = *m_state;
     state.refresh();
-    if (!state.readError.isEmpty() || !change(state.root))
+    if (!state.readError.isEmpty() || !change(state.root)) {
+        if (state.batchDepth > 0)
+            state.batchFailed = true;
         return false;
+    }
     state.pending.push_back(change);
     return state.batchDepth > 0 || state.flush();
 }

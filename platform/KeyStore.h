@@ -26,7 +26,8 @@ public:
         QByteArray bytes; // every other type, and type 4 as 4 bytes, low byte first
     };
 
-    // Holds back the writes of the user's store until the last Batch ends, then writes once.
+    // Holds back the writes of the user's store until the last Batch ends, then writes once: every
+    // change of the batch, or none when one of them was refused or the write failed.
     class Batch
     {
     public:
@@ -34,7 +35,7 @@ public:
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
-        // Ends the batch early; false when the write failed.
+        // Ends the batch early; false when a change was refused or the write failed.
         bool commit();
 
     private:

@@ -23,11 +23,6 @@ QString GetSetting(const QString& key, const QString& defaultValue)
     return value ? value->text : defaultValue;
 }
 
-QString GetSetting(const QString& key, int defaultValue)
-{
-    return GetSetting(key, QString::number(defaultValue));
-}
-
 bool SaveSetting(const QString& key, const QString& text)
 {
     KeyStore::Value value;
@@ -76,34 +71,6 @@ bool toTruth(const QString& input, bool& result)
     return true;
 }
 
-float readSingle(const QString& key, float defaultValue, float min, float max)
-{
-    float value = 0;
-    const bool ok = toSingle(GetSetting(key, QString::number(defaultValue)), value);
-    return ok && value >= min && value <= max ? value : defaultValue;
-}
-
-int16_t readInt16(const QString& key, int16_t defaultValue, int16_t min, int16_t max)
-{
-    int16_t value = 0;
-    const bool ok = toInt16Strict(GetSetting(key, defaultValue), value);
-    return ok && value >= min && value <= max ? value : defaultValue;
-}
-
-bool readTruth(const QString& key, bool defaultValue)
-{
-    bool value = false;
-    return toTruth(GetSetting(key, defaultValue ? 1 : 0), value) ? value : defaultValue;
-}
-
-int readViewMode()
-{
-    int16_t mode = 3;
-    if (!text::toInt16(text::leadingNumber(GetSetting(QStringLiteral("ViewMode"), QStringLiteral("3"))), mode))
-        return 3;
-    return mode >= 0 && mode <= 3 ? mode : 3;
-}
-
 QString saveFailure()
 {
     const KeyStore store;
@@ -123,11 +90,11 @@ void clearSettingsSection()
     registry.CloseRegistry();
 }
 
-void deleteAdminList()
+void deleteSetting(const QString& key)
 {
     CReadWriteEasyReg registry;
     if (registry.OpenRegistry(CReadWriteEasyReg::HKEY_CURRENT_USER, settingsSectionPath()))
-        registry.DeleteValue(QStringLiteral("USER_LI"));
+        registry.DeleteValue(key);
     registry.CloseRegistry();
 }
 

@@ -3,7 +3,8 @@
 #include <QString>
 #include <cstdint>
 
-// The settings of section "Settings" under the program's title in the per-user key store.
+// Section "Settings" under the program's title in the per-user key store: its values by name and the
+// conversions of their texts. Which settings the console keeps is not known here.
 
 // Key store paths of the program's application key and of its settings section.
 QString settingsAppKeyPath();
@@ -11,20 +12,11 @@ QString settingsSectionPath();
 
 // The text of setting `key`, or `defaultValue` when it is missing.
 QString GetSetting(const QString& key, const QString& defaultValue = QString());
-QString GetSetting(const QString& key, int defaultValue);
 // False when the store could not be written (it cannot be read, or the write failed).
 bool SaveSetting(const QString& key, const QString& text);
 
-// Typed reads: a stored text that does not convert, or lies outside the key's range, gives the key's
-// default, so one bad value never stops a load.
 namespace settings {
-float readSingle(const QString& key, float defaultValue, float min, float max);
-int16_t readInt16(const QString& key, int16_t defaultValue, int16_t min, int16_t max);
-bool readTruth(const QString& key, bool defaultValue);
-// "ViewMode": the number the text begins with, 0 to 3, else 3.
-int readViewMode();
-
-// Conversions behind the reads; false when the text does not convert.
+// The conversions of stored texts; false when the text does not convert.
 bool toSingle(const QString& text, float& result);
 bool toInt16Strict(const QString& text, int16_t& result);
 bool toTruth(const QString& text, bool& result);
@@ -32,13 +24,7 @@ bool toTruth(const QString& text, bool& result);
 // Why the last write of the settings failed, in a sentence for the user.
 QString saveFailure();
 
-// The start-up switches: "\CLEAR" removes the whole section, "\PASSWORD" the administrator list.
+// Remove the whole section, or one value of it, as the start-up switches do.
 void clearSettingsSection();
-void deleteAdminList();
+void deleteSetting(const QString& key);
 } // namespace settings
-
-// Settings-backed globals, loaded by the main window.
-inline QString ImportDir;
-inline QString BackupDir;
-inline int16_t ImportTime = 0;
-inline int16_t ImportTimeNum = 0;

@@ -104,7 +104,8 @@ void ReportCommands::mnuRepDeviceConf_Click()
 void ReportCommands::openComparison(int mismatchesOnly)
 {
     ShowReportForm(m_compare, mismatchesOnly, [this] {
-        auto* window = new frmCRPCompare(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
+        auto* window =
+            new frmCRPCompare(m_workspace.session.DbConnection, m_workspace.settings, *m_printing, m_workspace.window);
         window->setWindowState(Qt::WindowMaximized);
         return window;
     });

@@ -2,16 +2,18 @@
 
 #include "BusyCursor.h"
 #include "ComparisonReport.h"
+#include "ConsoleSettings.h"
 #include "Files.h"
 #include "ReportObject.h"
-#include "Settings.h"
 #include "Ui.h"
 
 #include <QAction>
 
-frmCRPCompare::frmCRPCompare(Database& connection, ReportPrinting& printing, QWidget* owner)
+frmCRPCompare::frmCRPCompare(Database& connection, const ConsoleSettings& settings, ReportPrinting& printing,
+                             QWidget* owner)
     : ReportWindow(connection, printing, owner, QStringLiteral("frmCRPCompare"),
-                   QStringLiteral("Component Comparison Report"), QStringLiteral("File"))
+                   QStringLiteral("Component Comparison Report"), QStringLiteral("File")),
+      m_settings(settings)
 {
     m_fix = addCommand("mnuFixEm", QStringLiteral("&Fix Changes"), [this] { mnuFixEm_Click(); });
     addCommonCommands();
@@ -19,7 +21,7 @@ frmCRPCompare::frmCRPCompare(Database& connection, ReportPrinting& printing, QWi
 
 std::unique_ptr<ReportObject> frmCRPCompare::prepare(Database& connection)
 {
-    if (ImportDir.isEmpty())
+    if (m_settings.text(Setting::ImportDir).isEmpty())
         m_fix->setEnabled(false);
     auto report = std::make_unique<ReportObject>(ComparisonReport::definition());
     report->setData(ComparisonReport::rows(connection));
@@ -36,7 +38,7 @@ void frmCRPCompare::mnuFixEm_Click()
     QStringList skipped, failed;
     {
         BusyCursor busy;
-        const files::FolderIndex folder(ImportDir);
+        const files::FolderIndex folder(m_settings.text(Setting::ImportDir));
         for (const QString& name : ComparisonReport::computersToFix(*m_report)) {
             // A name from the database becomes a file name only inside the import folder.
             if (!files::isSafeFileStem(name)) {

@@ -3,7 +3,6 @@
 #include "AppError.h"
 #include "DbSession.h"
 #include "Files.h"
-#include "Settings.h"
 #include "ToolContext.h"
 #include "Ui.h"
 
@@ -86,6 +85,7 @@ void ComputerRemoval::mnuFileDelete_Click(const ComputerChooser& choose)
 
 void ComputerRemoval::mnuFileRemoveComp_Click(const ComputerChooser& choose)
 {
+    const QString importDir = m_context.settings.text(Setting::ImportDir);
     try {
         const ComputerTarget target = choose();
         QStringList skipped;
@@ -96,7 +96,7 @@ void ComputerRemoval::mnuFileRemoveComp_Click(const ComputerChooser& choose)
                          QStringLiteral("Remove Selected Machine Completely?")))
                 return;
             deleteRows(target.name);
-            removeFiles(files::FolderIndex(ImportDir), target.name, skipped);
+            removeFiles(files::FolderIndex(importDir), target.name, skipped);
             break;
         }
         case ComputerTarget::Scope::All: {
@@ -105,8 +105,8 @@ void ComputerRemoval::mnuFileRemoveComp_Click(const ComputerChooser& choose)
                          QStringLiteral("Remove MACHINES Completely!")))
                 return;
             m_context.session.DbConnection.execute(QStringLiteral("DELETE FROM Net"));
-            const files::FolderIndex folder(ImportDir);
-            if (!ImportDir.isEmpty()) {
+            const files::FolderIndex folder(importDir);
+            if (!importDir.isEmpty()) {
                 // A file that cannot be deleted is passed over here.
                 for (const char* pattern : {"*.ORG", "*.INF", "*.PNF"}) {
                     for (const QString& name : folder.matching(QLatin1String(pattern)))
@@ -120,7 +120,7 @@ void ComputerRemoval::mnuFileRemoveComp_Click(const ComputerChooser& choose)
                                         "reversable are you sure you want to continue?"),
                          QStringLiteral("Remove Selected Machines Completely?")))
                 return;
-            const files::FolderIndex folder(ImportDir);
+            const files::FolderIndex folder(importDir);
             for (const QString& name : target.names) {
                 deleteRows(name);
                 removeFiles(folder, name, skipped);

@@ -5,7 +5,6 @@
 #include "DbSession.h"
 #include "Files.h"
 #include "ProgressDisplay.h"
-#include "Settings.h"
 #include "ToolContext.h"
 #include "Ui.h"
 #include "Zip.h"
@@ -62,8 +61,9 @@ void DatabaseBackup::backup()
     Ui& ui = Ui::current();
     try {
         progress.setStatusText(QStringLiteral("Enter a backup filename name ..."));
-        QString target = ui.saveFile({backupFilter, QStringLiteral("Please enter backup filename"),
-                                      QStringLiteral("zbk"), m_context.owner, BackupDir});
+        QString target =
+            ui.saveFile({backupFilter, QStringLiteral("Please enter backup filename"), QStringLiteral("zbk"),
+                         m_context.owner, m_context.settings.text(Setting::BackupDir)});
         progress.setStatusText(QString());
         target.remove(QChar(0));
         if (target.isEmpty())
@@ -111,8 +111,9 @@ void DatabaseBackup::restore()
     const bool wasOpen = !session.DatabasePath.isEmpty();
     try {
         progress.setStatusText(QStringLiteral("Enter a backup filename name ..."));
-        QString archive = ui.openFile({backupFilter, QStringLiteral("Please select a backup file"),
-                                       QStringLiteral("zbk"), m_context.owner, BackupDir});
+        QString archive =
+            ui.openFile({backupFilter, QStringLiteral("Please select a backup file"), QStringLiteral("zbk"),
+                         m_context.owner, m_context.settings.text(Setting::BackupDir)});
         progress.setStatusText(QString());
         archive.remove(QChar(0));
         if (archive.isEmpty())

@@ -6,7 +6,6 @@
 #include "DbSession.h"
 #include "Files.h"
 #include "ProgressDisplay.h"
-#include "Settings.h"
 #include "ToolContext.h"
 #include "Ui.h"
 #include "Zip.h"
@@ -29,7 +28,7 @@ bool OriginalsUpdate::BackupOrgFiles(const QString& folder, QWidget* owner, QStr
     ui.setBusy(false);
     archiveName =
         ui.saveFile({QStringLiteral("Backup File (*.zip)|*.zip"), QStringLiteral("Please enter backup filename"),
-                     QStringLiteral("zip"), owner, BackupDir});
+                     QStringLiteral("zip"), owner, m_context.settings.text(Setting::BackupDir)});
     archiveName.remove(QChar(0));
     if (archiveName.isEmpty())
         return false;
@@ -75,10 +74,11 @@ void OriginalsUpdate::commit()
     DbSession& session = m_context.session;
     ProgressDisplay& progress = m_context.progress;
     Ui& ui = Ui::current();
+    const QString importDir = m_context.settings.text(Setting::ImportDir);
     try {
         // Without an import folder the patterns would name the wrong folder, and emptying Net would
         // lose every computer with nothing to read it back from.
-        if (ImportDir.isEmpty() || !QFileInfo(ImportDir).isDir()) {
+        if (importDir.isEmpty() || !QFileInfo(importDir).isDir()) {
             if (ui.msgBox(QStringLiteral("You haven't specified the INF directory path. Start the Options Dialog?"),
                           Ui::YesNo + Ui::Question, QStringLiteral("Start Options")) == Ui::Yes &&
                 m_viewOptions)
@@ -93,7 +93,7 @@ void OriginalsUpdate::commit()
                       Ui::YesNo + Ui::Question, QStringLiteral("Backup ORG files?")) == Ui::Yes) {
             ui.setBusy(true);
             progress.setStatusText(QStringLiteral("Working .... Please wait"));
-            const bool written = BackupOrgFiles(ImportDir, m_context.owner, archiveName);
+            const bool written = BackupOrgFiles(importDir, m_context.owner, archiveName);
             ui.setBusy(false);
             if (!written && archiveName.isEmpty()) {
                 progress.setStatusText(QString());
@@ -128,7 +128,7 @@ void OriginalsUpdate::commit()
         Transaction emptying(session.DbConnection, "update_originals");
         session.DbConnection.execute(QStringLiteral("DELETE FROM Net"));
         progress.setStatusText(QStringLiteral("Fixing..."));
-        const QStringList failed = rewriteOriginals(ImportDir);
+        const QStringList failed = rewriteOriginals(importDir);
         emptying.commit();
         ui.setBusy(false);
         progress.setStatusText(QStringLiteral("Importing..."));
@@ -142,7 +142,7 @@ void OriginalsUpdate::commit()
         if (backupMade)
             ui.msgBox(QStringLiteral("PLEASE NOTE : ") + crlf + crlf +
                           QStringLiteral("To do a roll-back you can unzip the file ") + archiveName +
-                          QStringLiteral(" and rewrite the ORG files in the ") + ImportDir +
+                          QStringLiteral(" and rewrite the ORG files in the ") + importDir +
                           QStringLiteral(" directory with those in the backup ZIP file, and then run the import "
                                          "again!"),
                       Ui::Information, QStringLiteral("Restore tip."));

@@ -4,7 +4,6 @@
 #include "DbSession.h"
 #include "Files.h"
 #include "Helpers.h"
-#include "Settings.h"
 #include "ToolContext.h"
 #include "Ui.h"
 
@@ -35,8 +34,9 @@ void PersonalMarkers::mnuPopPersonal_Click(int Index, const ComputerChooser& cho
 {
     Ui& ui = Ui::current();
     const bool mark = Index == 0;
+    const QString importDir = m_context.settings.text(Setting::ImportDir);
     try {
-        if (ImportDir.isEmpty()) {
+        if (importDir.isEmpty()) {
             if (ui.msgBox(QStringLiteral("You haven't specified the INF directory path. Start the Options Dialog?"),
                           Ui::YesNo + Ui::Question, QStringLiteral("Start Options")) == Ui::Yes &&
                 m_viewOptions)
@@ -83,7 +83,7 @@ void PersonalMarkers::mnuPopPersonal_Click(int Index, const ComputerChooser& cho
             break;
         }
 
-        const files::FolderIndex folder(ImportDir);
+        const files::FolderIndex folder(importDir);
         QStringList failed;
         for (const QString& name : names) {
             if (!setMarker(folder, name, mark) && !failed.contains(name))

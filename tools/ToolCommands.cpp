@@ -19,6 +19,7 @@
 
 ToolCommands::ToolCommands(Workspace& workspace, Hooks hooks)
     : m_workspace(workspace), m_context{workspace.session,
+                                        workspace.settings,
                                         workspace.progress,
                                         workspace.commands,
                                         [&navigation = workspace.navigation] { navigation.OpenQelDatabase(); },

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConsoleSettings.h"
+
 #include <QString>
 #include <functional>
 
@@ -12,6 +14,7 @@ class QWidget;
 struct ToolContext
 {
     DbSession& session;                    // the open database and its path
+    const ConsoleSettings& settings;       // the import and backup folders
     ProgressDisplay& progress;             // status text and progress bar
     CommandStateTarget& commands;          // menu items and toolbar buttons by name
     std::function<void()> OpenQelDatabase; // rebuilds the tree from the open database

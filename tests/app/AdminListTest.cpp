@@ -1,6 +1,6 @@
 #include "AdminList.h"
 #include "PasswordHash.h"
-#include "Settings.h"
+#include "StoredSettings.h"
 #include "TempConfig.h"
 
 #include <gtest/gtest.h>
@@ -123,13 +123,17 @@ TEST(AdminList, RefusesNamesThatWouldBreakTheList)
 TEST(AdminList, LivesInSettingUserLi)
 {
     TempConfig config;
-    EXPECT_TRUE(AdminList::load().isEmpty());
-    EXPECT_FALSE(AdminList::load().hadText());
+    ConsoleSettings settings;
+    EXPECT_TRUE(AdminList::load(settings).isEmpty());
+    EXPECT_FALSE(AdminList::load(settings).hadText());
     AdminList list;
     ASSERT_TRUE(list.addStored("admin", hashOf("pw")));
-    ASSERT_TRUE(list.save());
-    EXPECT_EQ(GetSetting("USER_LI"), list.toText());
-    EXPECT_EQ(AdminList::load().find("admin", "pw"), 0);
+    ASSERT_TRUE(list.save(settings));
+    EXPECT_EQ(stored(Setting::USER_LI), list.toText());
+    EXPECT_EQ(AdminList::load(settings).find("admin", "pw"), 0);
+    ConsoleSettings loaded;
+    loaded.load();
+    EXPECT_EQ(AdminList::load(loaded).find("admin", "pw"), 0);
 }
 
 } // namespace

@@ -68,12 +68,16 @@ TEST(FixedDialogs, NoneHasAMinimiseOrMaximiseButtonOrCanBeResized)
         const char* name;
         std::function<std::unique_ptr<QDialog>()> make;
     } dialogs[] = {
-        {"options", [&] { return std::make_unique<frmOptions>(console.session); }},
-        {"administrators", [] { return std::make_unique<frmUsers>(); }},
+        {"options", [&] { return std::make_unique<frmOptions>(console.session, console.settings); }},
+        {"administrators", [&] { return std::make_unique<frmUsers>(console.settings); }},
         {"about", [] { return std::make_unique<frmAbout>(); }},
-        {"logon", [] { return std::make_unique<frmLogin>(); }},
+        {"logon", [&] { return std::make_unique<frmLogin>(console.settings); }},
         {"password", [] { return std::make_unique<frmLoginVerify>(); }},
-        {"import", [&] { return std::make_unique<frmImport>(console.session.DbConnection, folder.path()); }},
+        {"import",
+         [&] {
+             return std::make_unique<frmImport>(console.session.DbConnection, console.settings, ImportTimeFrame{},
+                                                folder.path());
+         }},
         {"property sheet", [&] { return std::make_unique<frmProperties>(console.session); }},
         {"database properties", [] { return std::make_unique<frmSystemProp>(frmSystemProp::Values{}); }},
         {"ping", [&] { return std::make_unique<frmPing>(console.session); }},

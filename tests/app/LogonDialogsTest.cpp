@@ -1,7 +1,7 @@
 #include "AdminList.h"
 #include "PasswordHash.h"
 #include "ScriptedUi.h"
-#include "Settings.h"
+#include "StoredSettings.h"
 #include "TempConfig.h"
 #include "frmLogin.h"
 #include "frmLoginVerify.h"
@@ -69,6 +69,7 @@ protected:
     }
 
     TempConfig config;
+    ConsoleSettings settings;
 };
 
 TEST_F(LogonTest, FirstLogonAsksAgainAndCreatesTheList)
@@ -81,23 +82,23 @@ TEST_F(LogonTest, FirstLogonAsksAgainAndCreatesTheList)
         verify.cmdOK->click();
         return verify.result();
     });
-    frmLogin login;
+    frmLogin login(settings);
     logOn(login, "boss", "pw1");
     EXPECT_EQ(prefilled, "pw1");
     EXPECT_TRUE(login.OK);
     EXPECT_EQ(CurrentUser, "boss");
-    const AdminList list = AdminList::load();
+    const AdminList list = AdminList::load(settings);
     ASSERT_EQ(list.entries().size(), 1u);
     EXPECT_EQ(list.find("boss", "pw1"), 0);
-    EXPECT_FALSE(GetSetting("USER_LI").contains("pw1"));
+    EXPECT_FALSE(stored(Setting::USER_LI).contains("pw1"));
 }
 
 TEST_F(LogonTest, FirstLogonWithAChangedPasswordStoresItAndThenFails)
 {
     verifyWith("changed", "changed");
-    frmLogin login;
+    frmLogin login(settings);
     logOn(login, "boss", "typed");
-    EXPECT_EQ(AdminList::load().find("boss", "changed"), 0);
+    EXPECT_EQ(AdminList::load(settings).find("boss", "changed"), 0);
     EXPECT_FALSE(login.OK);
     ASSERT_EQ(ui().boxes().size(), 1);
     EXPECT_EQ(ui().boxes()[0].text, "Invalid Password, try again!");
@@ -108,27 +109,27 @@ TEST_F(LogonTest, FirstLogonWithAChangedPasswordStoresItAndThenFails)
 TEST_F(LogonTest, CancelledVerificationStoresNothing)
 {
     verifyWith("pw", "pw", false);
-    frmLogin login;
+    frmLogin login(settings);
     login.show();
     logOn(login, "boss", "pw");
     EXPECT_FALSE(login.OK);
     EXPECT_TRUE(login.isVisible());
-    EXPECT_EQ(GetSetting("USER_LI", "none"), "none");
+    EXPECT_EQ(stored(Setting::USER_LI, "none"), "none");
     EXPECT_TRUE(ui().boxes().isEmpty());
 }
 
 TEST_F(LogonTest, WrongPasswordOrNameIsRefused)
 {
-    ASSERT_TRUE(SaveSetting("USER_LI", "admin:" + hashOf("right") + ";"));
+    ASSERT_TRUE(settings.save(Setting::USER_LI, "admin:" + hashOf("right") + ";"));
     const std::pair<QString, QString> attempts[] = {{"admin", "wrong"}, {"Admin", "right"}, {"dmin", "right"}};
     for (const auto& [name, password] : attempts) {
-        frmLogin login;
+        frmLogin login(settings);
         logOn(login, name, password);
         EXPECT_FALSE(login.OK) << name.toStdString();
     }
     EXPECT_EQ(ui().boxes().size(), 3);
     EXPECT_TRUE(ui().calls().isEmpty());
-    frmLogin login;
+    frmLogin login(settings);
     logOn(login, "admin", "right");
     EXPECT_TRUE(login.OK);
     EXPECT_EQ(CurrentUser, "admin");
@@ -144,7 +145,7 @@ TEST_F(LogonTest, EmptyFieldsAreAskedFor)
                           {"boss", "", "Please enter a password!", "No Password"}};
     for (const Case& c : cases) {
         ui().clear();
-        frmLogin login;
+        frmLogin login(settings);
         logOn(login, c.name, c.password);
         ASSERT_EQ(ui().boxes().size(), 1);
         EXPECT_EQ(ui().boxes()[0].text, c.text);
@@ -156,21 +157,21 @@ TEST_F(LogonTest, EmptyFieldsAreAskedFor)
 
 TEST_F(LogonTest, AListThatCannotBeReadIsNoFirstLogon)
 {
-    ASSERT_TRUE(SaveSetting("USER_LI", "admin:scrambled;"));
-    frmLogin login;
+    ASSERT_TRUE(settings.save(Setting::USER_LI, "admin:scrambled;"));
+    frmLogin login(settings);
     logOn(login, "intruder", "pw");
     EXPECT_FALSE(login.OK);
     EXPECT_TRUE(ui().calls().isEmpty()); // no "Verify Password"
     ASSERT_EQ(ui().boxes().size(), 1);
     EXPECT_EQ(ui().boxes()[0].flags, Ui::Critical);
-    EXPECT_EQ(GetSetting("USER_LI"), "admin:scrambled;");
+    EXPECT_EQ(stored(Setting::USER_LI), "admin:scrambled;");
 }
 
 TEST_F(LogonTest, FirstLogonThatCannotBeStoredSaysSo)
 {
     verifyWith("pw", "pw");
     BlockedConfig blocked;
-    frmLogin login;
+    frmLogin login(settings);
     logOn(login, "boss", "pw");
     EXPECT_FALSE(login.OK);
     ASSERT_EQ(ui().boxes().size(), 1);
@@ -202,7 +203,7 @@ protected:
         QString text;
         for (int i = 0; i < count; ++i)
             text += QStringLiteral("u%1:%2;").arg(i).arg(hashOf(QStringLiteral("p%1").arg(i)));
-        EXPECT_TRUE(SaveSetting("USER_LI", text));
+        EXPECT_TRUE(settings.save(Setting::USER_LI, text));
         return text;
     }
 
@@ -218,7 +219,7 @@ protected:
 TEST_F(UsersTest, LoadsTheListWithNothingToSave)
 {
     storeAdministrators(3);
-    frmUsers users;
+    frmUsers users(settings);
     EXPECT_EQ(names(users), QStringList({"u0", "u1", "u2"}));
     EXPECT_FALSE(users.btnUpply->isEnabled());
     EXPECT_FALSE(users.FRMEdit->isEnabled());
@@ -232,7 +233,7 @@ TEST_F(UsersTest, LoadsTheListWithNothingToSave)
 TEST_F(UsersTest, TenAdministratorsAreTheLimit)
 {
     storeAdministrators(10);
-    frmUsers users;
+    frmUsers users(settings);
     users.btnAdd->click();
     ASSERT_EQ(ui().boxes().size(), 1);
     EXPECT_EQ(ui().boxes()[0].text, "Sorry! You can only add 10 users.");
@@ -245,7 +246,7 @@ TEST_F(UsersTest, TenAdministratorsAreTheLimit)
 TEST_F(UsersTest, AddedAdministratorLogsOnWithTheNameAsPassword)
 {
     const QString before = storeAdministrators(2);
-    frmUsers users;
+    frmUsers users(settings);
     ui().queueInput("newbie");
     users.btnAdd->click();
     ASSERT_EQ(ui().calls().size(), 1);
@@ -256,15 +257,15 @@ TEST_F(UsersTest, AddedAdministratorLogsOnWithTheNameAsPassword)
     EXPECT_EQ(users.txtName->text(), "newbie");
     EXPECT_TRUE(users.btnUpply->isEnabled());
     users.btnUpply->click();
-    const QString after = GetSetting("USER_LI");
+    const QString after = stored(Setting::USER_LI);
     EXPECT_TRUE(after.startsWith(before)); // the others keep their stored forms
-    EXPECT_EQ(AdminList::load().find("newbie", "newbie"), 2);
+    EXPECT_EQ(AdminList::load(settings).find("newbie", "newbie"), 2);
 }
 
 TEST_F(UsersTest, NamesThatWouldBreakTheListAreRefused)
 {
     storeAdministrators(1);
-    frmUsers users;
+    frmUsers users(settings);
     for (const QString name : {"a:b", "a;b"}) {
         ui().queueInput(name);
         users.btnAdd->click();
@@ -286,7 +287,7 @@ TEST_F(UsersTest, NamesThatWouldBreakTheListAreRefused)
 TEST_F(UsersTest, DeleteTheFirstOfThreeAndSave)
 {
     const QString before = storeAdministrators(3);
-    frmUsers users;
+    frmUsers users(settings);
     users.show();
     users.LSTUsers->setCurrentRow(0);
     users.BTNDelete->click();
@@ -294,13 +295,13 @@ TEST_F(UsersTest, DeleteTheFirstOfThreeAndSave)
     EXPECT_FALSE(users.FRMEdit->isEnabled());
     users.btnUpply->click();
     EXPECT_FALSE(users.isVisible());
-    EXPECT_EQ(GetSetting("USER_LI"), before.section(';', 1));
+    EXPECT_EQ(stored(Setting::USER_LI), before.section(';', 1));
 }
 
 TEST_F(UsersTest, DeletingEveryoneCannotBeSaved)
 {
     const QString before = storeAdministrators(2);
-    frmUsers users;
+    frmUsers users(settings);
     users.show();
     for (int i = 0; i < 2; ++i) {
         users.LSTUsers->setCurrentRow(0);
@@ -312,13 +313,13 @@ TEST_F(UsersTest, DeletingEveryoneCannotBeSaved)
     EXPECT_EQ(ui().boxes()[0].title, "Can't accept changes!");
     EXPECT_EQ(ui().boxes()[0].flags, Ui::Critical);
     EXPECT_TRUE(users.isVisible());
-    EXPECT_EQ(GetSetting("USER_LI"), before);
+    EXPECT_EQ(stored(Setting::USER_LI), before);
 }
 
 TEST_F(UsersTest, ChangeNeedsAPasswordAndStoresItHashed)
 {
     storeAdministrators(2);
-    frmUsers users;
+    frmUsers users(settings);
     users.LSTUsers->setCurrentRow(1);
     users.txtName->setText("renamed");
     users.btnUpdate->click();
@@ -331,16 +332,16 @@ TEST_F(UsersTest, ChangeNeedsAPasswordAndStoresItHashed)
     EXPECT_EQ(names(users), QStringList({"u0", "renamed"}));
     EXPECT_FALSE(users.btnUpdate->isEnabled());
     users.btnUpply->click();
-    const AdminList list = AdminList::load();
+    const AdminList list = AdminList::load(settings);
     EXPECT_EQ(list.find("renamed", "fresh"), 1);
     EXPECT_EQ(list.find("u0", "p0"), 0);
-    EXPECT_FALSE(GetSetting("USER_LI").contains("fresh"));
+    EXPECT_FALSE(stored(Setting::USER_LI).contains("fresh"));
 }
 
 TEST_F(UsersTest, EscSavesOnlyWhenThereIsSomethingToSave)
 {
     const QString before = storeAdministrators(2);
-    frmUsers users;
+    frmUsers users(settings);
     users.show();
     QTest::keyClick(&users, Qt::Key_Escape);
     EXPECT_TRUE(users.isVisible());
@@ -348,13 +349,13 @@ TEST_F(UsersTest, EscSavesOnlyWhenThereIsSomethingToSave)
     users.BTNDelete->click();
     QTest::keyClick(&users, Qt::Key_Escape);
     EXPECT_FALSE(users.isVisible());
-    EXPECT_EQ(GetSetting("USER_LI"), before.section(';', 1));
+    EXPECT_EQ(stored(Setting::USER_LI), before.section(';', 1));
 }
 
 TEST_F(UsersTest, CloseAsksBeforeDiscardingChanges)
 {
     const QString before = storeAdministrators(2);
-    frmUsers users;
+    frmUsers users(settings);
     users.show();
     users.LSTUsers->setCurrentRow(0);
     users.BTNDelete->click();
@@ -369,13 +370,13 @@ TEST_F(UsersTest, CloseAsksBeforeDiscardingChanges)
     users.close(); // the window's close button is "&Close"
     EXPECT_FALSE(users.isVisible());
     EXPECT_EQ(ui().boxes().size(), 2);
-    EXPECT_EQ(GetSetting("USER_LI"), before);
+    EXPECT_EQ(stored(Setting::USER_LI), before);
 }
 
 TEST_F(UsersTest, CloseWithoutChangesDoesNotAsk)
 {
     storeAdministrators(1);
-    frmUsers users;
+    frmUsers users(settings);
     users.show();
     users.btnClose->click();
     EXPECT_FALSE(users.isVisible());
@@ -385,7 +386,7 @@ TEST_F(UsersTest, CloseWithoutChangesDoesNotAsk)
 TEST_F(UsersTest, AFailedSaveSaysSoAndKeepsTheWindow)
 {
     storeAdministrators(1);
-    frmUsers users;
+    frmUsers users(settings);
     users.show();
     ui().queueInput("second");
     users.btnAdd->click();

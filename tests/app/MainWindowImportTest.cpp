@@ -5,7 +5,7 @@
 #include "InfoFileBuilder.h"
 #include "ListView.h"
 #include "ScriptedUi.h"
-#include "Settings.h"
+#include "StoredSettings.h"
 #include "TempConfig.h"
 #include "TreeView.h"
 #include "frmMain.h"
@@ -27,9 +27,7 @@ protected:
         data.createDatabase(db, QStringLiteral("Demodb.mdb"));
         db.execute("DELETE FROM Net");
         data.write("inf/PC07.org", InfoFileBuilder::completeComputer("PC07").bytes());
-        SaveSetting("ImportDir", data.path("inf"));
-        ImportTime = 0;
-        ImportTimeNum = 0;
+        storeRaw(Setting::ImportDir, data.path("inf"));
     }
     void TearDown() override { qunsetenv("VANDADMIN_DATA_DIR"); }
 
@@ -59,8 +57,8 @@ TEST_F(MainWindowImport, TheToolbarButtonImportsAndTheTreeShowsTheNewComputer)
     EXPECT_TRUE(treeHasComputer(window, "PC07"));
     EXPECT_EQ(window.pgbLoaded()->value(), 0);
     EXPECT_EQ(window.statusText(), "Database Open");
-    EXPECT_EQ(ImportTime, 0);
-    EXPECT_EQ(ImportTimeNum, 0);
+    EXPECT_EQ(window.settings().int16(Setting::ImportTime), 0);
+    EXPECT_EQ(window.settings().int16(Setting::ImportTimeNum), 0);
     EXPECT_FALSE(ScriptedUi::instance().busy());
 }
 

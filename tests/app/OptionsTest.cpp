@@ -1,10 +1,10 @@
-#include "FakeConsole.h"
 #include "AdminList.h"
 #include "Database.h"
+#include "FakeConsole.h"
 #include "PasswordHash.h"
 #include "Profile.h"
 #include "ScriptedUi.h"
-#include "Settings.h"
+#include "StoredSettings.h"
 #include "TempConfig.h"
 #include "frmOptions.h"
 
@@ -30,17 +30,9 @@ protected:
     void SetUp() override
     {
         ui().clear();
-        ImportDir.clear();
-        BackupDir.clear();
-        ImportTime = 0;
-        ImportTimeNum = 0;
         CurrentUser.clear();
     }
-    void TearDown() override
-    {
-        ImportDir.clear();
-        CurrentUser.clear();
-    }
+    void TearDown() override { CurrentUser.clear(); }
 
     static ScriptedUi& ui() { return ScriptedUi::instance(); }
 
@@ -64,13 +56,13 @@ TEST(OptionsPaths, SettingsFileSitsInTheParentOfTheImportFolder)
 TEST_F(OptionsTest, LoadShowsTheSettingsAndTheCollectorsFile)
 {
     folder.write("inv/vandpro.ini", "[startup]\r\nDELAYTIMER=15\r\nASKNEWUSERINFO=1\r\nAGREEPATH= /doc/a.txt \r\n");
-    ImportDir = folder.path("inv/data");
-    BackupDir = "/backups";
-    ImportTime = 2;
-    ImportTimeNum = 12;
+    console.settings.hold(Setting::ImportDir, folder.path("inv/data"));
+    console.settings.hold(Setting::BackupDir, "/backups");
+    console.settings.hold(Setting::ImportTime, 2);
+    console.settings.hold(Setting::ImportTimeNum, 12);
     console.session.DatabasePath = "/db/a.mdb";
-    frmOptions options(console.session);
-    EXPECT_EQ(options.txtPath[0]->text(), ImportDir);
+    frmOptions options(console.session, console.settings);
+    EXPECT_EQ(options.txtPath[0]->text(), console.settings.text(Setting::ImportDir));
     EXPECT_EQ(options.txtPath[1]->text(), "/db/a.mdb");
     EXPECT_EQ(options.txtPath[2]->text(), "/backups");
     EXPECT_EQ(options.txtOld->text(), "12");
@@ -85,8 +77,8 @@ TEST_F(OptionsTest, LoadShowsTheSettingsAndTheCollectorsFile)
 TEST_F(OptionsTest, OkWritesTheCollectorsFileKeepingValuesOutsideTheLists)
 {
     const QString ini = folder.write("inv/VANDPRO.INI", "; clients\r\n[STARTUP]\r\nDELAYTIMER=45\r\nPINGSOUND=0\r\n");
-    ImportDir = folder.path("inv/data");
-    frmOptions options(console.session);
+    console.settings.hold(Setting::ImportDir, folder.path("inv/data"));
+    frmOptions options(console.session, console.settings);
     EXPECT_EQ(options.CMBSeconds->currentIndex(), -1);
     options.CMBSound->setCurrentIndex(1);
     options.txtAGREEPATH->setText("  /doc/b.txt ");
@@ -96,12 +88,64 @@ TEST_F(OptionsTest, OkWritesTheCollectorsFileKeepingValuesOutsideTheLists)
     EXPECT_TRUE(ui().boxes().isEmpty());
 }
 
+// Every key of the collectors' file: a missing one shows its default, a stored one shows in its
+// control, and what the control holds at OK is written back.
+TEST_F(OptionsTest, EveryCollectorKeyIsReadAndWrittenBack)
+{
+    const QString ini = folder.write("inv/VANDPRO.INI", "[STARTUP]\r\n");
+    frmOptions options(console.session, console.settings);
+    const auto shown = [&options](const frmOptions::CollectorKey& key) {
+        if (!key.list)
+            return options.txtAGREEPATH->text();
+        const QComboBox* list = options.*key.list;
+        return list->currentIndex() < 0 ? QString("(none)") : list->currentData().toString();
+    };
+    // The first or the last choice of the key's list, or a document.
+    const auto choice = [&options](const frmOptions::CollectorKey& key, bool last) {
+        if (!key.list)
+            return QString(last ? "/doc/last.txt" : "/doc/first.txt");
+        const QComboBox* list = options.*key.list;
+        return list->itemData(last ? list->count() - 1 : 0).toString();
+    };
+    const auto show = [&options](const frmOptions::CollectorKey& key, const QString& value) {
+        if (key.list)
+            (options.*key.list)->setCurrentIndex((options.*key.list)->findData(value.toInt()));
+        else
+            options.txtAGREEPATH->setText(value);
+    };
+    const auto readFolder = [&options, this] {
+        options.txtPath[0]->setText(folder.path("inv/data"));
+        emit options.txtPath[0]->editingFinished();
+    };
+
+    readFolder();
+    for (const frmOptions::CollectorKey& key : frmOptions::CollectorKeys)
+        EXPECT_EQ(shown(key), QString(key.missing)) << key.key;
+
+    QByteArray content = "[STARTUP]\r\n";
+    for (const frmOptions::CollectorKey& key : frmOptions::CollectorKeys)
+        content += QByteArray(key.key) + '=' + choice(key, true).toLatin1() + "\r\n";
+    folder.write("inv/VANDPRO.INI", content);
+    options.txtPath[0]->clear();
+    emit options.txtPath[0]->editingFinished();
+    readFolder();
+    for (const frmOptions::CollectorKey& key : frmOptions::CollectorKeys) {
+        EXPECT_EQ(shown(key), choice(key, true)) << key.key;
+        show(key, choice(key, false));
+    }
+
+    options.cmdOK->click();
+    const Profile written(ini);
+    for (const frmOptions::CollectorKey& key : frmOptions::CollectorKeys)
+        EXPECT_EQ(written.value("STARTUP", key.key), choice(key, false)) << key.key;
+}
+
 TEST_F(OptionsTest, MissingFileGetsTheDefaultsButAMissingFolderGetsNothing)
 {
-    ImportDir = folder.path("inv/data");
+    console.settings.hold(Setting::ImportDir, folder.path("inv/data"));
     QDir().mkpath(folder.path("inv"));
     {
-        frmOptions options(console.session);
+        frmOptions options(console.session, console.settings);
         EXPECT_EQ(options.CMBSeconds->currentText(), "30 Sec");
         EXPECT_EQ(options.CMBInfo->currentText(), "No");
         options.cmdOK->click();
@@ -110,27 +154,27 @@ TEST_F(OptionsTest, MissingFileGetsTheDefaultsButAMissingFolderGetsNothing)
     EXPECT_EQ(written.value("STARTUP", "DELAYTIMER"), "30");
     EXPECT_EQ(written.value("STARTUP", "AGREEPATH", "none"), "");
 
-    ImportDir = folder.path("gone/data");
-    frmOptions options(console.session);
+    console.settings.hold(Setting::ImportDir, folder.path("gone/data"));
+    frmOptions options(console.session, console.settings);
     options.cmdOK->click();
     EXPECT_FALSE(QFileInfo::exists(folder.path("gone")));
     EXPECT_TRUE(ui().boxes().isEmpty());
-    EXPECT_EQ(GetSetting("ImportDir"), folder.path("gone/data"));
+    EXPECT_EQ(stored(Setting::ImportDir), folder.path("gone/data"));
 }
 
 TEST_F(OptionsTest, NoImportFolderMeansNoGeneralTabAndNoFile)
 {
-    frmOptions options(console.session);
+    frmOptions options(console.session, console.settings);
     EXPECT_FALSE(options.SSTab1->isTabEnabled(1));
     EXPECT_EQ(options.CMBSeconds->currentIndex(), -1);
     options.cmdOK->click();
-    EXPECT_EQ(GetSetting("ImportDir", "none"), "");
+    EXPECT_EQ(stored(Setting::ImportDir, "none"), "");
 }
 
 TEST_F(OptionsTest, ATypedFolderNeverLosesItsAgreement)
 {
     const QString ini = folder.write("inv/VANDPRO.INI", "[STARTUP]\r\nAGREEPATH=/doc/keep.txt\r\nDELAYTIMER=60\r\n");
-    frmOptions options(console.session);
+    frmOptions options(console.session, console.settings);
     options.txtPath[0]->setText(folder.path("inv/data"));
     options.cmdOK->click();
     const Profile after(ini);
@@ -142,8 +186,8 @@ TEST_F(OptionsTest, TypedFolderShowsItsOwnFile)
 {
     folder.write("a/VANDPRO.INI", "[STARTUP]\r\nDELAYTIMER=5\r\nAGREEPATH=/a.txt\r\n");
     folder.write("b/VANDPRO.INI", "[STARTUP]\r\nDELAYTIMER=45\r\n");
-    ImportDir = folder.path("a/data");
-    frmOptions options(console.session);
+    console.settings.hold(Setting::ImportDir, folder.path("a/data"));
+    frmOptions options(console.session, console.settings);
     EXPECT_EQ(options.CMBSeconds->currentText(), "5 Sec");
     options.txtPath[0]->setText(folder.path("b/data"));
     emit options.txtPath[0]->editingFinished();
@@ -159,8 +203,8 @@ TEST_F(OptionsTest, ASymbolicLinkIsNotWrittenThrough)
     const QString target = folder.write("elsewhere.txt", "precious");
     QDir().mkpath(folder.path("inv"));
     ASSERT_TRUE(QFile::link(target, folder.path("inv/VANDPRO.INI")));
-    ImportDir = folder.path("inv/data");
-    frmOptions options(console.session);
+    console.settings.hold(Setting::ImportDir, folder.path("inv/data"));
+    frmOptions options(console.session, console.settings);
     options.show();
     options.cmdOK->click();
     EXPECT_EQ(readAll(target), QByteArray("precious"));
@@ -168,7 +212,7 @@ TEST_F(OptionsTest, ASymbolicLinkIsNotWrittenThrough)
     EXPECT_TRUE(ui().boxes()[0].text.contains("VANDPRO.INI"));
     // The console's own settings are still stored.
     EXPECT_FALSE(options.isVisible());
-    EXPECT_EQ(GetSetting("ImportDir"), folder.path("inv/data"));
+    EXPECT_EQ(stored(Setting::ImportDir), folder.path("inv/data"));
 }
 
 struct TimeFrameCase
@@ -180,22 +224,41 @@ struct TimeFrameCase
     int16_t value; // -1: refused
 };
 
+const TimeFrameCase timeFrameCases[] = {
+    {"seconds above 59", 0, "75", "59", 59},
+    {"minutes of 59", 1, "59", "59", 59},
+    {"minutes above 59", 1, "60", "59", 59},
+    {"hours of 23", 2, "23", "23", 23},
+    {"hours above 23", 2, "30", "23", 23},
+    {"hours by the leading number", 2, "24h", "23", 23},
+    {"days have no limit", 3, "400", "400", 400},
+    {"fraction", 1, "12.5", "12.5", 12},
+    {"text after the number", 0, "45 min", "45 min", 45},
+    {"no number", 0, "abc", "abc", 0},
+    {"clamped before the check", 0, "99999", "59", 59},
+    {"too many days", 3, "99999", "99999", -1},
+    {"negative", 3, "-5", "-5", -1},
+    {"rounds past the limit", 3, "32767.5", "32767.5", -1},
+    {"largest", 3, "32767", "32767", 32767},
+};
+
+TEST(OptionsTimeFrame, TheBoxIsClampedByUnitThenItsAmountChecked)
+{
+    for (const TimeFrameCase& c : timeFrameCases) {
+        SCOPED_TRACE(c.name);
+        const frmOptions::TimeFrameEntry entry = frmOptions::checkTimeFrame(c.unit, c.typed);
+        EXPECT_EQ(entry.box, c.box);
+        EXPECT_EQ(entry.amount, c.value < 0 ? std::nullopt : std::optional<int16_t>(c.value));
+    }
+}
+
 TEST_F(OptionsTest, TimeFrameIsClampedAndChecked)
 {
-    const TimeFrameCase cases[] = {
-        {"seconds above 59", 0, "75", "59", 59}, {"minutes of 59", 1, "59", "59", 59},
-        {"hours above 23", 2, "30", "23", 23},   {"days have no limit", 3, "400", "400", 400},
-        {"fraction", 1, "12.5", "12.5", 12},     {"text after the number", 0, "45 min", "45 min", 45},
-        {"no number", 0, "abc", "abc", 0},       {"too many days", 3, "99999", "99999", -1},
-        {"negative", 3, "-5", "-5", -1},         {"rounds past the limit", 3, "32767.5", "32767.5", -1},
-        {"largest", 3, "32767", "32767", 32767},
-    };
-    for (const TimeFrameCase& c : cases) {
+    for (const TimeFrameCase& c : timeFrameCases) {
         SCOPED_TRACE(c.name);
         ui().clear();
-        ImportTimeNum = 7;
-        ASSERT_TRUE(SaveSetting("ImportTimeNum", "7"));
-        frmOptions options(console.session);
+        ASSERT_TRUE(console.settings.save(Setting::ImportTimeNum, 7));
+        frmOptions options(console.session, console.settings);
         options.show();
         options.cmbOld->setCurrentIndex(c.unit);
         options.txtOld->setText(c.typed);
@@ -205,14 +268,14 @@ TEST_F(OptionsTest, TimeFrameIsClampedAndChecked)
             EXPECT_TRUE(options.isVisible());
             ASSERT_EQ(ui().boxes().size(), 1);
             EXPECT_EQ(ui().boxes()[0].flags, Ui::Exclamation);
-            EXPECT_EQ(GetSetting("ImportTimeNum"), "7");
-            EXPECT_EQ(ImportTimeNum, 7);
+            EXPECT_EQ(stored(Setting::ImportTimeNum), "7");
+            EXPECT_EQ(console.settings.int16(Setting::ImportTimeNum), 7);
         } else {
             EXPECT_FALSE(options.isVisible());
-            EXPECT_EQ(GetSetting("ImportTimeNum"), QString::number(c.value));
-            EXPECT_EQ(GetSetting("ImportTime"), QString::number(c.unit));
-            EXPECT_EQ(ImportTimeNum, c.value);
-            EXPECT_EQ(ImportTime, c.unit);
+            EXPECT_EQ(stored(Setting::ImportTimeNum), QString::number(c.value));
+            EXPECT_EQ(stored(Setting::ImportTime), QString::number(c.unit));
+            EXPECT_EQ(console.settings.int16(Setting::ImportTimeNum), c.value);
+            EXPECT_EQ(console.settings.int16(Setting::ImportTime), c.unit);
         }
     }
 }
@@ -222,16 +285,16 @@ TEST_F(OptionsTest, OkStoresThePathsAndOpensTheNewDatabase)
     Database db;
     const QString database = folder.createDatabase(db);
     db.close();
-    frmOptions options(console.session);
+    frmOptions options(console.session, console.settings);
     options.txtPath[0]->setText("/inv/data");
     options.txtPath[1]->setText(database);
     options.txtPath[2]->setText("/backups");
     options.cmdOK->click();
-    EXPECT_EQ(GetSetting("ImportDir"), "/inv/data");
-    EXPECT_EQ(GetSetting("Database"), database);
-    EXPECT_EQ(GetSetting("BackupDir"), "/backups");
-    EXPECT_EQ(ImportDir, "/inv/data");
-    EXPECT_EQ(BackupDir, "/backups");
+    EXPECT_EQ(stored(Setting::ImportDir), "/inv/data");
+    EXPECT_EQ(stored(Setting::Database), database);
+    EXPECT_EQ(stored(Setting::BackupDir), "/backups");
+    EXPECT_EQ(console.settings.text(Setting::ImportDir), "/inv/data");
+    EXPECT_EQ(console.settings.text(Setting::BackupDir), "/backups");
     EXPECT_EQ(console.session.DatabasePath, database);
     EXPECT_TRUE(console.session.DbConnection.isOpen());
 }
@@ -250,7 +313,7 @@ TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
         SCOPED_TRACE(cases[i].first);
         console.statusTexts.clear();
         console.session.DatabasePath = "/db/a.mdb";
-        frmOptions options(console.session);
+        frmOptions options(console.session, console.settings);
         cases[i].second(options);
         options.cmdOK->click();
         EXPECT_EQ(console.relinks(), expected[i]);
@@ -259,21 +322,21 @@ TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
 
 TEST_F(OptionsTest, CancelStoresNothing)
 {
-    ImportDir = "/inv/data";
+    console.settings.hold(Setting::ImportDir, "/inv/data");
     console.session.DatabasePath = "/db/a.mdb";
-    frmOptions options(console.session);
+    frmOptions options(console.session, console.settings);
     options.txtPath[0]->setText("/elsewhere/data");
     options.txtPath[1]->setText("/db/b.mdb");
     options.cmdCancel->click();
-    EXPECT_EQ(ImportDir, "/inv/data");
+    EXPECT_EQ(console.settings.text(Setting::ImportDir), "/inv/data");
     EXPECT_EQ(console.session.DatabasePath, "/db/a.mdb");
-    EXPECT_EQ(GetSetting("ImportDir", "none"), "none");
+    EXPECT_EQ(stored(Setting::ImportDir, "none"), "none");
     EXPECT_EQ(console.relinks(), 0);
 }
 
 TEST_F(OptionsTest, AFailedSettingsWriteKeepsTheDialogOpen)
 {
-    frmOptions options(console.session);
+    frmOptions options(console.session, console.settings);
     options.show();
     options.txtPath[2]->setText("/backups");
     TestFolder blockedFolder;
@@ -285,13 +348,15 @@ TEST_F(OptionsTest, AFailedSettingsWriteKeepsTheDialogOpen)
     EXPECT_TRUE(options.isVisible());
     ASSERT_EQ(ui().boxes().size(), 1);
     EXPECT_EQ(ui().boxes()[0].title, "Settings not saved");
-    EXPECT_EQ(BackupDir, "");
+    EXPECT_TRUE(ui().boxes()[0].text.startsWith("The settings could not be saved."));
+    EXPECT_EQ(console.settings.text(Setting::BackupDir), "");
+    EXPECT_EQ(stored(Setting::BackupDir, "none"), "none");
 }
 
 TEST_F(OptionsTest, BrowsingForTheImportFolder)
 {
     folder.write("inv/VANDPRO.INI", "[STARTUP]\r\nPINGSOUND=1\r\n");
-    frmOptions options(console.session);
+    frmOptions options(console.session, console.settings);
     ui().queueFolder(folder.path("inv/data"));
     options.BTNInfo[0]->click();
     EXPECT_EQ(ui().calls()[0].title, "Please select INF Directory");
@@ -309,7 +374,7 @@ TEST_F(OptionsTest, BrowsingForTheImportFolder)
 TEST_F(OptionsTest, AgreementDocumentOpensWithoutAShell)
 {
     const QString document = folder.write("docs/a&b;$(x).txt", "terms");
-    frmOptions options(console.session);
+    frmOptions options(console.session, console.settings);
     options.txtAGREEPATH->setText(document);
     options.txtAGREEPATH_DblClick();
     ASSERT_EQ(ui().calls().size(), 1);
@@ -343,7 +408,7 @@ protected:
         a = PasswordHash::make("x", 1000);
         b = PasswordHash::make("pw", 1000);
         c = PasswordHash::make("pw", 1000);
-        ASSERT_TRUE(SaveSetting("USER_LI", "a:" + a + ";b:" + b + ";c:" + c + ";"));
+        ASSERT_TRUE(console.settings.save(Setting::USER_LI, "a:" + a + ";b:" + b + ";c:" + c + ";"));
     }
 
     void change(frmOptions& options, const QString& current, const QString& fresh, const QString& verify)
@@ -359,7 +424,7 @@ protected:
 
 TEST_F(PasswordChangeTest, ButtonsFollowTheCurrentPasswordBox)
 {
-    frmOptions options(console.session);
+    frmOptions options(console.session, console.settings);
     EXPECT_FALSE(options.btnChange->isEnabled());
     options.txtPassword[1]->setText("n");
     EXPECT_FALSE(options.btnChange->isEnabled());
@@ -388,23 +453,23 @@ TEST_F(PasswordChangeTest, RefusalsChangeNothing)
         {"wrong current", "nobody", "new", "new", "Your old password is incorrect. Please retype old password.",
          "Incorrect Password", 16},
     };
-    const QString before = GetSetting("USER_LI");
+    const QString before = stored(Setting::USER_LI);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         ui().clear();
-        frmOptions options(console.session);
+        frmOptions options(console.session, console.settings);
         change(options, k.current, k.fresh, k.verify);
         ASSERT_EQ(ui().boxes().size(), 1);
         EXPECT_EQ(ui().boxes()[0].text, k.text);
         EXPECT_EQ(ui().boxes()[0].title, k.title);
         EXPECT_EQ(ui().boxes()[0].flags, k.flags);
-        EXPECT_EQ(GetSetting("USER_LI"), before);
+        EXPECT_EQ(stored(Setting::USER_LI), before);
     }
 }
 
 TEST_F(PasswordChangeTest, WithoutLogonTheFirstMatchingAdministratorChanges)
 {
-    frmOptions options(console.session);
+    frmOptions options(console.session, console.settings);
     change(options, "pw", "new", "new");
     ASSERT_EQ(ui().boxes().size(), 1);
     EXPECT_EQ(ui().boxes()[0].text, "Password changed!");
@@ -412,7 +477,7 @@ TEST_F(PasswordChangeTest, WithoutLogonTheFirstMatchingAdministratorChanges)
     EXPECT_EQ(ui().boxes()[0].flags, Ui::Question);
     EXPECT_TRUE(options.txtPassword[0]->text().isEmpty());
     EXPECT_FALSE(options.btnChange->isEnabled());
-    const AdminList list = AdminList::load();
+    const AdminList list = AdminList::load(console.settings);
     ASSERT_EQ(list.entries().size(), 3u);
     EXPECT_EQ(list.entries()[0].stored, a);
     EXPECT_EQ(list.find("b", "new"), 1);
@@ -422,9 +487,9 @@ TEST_F(PasswordChangeTest, WithoutLogonTheFirstMatchingAdministratorChanges)
 TEST_F(PasswordChangeTest, TheLoggedOnAdministratorChanges)
 {
     CurrentUser = "c";
-    frmOptions options(console.session);
+    frmOptions options(console.session, console.settings);
     change(options, "pw", "new", "new");
-    const AdminList list = AdminList::load();
+    const AdminList list = AdminList::load(console.settings);
     EXPECT_EQ(list.entries()[1].stored, b);
     EXPECT_EQ(list.find("c", "new"), 2);
 }

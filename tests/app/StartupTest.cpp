@@ -7,6 +7,7 @@
 #include "ScriptedUi.h"
 #include "SingleInstance.h"
 #include "SmallFileSystem.h"
+#include "StoredSettings.h"
 #include "TempConfig.h"
 #include "TestFolder.h"
 #include "Twips.h"
@@ -132,6 +133,28 @@ TEST(StartupSwitches, OnlyTheExactWholeTextCounts)
     for (const QStringList& other : {QStringList{}, QStringList{"\\clear"}, QStringList{" \\CLEAR"},
                                      QStringList{"\\CLEAR", "\\PASSWORD"}, QStringList{"CLEAR"}})
         EXPECT_EQ(parseSwitch(other), StartupSwitch::None);
+}
+
+// "\PASSWORD" removes only the administrator list, "\CLEAR" every setting; neither fails on an empty
+// store.
+TEST(StartupSwitches, PasswordRemovesTheAdministratorListAndClearEverySetting)
+{
+    TempConfig config;
+    for (const ConsoleSettings::Entry& entry : ConsoleSettings::table())
+        ASSERT_TRUE(storeRaw(entry.setting, "x"));
+    ConsoleHost host;
+
+    host.applySwitch(StartupSwitch::Password);
+    for (const ConsoleSettings::Entry& entry : ConsoleSettings::table())
+        EXPECT_EQ(stored(entry.setting, "none"), entry.setting == Setting::USER_LI ? "none" : "x") << entry.key;
+
+    host.applySwitch(StartupSwitch::Clear);
+    for (const ConsoleSettings::Entry& entry : ConsoleSettings::table())
+        EXPECT_EQ(stored(entry.setting, "none"), "none") << entry.key;
+
+    host.applySwitch(StartupSwitch::Password);
+    host.applySwitch(StartupSwitch::Clear);
+    EXPECT_EQ(stored(Setting::ImportDir, "none"), "none");
 }
 
 TEST_F(StartupTest, StubCollectorThenFreshDatabaseThenImport)

@@ -4,7 +4,7 @@
 #include "ListView.h"
 #include "MenuStates.h"
 #include "ScriptedUi.h"
-#include "Settings.h"
+#include "StoredSettings.h"
 #include "TempConfig.h"
 #include "TreeNavigation.h"
 #include "TreeView.h"
@@ -43,12 +43,12 @@ class MainWindow : public testing::Test
 {
 protected:
     void SetUp() override { ScriptedUi::instance().clear(); }
-    static void store(std::initializer_list<std::pair<const char*, const char*>> values)
+    static void store(std::initializer_list<std::pair<Setting, const char*>> values)
     {
-        for (const auto& [key, value] : values)
-            SaveSetting(QString::fromLatin1(key), QString::fromLatin1(value));
+        for (const auto& [setting, value] : values)
+            storeRaw(setting, QString::fromLatin1(value));
     }
-    static QString setting(const char* key) { return GetSetting(QString::fromLatin1(key), QStringLiteral("(none)")); }
+    static QString setting(Setting setting) { return stored(setting, QStringLiteral("(none)")); }
 
     TempConfig config;
 };
@@ -73,11 +73,11 @@ TEST_F(MainWindow, AFreshLoadPlacesTheWindowShowsEveryBarAndReportMode)
     EXPECT_EQ(window.showConf(), 1);
     EXPECT_EQ(window.calls, QStringList{QStringLiteral("activate")});
     EXPECT_TRUE(window.session().FirstActivate);
-    for (const char* key : {"ViewProg", "ViewStatus", "ViewTool", "ViewLineUp"})
-        EXPECT_EQ(setting(key), QStringLiteral("1")) << key;
-    EXPECT_NE(setting("APPPATH"), QStringLiteral("(none)"));
-    EXPECT_EQ(ImportDir, QString());
-    EXPECT_EQ(ImportTimeNum, 0);
+    for (const Setting toggle : {Setting::ViewProg, Setting::ViewStatus, Setting::ViewTool, Setting::ViewLineUp})
+        EXPECT_EQ(setting(toggle), QStringLiteral("1")) << ConsoleSettings::key(toggle).toStdString();
+    EXPECT_NE(setting(Setting::APPPATH), QStringLiteral("(none)"));
+    EXPECT_EQ(window.settings().text(Setting::ImportDir), QString());
+    EXPECT_EQ(window.settings().int16(Setting::ImportTimeNum), 0);
 
     // The frame as other folders find it.
     EXPECT_EQ(window.menuBar()->actions().size(), 5);
@@ -97,16 +97,16 @@ TEST_F(MainWindow, AFreshLoadPlacesTheWindowShowsEveryBarAndReportMode)
 
 TEST_F(MainWindow, BadStoredValuesFallBackToTheirDefaultsAndTheLoadGoesOn)
 {
-    store({{"MainLeft", "xyz"},
-           {"MainWidth", "8000"},
-           {"ViewTool", "0"},
-           {"ViewProg", "2"},
-           {"ViewStatus", "maybe"},
-           {"ViewMode", "7"},
-           {"ImportTimeNum", "abc"},
-           {"ImportTime", "9"},
-           {"ShowConf", "0"},
-           {"ImportDir", "/inv/data"}});
+    store({{Setting::MainLeft, "xyz"},
+           {Setting::MainWidth, "8000"},
+           {Setting::ViewTool, "0"},
+           {Setting::ViewProg, "2"},
+           {Setting::ViewStatus, "maybe"},
+           {Setting::ViewMode, "7"},
+           {Setting::ImportTimeNum, "abc"},
+           {Setting::ImportTime, "9"},
+           {Setting::ShowConf, "0"},
+           {Setting::ImportDir, "/inv/data"}});
     SpyMain window;
     window.Form_Load();
 
@@ -116,13 +116,13 @@ TEST_F(MainWindow, BadStoredValuesFallBackToTheirDefaultsAndTheLoadGoesOn)
     EXPECT_EQ(window.width(), twips::toPixels(8000));
     EXPECT_FALSE(window.tbToolBar()->isVisibleTo(&window));
     EXPECT_FALSE(window.menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
-    EXPECT_EQ(setting("ViewTool"), QStringLiteral("0"));
-    EXPECT_EQ(setting("ViewProg"), QStringLiteral("1"));
-    EXPECT_EQ(setting("ViewStatus"), QStringLiteral("1"));
+    EXPECT_EQ(setting(Setting::ViewTool), QStringLiteral("0"));
+    EXPECT_EQ(setting(Setting::ViewProg), QStringLiteral("1"));
+    EXPECT_EQ(setting(Setting::ViewStatus), QStringLiteral("1"));
     EXPECT_EQ(window.lvListView()->viewMode(), ListView::Report);
-    EXPECT_EQ(ImportTimeNum, 0);
-    EXPECT_EQ(ImportTime, 0);
-    EXPECT_EQ(ImportDir, QStringLiteral("/inv/data"));
+    EXPECT_EQ(window.settings().int16(Setting::ImportTimeNum), 0);
+    EXPECT_EQ(window.settings().int16(Setting::ImportTime), 0);
+    EXPECT_EQ(window.settings().text(Setting::ImportDir), QStringLiteral("/inv/data"));
     EXPECT_EQ(window.showConf(), 1);
 }
 
@@ -130,17 +130,17 @@ TEST_F(MainWindow, UnloadSavesPlacementOnlyWhenNotMinimizedButAlwaysTheViewMode)
 {
     for (const bool minimized : {true, false}) {
         SCOPED_TRACE(minimized ? "minimized" : "normal");
-        store({{"MainLeft", "2000"},
-               {"MainTop", "2100"},
-               {"MainWidth", "7000"},
-               {"MainHeight", "7100"},
-               {"ShowConf", "0"},
-               {"ImportDir", "/old"},
-               {"ViewMode", "3"}});
+        store({{Setting::MainLeft, "2000"},
+               {Setting::MainTop, "2100"},
+               {Setting::MainWidth, "7000"},
+               {Setting::MainHeight, "7100"},
+               {Setting::ShowConf, "0"},
+               {Setting::ImportDir, "/old"},
+               {Setting::ViewMode, "3"}});
         {
             SpyMain window;
             window.Form_Load();
-            ImportDir = QStringLiteral("/new");
+            window.settings().hold(Setting::ImportDir, QStringLiteral("/new"));
             window.move(twips::toPixels(3000), twips::toPixels(3000));
             window.lvListView()->setViewMode(ListView::List);
             if (minimized)
@@ -148,11 +148,11 @@ TEST_F(MainWindow, UnloadSavesPlacementOnlyWhenNotMinimizedButAlwaysTheViewMode)
             window.close();
             EXPECT_EQ(window.statusText(), QStringLiteral("Closing VAND Admin..."));
         }
-        EXPECT_EQ(setting("ViewMode"), QStringLiteral("2"));
-        EXPECT_EQ(setting("MainLeft"), minimized ? QStringLiteral("2000") : QStringLiteral("3000"));
-        EXPECT_NEAR(setting("MainHeight").toDouble(), 7100, 15); // whole pixels in between
-        EXPECT_EQ(setting("ImportDir"), minimized ? QStringLiteral("/old") : QStringLiteral("/new"));
-        EXPECT_EQ(setting("ShowConf"), minimized ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(setting(Setting::ViewMode), QStringLiteral("2"));
+        EXPECT_EQ(setting(Setting::MainLeft), minimized ? QStringLiteral("2000") : QStringLiteral("3000"));
+        EXPECT_NEAR(setting(Setting::MainHeight).toDouble(), 7100, 15); // whole pixels in between
+        EXPECT_EQ(setting(Setting::ImportDir), minimized ? QStringLiteral("/old") : QStringLiteral("/new"));
+        EXPECT_EQ(setting(Setting::ShowConf), minimized ? QStringLiteral("0") : QStringLiteral("1"));
     }
 }
 
@@ -185,10 +185,10 @@ TEST_F(MainWindow, TheNextStartPutsTheWindowWhereItWasAtExitMaximizedOrNot)
             left = QRect(window.pos(), window.size());
             window.close();
         }
-        EXPECT_EQ(twips::toPixels(setting("MainLeft").toDouble()), left.x());
-        EXPECT_EQ(twips::toPixels(setting("MainTop").toDouble()), left.y());
-        EXPECT_EQ(twips::toPixels(setting("MainWidth").toDouble()), left.width());
-        EXPECT_EQ(twips::toPixels(setting("MainHeight").toDouble()), left.height());
+        EXPECT_EQ(twips::toPixels(setting(Setting::MainLeft).toDouble()), left.x());
+        EXPECT_EQ(twips::toPixels(setting(Setting::MainTop).toDouble()), left.y());
+        EXPECT_EQ(twips::toPixels(setting(Setting::MainWidth).toDouble()), left.width());
+        EXPECT_EQ(twips::toPixels(setting(Setting::MainHeight).toDouble()), left.height());
 
         frmMain next;
         next.Form_Load();
@@ -245,7 +245,7 @@ TEST_F(MainWindow, ToolbarButtonsDispatchByKey)
         window.toolButton(QString::fromLatin1(key))->trigger();
         EXPECT_EQ(window.calls, QStringList{QString::fromLatin1(handler)}) << key;
     }
-    EXPECT_EQ(setting("ViewMode"), QStringLiteral("3"));
+    EXPECT_EQ(setting(Setting::ViewMode), QStringLiteral("3"));
     EXPECT_TRUE(window.menuItem(QStringLiteral("mnuListViewMode"), 3)->isChecked());
     EXPECT_FALSE(window.toolButton(5)->isChecked());
 
@@ -322,7 +322,7 @@ TEST_F(MainWindow, TheSplitterDragStopsAtTheBarLimitsAndLaysOutOnRelease)
     window.mnuProgress_Click();
     EXPECT_GT(top, 0);
     EXPECT_EQ(window.tvTreeView()->y(), 0);
-    EXPECT_EQ(setting("ViewProg"), QStringLiteral("0"));
+    EXPECT_EQ(setting(Setting::ViewProg), QStringLiteral("0"));
 
     window.resize(10, window.height());
     EXPECT_GE(window.width(), twips::toPixels(3000));
@@ -394,7 +394,10 @@ TEST_F(MainWindow, ASettingsStoreThatCannotBeReadIsToldOnceAndKeptAsItIs)
 
 TEST_F(MainWindow, AStoredPlacementBeyondTheScreenIsBroughtBack)
 {
-    store({{"MainLeft", "-1000000"}, {"MainTop", "900000"}, {"MainWidth", "1000000"}, {"MainHeight", "1000000"}});
+    store({{Setting::MainLeft, "-1000000"},
+           {Setting::MainTop, "900000"},
+           {Setting::MainWidth, "1000000"},
+           {Setting::MainHeight, "1000000"}});
     frmMain window;
     window.Form_Load();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

@@ -1,5 +1,6 @@
 #include "CategoryViews.h"
 #include "BrowserFixture.h"
+#include "ConsoleSettings.h"
 #include "ListView.h"
 #include "ProgressDisplay.h"
 
@@ -131,8 +132,8 @@ protected:
 
     ListView list;
     RecordingProgress progress;
-    QString importDir;
-    CategoryViews views{session, list, progress, importDir};
+    ConsoleSettings settings;
+    CategoryViews views{session, list, progress, settings};
 };
 
 QString joined(std::initializer_list<const char*> parts)
@@ -613,7 +614,7 @@ TEST_F(CategoryViewsTest, ComputerListShowsAgeIconsAndMarkerStates)
     imports.write(QStringLiteral("ws042.pnf"), QByteArray());
     imports.write(QStringLiteral("PC7 .PNF"), QByteArray("Name=Anna\r\n"));
     QDir(imports.path()).mkdir(QStringLiteral("O'Brien.pnf"));
-    importDir = imports.path();
+    settings.hold(Setting::ImportDir, imports.path());
 
     views.DisplayUsers();
     EXPECT_TRUE(ui.boxes().isEmpty());
@@ -639,12 +640,12 @@ TEST_F(CategoryViewsTest, MarkerStateNeverComesFromOutsideTheImportFolder)
     session.DbConnection.execute("DELETE FROM Net");
     for (const char* name : {"../x", "a*", "a?", "C:x"})
         session.DbConnection.execute("INSERT INTO Net (COMPUTERNAME) VALUES (?)", {QString::fromLatin1(name)});
-    importDir = root.path(QStringLiteral("imports"));
+    settings.hold(Setting::ImportDir, root.path(QStringLiteral("imports")));
     views.DisplayUsers();
     EXPECT_EQ(column(3), (QStringList{"", "", "", ""}));
 
     // No import folder: no lookup at all.
-    importDir.clear();
+    settings.hold(Setting::ImportDir, QString());
     session.DbConnection.execute("INSERT INTO Net (COMPUTERNAME) VALUES ('x')");
     QDir::setCurrent(root.path());
     show([&] { views.DisplayUsers(); });

@@ -114,7 +114,7 @@ protected:
     FakeConsole console;
     ListPane pane;
     TreeNavigation navigation{console.session, pane, console, console};
-    Workspace workspace{console.session, navigation, pane, console, console, &console.window};
+    Workspace workspace{console.session, navigation, pane, console, console, &console.window, console.settings};
     ListCommands commands{workspace};
 };
 

@@ -1,6 +1,7 @@
 #include "ImportCommands.h"
 #include "Clock.h"
 #include "CommandStates.h"
+#include "ConsoleSettings.h"
 #include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
@@ -8,7 +9,7 @@
 #include "ListView.h"
 #include "ProgressDisplay.h"
 #include "ScriptedUi.h"
-#include "Settings.h"
+#include "StoredSettings.h"
 #include "TempConfig.h"
 #include "TestFolder.h"
 #include "frmImport.h"
@@ -27,25 +28,18 @@ namespace {
 
 const QDateTime kFileTime(QDate(2026, 12, 1), QTime(9, 30, 15));
 
-// The main window as the import commands see it: records status texts with the time frame in force
-// when each was set, and how often the tree was rebuilt.
+// The main window as the import commands see it: records status texts and how often the tree was
+// rebuilt.
 class FakeMainWindow : public DbSessionView,
                        public ProgressDisplay,
                        public CommandStateTarget,
                        public DatabaseFileChooser
 {
 public:
-    struct Status
-    {
-        QString text;
-        int unit;
-        int amount;
-    };
-
     void setCommandEnabled(const QString&, bool) override {}
     void setCommandChecked(const QString&, bool) override {}
-    void setStatusText(const QString& text) override { statuses.push_back({text, ImportTime, ImportTimeNum}); }
-    QString statusText() const override { return statuses.empty() ? QString() : statuses.back().text; }
+    void setStatusText(const QString& text) override { statuses << text; }
+    QString statusText() const override { return statuses.isEmpty() ? QString() : statuses.last(); }
     void setProgressMaximum(int maximum) override { progressMaximum = maximum; }
     void setProgressValue(int value) override { progress << value; }
     void OpenQelDatabase() override { ++treeBuilds; }
@@ -54,24 +48,18 @@ public:
     int16_t showConf() const override { return 1; }
     QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return QString(); }
 
-    QStringList texts() const
-    {
-        QStringList all;
-        for (const Status& status : statuses)
-            all << status.text;
-        return all;
-    }
+    QStringList texts() const { return statuses; }
     // The files the main window's import showed, in order.
     QStringList importedFiles() const
     {
         QStringList files;
-        for (const Status& status : statuses)
-            if (status.text.startsWith(QLatin1String("Import Status : ")))
-                files << status.text.mid(16);
+        for (const QString& status : statuses)
+            if (status.startsWith(QLatin1String("Import Status : ")))
+                files << status.mid(16);
         return files;
     }
 
-    std::vector<Status> statuses;
+    QStringList statuses;
     QList<int> progress;
     int progressMaximum = 0;
     int treeBuilds = 0;
@@ -84,9 +72,6 @@ protected:
     {
         ui.clear();
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
-        ImportTime = 0;
-        ImportTimeNum = 0;
-        ImportDir.clear();
         folder.write("prog/.keep", "");
         Database db;
         session.DatabasePath = folder.createDatabase(db);
@@ -96,23 +81,23 @@ protected:
         window.treeBuilds = 0;
         list.addColumn("Computer");
     }
-    void TearDown() override
-    {
-        Clock::setFixed({});
-        ImportTime = 0;
-        ImportTimeNum = 0;
-        ImportDir.clear();
-    }
+    void TearDown() override { Clock::setFixed({}); }
 
     void writeComputer(const QString& name, const QDateTime& time = kFileTime)
     {
         folder.write("inf/" + name + ".org", InfoFileBuilder::completeComputer(name).bytes(), time);
         folder.write("inf/" + name + ".inf", InfoFileBuilder::completeComputer(name).bytes(), time);
     }
-    void saveImportFolder() { ASSERT_TRUE(SaveSetting("ImportDir", folder.path("inf"))); }
+    void saveImportFolder() { ASSERT_TRUE(settings.save(Setting::ImportDir, folder.path("inf"))); }
     QString currentStamp(const QString& computer)
     {
         return session.DbConnection.scalar("SELECT INFFileTime FROM Net WHERE COMPUTERNAME = ?", {computer}).toString();
+    }
+    QString currentDateAndStamp(const QString& computer)
+    {
+        return session.DbConnection
+            .scalar("SELECT INFFileDate || ' ' || INFFileTime FROM Net WHERE COMPUTERNAME = ?", {computer})
+            .toString();
     }
     void addRow(const QString& key, const QString& text, bool selected)
     {
@@ -134,7 +119,8 @@ protected:
     DbSession session{window, window, window, window, folder.path("prog")};
     ListView list;
     QWidget owner;
-    ImportCommands commands{session, window, list, &owner};
+    ConsoleSettings settings;
+    ImportCommands commands{session, settings, window, list, &owner};
 };
 
 struct FrameCase
@@ -160,20 +146,14 @@ TEST_P(QuickImportFrame, RaisesShortFramesToThirtyMinutesForTheRunOnly)
     const FrameCase& c = GetParam();
     writeComputer("PC1");
     saveImportFolder();
-    ImportTime = int16_t(c.unit);
-    ImportTimeNum = int16_t(c.amount);
+    settings.hold(Setting::ImportTime, c.unit);
+    settings.hold(Setting::ImportTimeNum, c.amount);
+    const int16_t configuredUnit = settings.int16(Setting::ImportTime);
+    const int16_t configuredAmount = settings.int16(Setting::ImportTimeNum);
 
     commands.mnuQuickImport_Click();
 
     ASSERT_EQ(window.importedFiles(), QStringList({"PC1.org", "PC1.inf"}));
-    for (const FakeMainWindow::Status& status : window.statuses) {
-        if (status.text.startsWith(QLatin1String("Import Status : "))) {
-            EXPECT_EQ(status.unit, c.usedUnit) << qPrintable(status.text);
-            EXPECT_EQ(status.amount, c.usedAmount) << qPrintable(status.text);
-        }
-    }
-    EXPECT_EQ(ImportTime, c.unit);
-    EXPECT_EQ(ImportTimeNum, c.amount);
     EXPECT_TRUE(window.texts().contains("Import Successful."));
     EXPECT_EQ(window.treeBuilds, 1);
     EXPECT_EQ(window.progress.first(), 0);
@@ -181,6 +161,20 @@ TEST_P(QuickImportFrame, RaisesShortFramesToThirtyMinutesForTheRunOnly)
     EXPECT_TRUE(window.progress.contains(100));
     EXPECT_EQ(window.progressMaximum, 100);
     EXPECT_FALSE(ui.busy());
+
+    // The frame in force: a current file changed a second before its end is left, one changed at its
+    // end is imported again.
+    const qint64 used = ImportTimeFrame{c.usedUnit, c.usedAmount}.seconds();
+    TestFolder::setModified(folder.path("inf/PC1.inf"), kFileTime.addSecs(used - 1));
+    commands.mnuQuickImport_Click();
+    EXPECT_EQ(currentDateAndStamp("PC1"), "20261201 09:30:15");
+    const QDateTime end = kFileTime.addSecs(used);
+    TestFolder::setModified(folder.path("inf/PC1.inf"), end);
+    commands.mnuQuickImport_Click();
+    EXPECT_EQ(currentDateAndStamp("PC1"), end.toString("yyyyMMdd hh:mm:ss"));
+    // The configured frame is as it was.
+    EXPECT_EQ(settings.int16(Setting::ImportTime), configuredUnit);
+    EXPECT_EQ(settings.int16(Setting::ImportTimeNum), configuredAmount);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,8 +216,8 @@ TEST_F(ImportCommandsTest, QuickImportFailureIsToldWithoutRebuildAndRestoresFram
     EXPECT_EQ(ui.boxes()[1].flags, Ui::Critical);
     EXPECT_EQ(ui.boxes()[1].title, "Import");
     EXPECT_FALSE(ui.busy());
-    EXPECT_EQ(ImportTime, 0);
-    EXPECT_EQ(ImportTimeNum, 0);
+    EXPECT_EQ(settings.int16(Setting::ImportTime), 0);
+    EXPECT_EQ(settings.int16(Setting::ImportTimeNum), 0);
     EXPECT_EQ(window.treeBuilds, 0);
     EXPECT_FALSE(window.texts().contains("Import Successful."));
 }
@@ -243,8 +237,8 @@ TEST_F(ImportCommandsTest, QuickImportWithoutSavedFolderOpensTheDialogAtOnceWith
     EXPECT_EQ(ui.calls()[0].title, "frmImport");
     EXPECT_TRUE(ui.boxes().isEmpty());
     EXPECT_EQ(caption, "Import INF files with 30 min change");
-    EXPECT_EQ(ImportTime, 0);
-    EXPECT_EQ(ImportTimeNum, 0);
+    EXPECT_EQ(settings.int16(Setting::ImportTime), 0);
+    EXPECT_EQ(settings.int16(Setting::ImportTimeNum), 0);
     EXPECT_EQ(window.treeBuilds, 1); // the dialog command's open sequence
 }
 
@@ -392,9 +386,7 @@ class ImportDialogCaption : public ImportCommandsTest, public ::testing::WithPar
 TEST_P(ImportDialogCaption, NamesTheFrameInItsUnit)
 {
     const CaptionCase& c = GetParam();
-    ImportTime = int16_t(c.unit);
-    ImportTimeNum = int16_t(c.amount);
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{c.unit, c.amount}, folder.path("prog"));
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
 }
 
@@ -410,8 +402,8 @@ INSTANTIATE_TEST_SUITE_P(Units, ImportDialogCaption,
 
 TEST_F(ImportCommandsTest, DialogOpensAtTheProgramsInformationFolderWithItsControls)
 {
-    ASSERT_TRUE(SaveSetting("ImportDir", "/elsewhere"));
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    ASSERT_TRUE(settings.save(Setting::ImportDir, "/elsewhere"));
+    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     EXPECT_EQ(dialog.findChild<QLineEdit*>("TXTImportDir")->text(), folder.path("prog") + "/INF");
     for (const char* name : {"BTNImport", "BTNBrowse", "btnCancel"})
         EXPECT_NE(dialog.findChild<QPushButton*>(name), nullptr) << name;
@@ -440,9 +432,8 @@ class ImportDialogClose : public ImportCommandsTest, public ::testing::WithParam
 
 TEST_P(ImportDialogClose, SavesTheFolderUnlessCancelled)
 {
-    ASSERT_TRUE(SaveSetting("ImportDir", "/saved"));
-    ImportDir = "/saved";
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    ASSERT_TRUE(settings.save(Setting::ImportDir, "/saved"));
+    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     dialog.TXTImportDir->setText("/shown");
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -451,8 +442,8 @@ TEST_P(ImportDialogClose, SavesTheFolderUnlessCancelled)
 
     EXPECT_FALSE(dialog.isVisible());
     const QString expected = GetParam().saves ? "/shown" : "/saved";
-    EXPECT_EQ(GetSetting("ImportDir"), expected);
-    EXPECT_EQ(ImportDir, expected);
+    EXPECT_EQ(stored(Setting::ImportDir), expected);
+    EXPECT_EQ(settings.text(Setting::ImportDir), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -490,8 +481,8 @@ TEST_F(ImportCommandsTest, DialogImportShowsProgressSavesTheFolderAndRunsTheOpen
     EXPECT_EQ(pbImportUser, 100);
     EXPECT_EQ(lblName, "Import Status : PC1.pnf");
     EXPECT_EQ(lblNameUser, "User Status : Finished..");
-    EXPECT_EQ(GetSetting("ImportDir"), folder.path("inf"));
-    EXPECT_EQ(ImportDir, folder.path("inf"));
+    EXPECT_EQ(stored(Setting::ImportDir), folder.path("inf"));
+    EXPECT_EQ(settings.text(Setting::ImportDir), folder.path("inf"));
     EXPECT_EQ(window.treeBuilds, 1);
     EXPECT_FALSE(ui.busy());
     EXPECT_EQ(session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(), 1);
@@ -516,7 +507,7 @@ private:
 
 TEST_F(ImportCommandsTest, DialogBarsShowEachFileAndSectionAtOnce)
 {
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     WholePaints files(dialog.PBImport), sections(dialog.PBImportUser);
@@ -535,7 +526,7 @@ TEST_F(ImportCommandsTest, DialogBarsShowEachFileAndSectionAtOnce)
 TEST_F(ImportCommandsTest, DialogImportOfAFolderWithoutOriginalsClosesWithoutItsSuccessBox)
 {
     folder.write("inf/.keep", "");
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     dialog.TXTImportDir->setText(folder.path("inf"));
     dialog.show();
 
@@ -543,12 +534,12 @@ TEST_F(ImportCommandsTest, DialogImportOfAFolderWithoutOriginalsClosesWithoutIts
 
     EXPECT_EQ(boxTitles(), QStringList({"No data to import"}));
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(GetSetting("ImportDir"), folder.path("inf"));
+    EXPECT_EQ(stored(Setting::ImportDir), folder.path("inf"));
 }
 
 TEST_F(ImportCommandsTest, DialogImportWithAnEmptyFolderBoxAsksForOneAndStaysOpen)
 {
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     dialog.TXTImportDir->clear();
     dialog.show();
 
@@ -589,7 +580,7 @@ TEST_F(ImportCommandsTest, FailedDialogImportStaysOpenAndClosingItStillRunsTheOp
 
 TEST_F(ImportCommandsTest, DialogBrowseTakesTheChosenFolderOnly)
 {
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     const QString start = dialog.TXTImportDir->text();
     dialog.BTNBrowse_Click(); // cancelled
     EXPECT_EQ(dialog.TXTImportDir->text(), start);
@@ -608,7 +599,7 @@ TEST_F(ImportCommandsTest, DialogThatCannotSaveTheFolderSaysWhy)
     const QByteArray old = qgetenv("VANDADMIN_CONFIG_DIR");
     qputenv("VANDADMIN_CONFIG_DIR", folder.path("blocked/config").toUtf8());
     {
-        frmImport dialog(session.DbConnection, folder.path("prog"));
+        frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
         dialog.TXTImportDir->setText("/shown");
         dialog.show();
         dialog.close();
@@ -618,5 +609,5 @@ TEST_F(ImportCommandsTest, DialogThatCannotSaveTheFolderSaysWhy)
     EXPECT_EQ(ui.boxes()[0].flags, Ui::Exclamation);
     EXPECT_EQ(ui.boxes()[0].title, "Settings");
     EXPECT_FALSE(ui.boxes()[0].text.isEmpty());
-    EXPECT_EQ(ImportDir, "/shown");
+    EXPECT_EQ(settings.text(Setting::ImportDir), "/shown");
 }

@@ -21,15 +21,15 @@ KeyStore::Value textValue(const QString& text)
 TEST(KeyStore, PersistsAcrossInstancesWithNamesInAnyCaseAndOwnerOnlyMode)
 {
     TempConfig config;
-    KeyStore().setValue(QStringLiteral("Software\\App\\Settings"), QStringLiteral("ImportDir"), textValue("/inv"));
-    KeyStore().setValue(QStringLiteral("software\\APP\\settings"), QStringLiteral("importdir"), textValue("/new"));
+    KeyStore().setValue(QStringLiteral("Software\\App\\Settings"), QStringLiteral("Folder"), textValue("/inv"));
+    KeyStore().setValue(QStringLiteral("software\\APP\\settings"), QStringLiteral("folder"), textValue("/new"));
 
     const KeyStore store;
-    const auto value = store.value(QStringLiteral("SOFTWARE\\app\\Settings"), QStringLiteral("IMPORTDIR"));
+    const auto value = store.value(QStringLiteral("SOFTWARE\\app\\Settings"), QStringLiteral("FOLDER"));
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(value->text, QStringLiteral("/new"));
     // One value, spelled as first written.
-    EXPECT_EQ(store.valueNames(QStringLiteral("Software\\App\\Settings")), QStringList{QStringLiteral("ImportDir")});
+    EXPECT_EQ(store.valueNames(QStringLiteral("Software\\App\\Settings")), QStringList{QStringLiteral("Folder")});
     struct stat info
     {
     };
@@ -133,7 +133,7 @@ TEST(KeyStore, AStoreThatCannotBeReadIsNeverWrittenOver)
     EXPECT_FALSE(store.readError().isEmpty());
     EXPECT_FALSE(store.value(QStringLiteral("Software"), QStringLiteral("x")).has_value());
     EXPECT_FALSE(KeyStore().setValue(QStringLiteral("Software"), QStringLiteral("x"), textValue("1")));
-    EXPECT_FALSE(SaveSetting(QStringLiteral("APPPATH"), QStringLiteral("/prog")));
+    EXPECT_FALSE(SaveSetting(QStringLiteral("Program"), QStringLiteral("/prog")));
     EXPECT_TRUE(settings::saveFailure().contains(QStringLiteral("cannot be read")));
     EXPECT_TRUE(QFileInfo(store.filePath()).isDir());
 }
@@ -149,6 +149,60 @@ TEST(KeyStore, AFailedWriteReachesTheCaller)
     KeyStore store(blocked + QStringLiteral("/keystore.json"));
     EXPECT_FALSE(store.setValue(QStringLiteral("A"), QStringLiteral("B"), textValue("1")));
     EXPECT_FALSE(store.value(QStringLiteral("A"), QStringLiteral("B")).has_value()); // nothing claims it was kept
+}
+
+// A batch is all or nothing: one refused change, even with the store readable again by the end,
+// leaves the file as it was, and the changes that were taken are gone from memory too.
+TEST(KeyStore, ABatchWithARefusedChangeWritesNothing)
+{
+    TempConfig config;
+    const KeyStore store;
+    ASSERT_TRUE(KeyStore().setValue(QStringLiteral("S"), QStringLiteral("kept"), textValue("1")));
+    const QByteArray before = fileContent(store.filePath());
+    {
+        KeyStore::Batch batch;
+        ASSERT_TRUE(KeyStore().setValue(QStringLiteral("S"), QStringLiteral("first"), textValue("2")));
+        EXPECT_FALSE(KeyStore().deleteValue(QStringLiteral("S"), QStringLiteral("missing")));
+        ASSERT_TRUE(KeyStore().setValue(QStringLiteral("S"), QStringLiteral("last"), textValue("3")));
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_EQ(fileContent(store.filePath()), before);
+    EXPECT_EQ(store.valueNames(QStringLiteral("S")), QStringList{QStringLiteral("kept")});
+
+    // A store that could not be read when a change came and can be read by the end.
+    const QString path = store.filePath();
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".aside")));
+    ASSERT_TRUE(QDir().mkpath(path));
+    {
+        KeyStore::Batch batch;
+        EXPECT_FALSE(KeyStore().setValue(QStringLiteral("S"), QStringLiteral("first"), textValue("2")));
+        ASSERT_TRUE(QDir().rmdir(path));
+        ASSERT_TRUE(QFile::rename(path + QStringLiteral(".aside"), path));
+        ASSERT_TRUE(KeyStore().setValue(QStringLiteral("S"), QStringLiteral("last"), textValue("3")));
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_EQ(fileContent(path), before);
+
+    // Nested batches: the inner one learns of the refusal, the outer one writes nothing.
+    {
+        KeyStore::Batch outer;
+        ASSERT_TRUE(KeyStore().setValue(QStringLiteral("S"), QStringLiteral("first"), textValue("2")));
+        {
+            KeyStore::Batch inner;
+            EXPECT_FALSE(KeyStore().deleteKey(QStringLiteral("missing")));
+            EXPECT_FALSE(inner.commit());
+        }
+        EXPECT_FALSE(outer.commit());
+    }
+    EXPECT_EQ(fileContent(path), before);
+
+    // The next batch starts afresh.
+    {
+        KeyStore::Batch batch;
+        ASSERT_TRUE(KeyStore().setValue(QStringLiteral("S"), QStringLiteral("last"), textValue("3")));
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(KeyStore().value(QStringLiteral("S"), QStringLiteral("last"))->text, QStringLiteral("3"));
 }
 
 TEST(KeyStore, WritesMergeWithWhatAnotherConsoleWroteMeanwhile)

@@ -1,12 +1,12 @@
 #include "../browser/BrowserFixture.h"
 #include "ComparisonReport.h"
+#include "ConsoleSettings.h"
 #include "FakePrinters.h"
 #include "ReportCommands.h"
 #include "ReportFixture.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
 #include "ReportPreview.h"
-#include "Settings.h"
 #include "Workspace.h"
 #include "frmCRPCompare.h"
 
@@ -61,13 +61,8 @@ protected:
         }
         fixture.insert("DrivesData", drive, {{"PC1", 1, "N:\\", "Network drive", 5e10}});
         session.DbConnection.open(fixture.path);
-        ImportDir.clear();
     }
-    void TearDown() override
-    {
-        delete findWindow();
-        ImportDir.clear();
-    }
+    void TearDown() override { delete findWindow(); }
 
     static frmCRPCompare* findWindow()
     {
@@ -95,9 +90,10 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
+    QString importDir() const { return settings.text(Setting::ImportDir); }
     QStringList importFiles() const
     {
-        return QDir(ImportDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(importDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     ScriptedUi& ui = ScriptedUi::instance();
@@ -105,7 +101,8 @@ protected:
     RecordingMainWindow main;
     DbSession session{main, main, main, main, fixture.folder.path()};
     TreeNavigation navigation{session, main, main, main};
-    Workspace workspace{session, navigation, main, main, main, nullptr};
+    ConsoleSettings settings;
+    Workspace workspace{session, navigation, main, main, main, nullptr, settings};
     ReportCommands commands{workspace, std::make_unique<FakePrinters>()};
 };
 
@@ -204,7 +201,7 @@ TEST_F(ComparisonTest, BothMenuEntriesOpenTheWindowWithOrWithoutTheMismatchFilte
 
 TEST_F(ComparisonTest, FixChangesReplacesEachOriginalOnceStaysInsideTheImportFolderAndNamesWhatItSkipped)
 {
-    ImportDir = fixture.folder.path("import");
+    settings.hold(Setting::ImportDir, fixture.folder.path("import"));
     write("PC1.INF", "cur1");
     write("pc1.org", "old1");
     write("PC1.Org", "old1b");
@@ -223,10 +220,10 @@ TEST_F(ComparisonTest, FixChangesReplacesEachOriginalOnceStaysInsideTheImportFol
     window->mnuFixEm_Click();
     EXPECT_EQ(importFiles(),
               QStringList({"PC1.INF", "PC1.org", "PC2.inf", "PC2.org", "PC4.inf", "PC4.org", "PC5.org"}));
-    EXPECT_EQ(read(ImportDir + "/PC1.org"), "cur1");
-    EXPECT_EQ(read(ImportDir + "/PC4.org"), "cur4");
-    EXPECT_EQ(read(ImportDir + "/PC2.org"), "old2"); // only an original: never fixed
-    EXPECT_EQ(read(ImportDir + "/PC5.org"), "old5"); // no current file
+    EXPECT_EQ(read(importDir() + "/PC1.org"), "cur1");
+    EXPECT_EQ(read(importDir() + "/PC4.org"), "cur4");
+    EXPECT_EQ(read(importDir() + "/PC2.org"), "old2"); // only an original: never fixed
+    EXPECT_EQ(read(importDir() + "/PC5.org"), "old5"); // no current file
     EXPECT_EQ(read(fixture.folder.path("PC9.org")), "outside-old");
     // No question first: the notice alone, naming each computer whose original stayed, and why.
     ASSERT_EQ(ui.boxes().size(), 1);
@@ -244,7 +241,7 @@ TEST_F(ComparisonTest, FixChangesReplacesEachOriginalOnceStaysInsideTheImportFol
 
 TEST_F(ComparisonTest, FixChangesWithNothingSkippedShowsTheNoticeAlone)
 {
-    ImportDir = fixture.folder.path("import");
+    settings.hold(Setting::ImportDir, fixture.folder.path("import"));
     for (const char* table : {"PC", "Drives", "DrivesData"})
         fixture.db.execute(QStringLiteral("DELETE FROM ") + table + " WHERE COMPUTERNAME <> 'PC1'");
     write("PC1.inf", "cur1");
@@ -254,14 +251,14 @@ TEST_F(ComparisonTest, FixChangesWithNothingSkippedShowsTheNoticeAlone)
     frmCRPCompare* window = findWindow();
     ASSERT_TRUE(window);
     window->mnuFixEm_Click();
-    EXPECT_EQ(read(ImportDir + "/PC1.org"), "cur1");
+    EXPECT_EQ(read(importDir() + "/PC1.org"), "cur1");
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].text, "Original files was reset successfully! You have to re-import from the file menu.");
 }
 
 TEST_F(ComparisonTest, FixChangesNamesTheFilesItCouldNotReplaceAndKeepsTheWindow)
 {
-    ImportDir = fixture.folder.path("import");
+    settings.hold(Setting::ImportDir, fixture.folder.path("import"));
     write("PC1.inf", "cur1");
     write("PC1.org", "old1");
     write("PC4.inf", "cur4");
@@ -271,7 +268,7 @@ TEST_F(ComparisonTest, FixChangesNamesTheFilesItCouldNotReplaceAndKeepsTheWindow
     frmCRPCompare* window = findWindow();
     ASSERT_TRUE(window);
     window->mnuFixEm_Click();
-    EXPECT_EQ(read(ImportDir + "/PC1.org"), "cur1");
+    EXPECT_EQ(read(importDir() + "/PC1.org"), "cur1");
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].flags, Ui::Critical);
     EXPECT_TRUE(ui.boxes()[0].text.contains("PC4.org")) << ui.boxes()[0].text.toStdString();
@@ -285,11 +282,11 @@ TEST_F(ComparisonTest, FixChangesNamesTheFilesItCouldNotReplaceAndKeepsTheWindow
 // read through, a FIFO is passed over at once, and the notice names each file passed over.
 TEST_F(ComparisonTest, FixChangesNeitherWritesNorReadsThroughLinks)
 {
-    ImportDir = fixture.folder.path("import");
+    settings.hold(Setting::ImportDir, fixture.folder.path("import"));
     const QString bashrc = fixture.folder.write("home/.bashrc", "the administrator's");
     const QString secret = fixture.folder.write("home/secret", "private");
     write("PC1.inf", "cur1");
-    const QByteArray import = QFile::encodeName(ImportDir);
+    const QByteArray import = QFile::encodeName(importDir());
     ASSERT_EQ(::symlink(QFile::encodeName(bashrc).constData(), import + "/PC1.org"), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), import + "/PC4.inf"), 0);
     write("PC4.org", "old4");
@@ -302,10 +299,10 @@ TEST_F(ComparisonTest, FixChangesNeitherWritesNorReadsThroughLinks)
     window->mnuFixEm_Click();
 
     EXPECT_EQ(read(bashrc), "the administrator's");
-    EXPECT_FALSE(QFileInfo(ImportDir + "/PC1.org").isSymLink());
-    EXPECT_EQ(read(ImportDir + "/PC1.org"), "cur1");
-    EXPECT_EQ(read(ImportDir + "/PC4.org"), "old4");
-    EXPECT_EQ(read(ImportDir + "/PC5.org"), "old5");
+    EXPECT_FALSE(QFileInfo(importDir() + "/PC1.org").isSymLink());
+    EXPECT_EQ(read(importDir() + "/PC1.org"), "cur1");
+    EXPECT_EQ(read(importDir() + "/PC4.org"), "old4");
+    EXPECT_EQ(read(importDir() + "/PC5.org"), "old5");
     ASSERT_FALSE(ui.boxes().isEmpty());
     EXPECT_EQ(ui.boxes().last().flags, Ui::Critical);
     EXPECT_EQ(ui.boxes().last().text, "These original files could not be replaced:\n"

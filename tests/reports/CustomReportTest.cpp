@@ -1,6 +1,7 @@
 #include "CustomReport.h"
 #include "../browser/BrowserFixture.h"
 #include "AppError.h"
+#include "ConsoleSettings.h"
 #include "EscOnWaitWindow.h"
 #include "FakePrinters.h"
 #include "PdfText.h"
@@ -344,7 +345,8 @@ TEST_F(CustomReportsDialogTest, AQueryOfRowsWithoutEndStopsAtTheCap)
 TEST_F(CustomReportsDialogTest, MenuEntryShowsTheDialogModally)
 {
     TreeNavigation navigation{session, main, main, main};
-    Workspace workspace{session, navigation, main, main, main, nullptr};
+    ConsoleSettings settings;
+    Workspace workspace{session, navigation, main, main, main, nullptr, settings};
     ReportCommands commands{workspace, std::make_unique<FakePrinters>()};
     commands.mnuCustomReport_Click();
     ASSERT_FALSE(ui.calls().isEmpty());

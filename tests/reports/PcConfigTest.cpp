@@ -1,4 +1,5 @@
 #include "../browser/BrowserFixture.h"
+#include "ConsoleSettings.h"
 #include "FakePrinters.h"
 #include "PcConfigReport.h"
 #include "PdfText.h"
@@ -50,7 +51,8 @@ protected:
     RecordingMainWindow main;
     DbSession session{main, main, main, main, fixture.folder.path()};
     TreeNavigation navigation{session, main, main, main};
-    Workspace workspace{session, navigation, main, main, main, nullptr};
+    ConsoleSettings settings;
+    Workspace workspace{session, navigation, main, main, main, nullptr, settings};
     ReportCommands commands{workspace, std::make_unique<FakePrinters>()};
 };
 

@@ -2,6 +2,7 @@
 
 #include "BrowserView.h"
 #include "CommandStates.h"
+#include "ConsoleSettings.h"
 #include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
@@ -57,5 +58,6 @@ public:
     DbSession session;
     TreeNavigation navigation;
     QWidget window;
-    Workspace workspace{session, navigation, *this, *this, *this, &window};
+    ConsoleSettings settings;
+    Workspace workspace{session, navigation, *this, *this, *this, &window, settings};
 };

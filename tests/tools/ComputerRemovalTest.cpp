@@ -141,7 +141,7 @@ TEST_F(ComputerRemovalTest, WithoutASelectedNodeTheCommandsSayError91)
 
 TEST_F(ComputerRemovalTest, WithoutAnImportFolderOnlyRowsGo)
 {
-    ImportDir.clear();
+    settings.hold(Setting::ImportDir, QString());
     view.selectComputer("PC1");
     ui.queueAnswer(Ui::Yes);
     commands.mnuFileRemoveComp_Click();

@@ -73,7 +73,7 @@ protected:
         ToolsTest::SetUp();
         qputenv("VANDADMIN_DATA_DIR", folder.path("data").toUtf8());
         QDir().mkpath(folder.path("import"));
-        ImportDir = folder.path("import");
+        settings.hold(Setting::ImportDir, folder.path("import"));
     }
     void TearDown() override
     {
@@ -92,7 +92,7 @@ protected:
 
     MachineView view;
     TreeNavigation navigation{session, view, console, console};
-    Workspace workspace{session, navigation, view, console, console, nullptr};
+    Workspace workspace{session, navigation, view, console, console, nullptr, settings};
     int optionsShown = 0;
     ToolCommands commands{workspace, {{}, [this] { ++optionsShown; }}};
 };

@@ -31,7 +31,7 @@ protected:
     {
         ToolsTest::SetUp();
         open(makeDatabase("live.mdb", {"PC1", "PC2", "PC3"}));
-        ImportDir = folder.path("import");
+        settings.hold(Setting::ImportDir, folder.path("import"));
         folder.write("import/PC1.INF", "new1");
         folder.write("import/PC1.ORG", "old1");
         folder.write("import/pc2.inf", "new2");
@@ -41,7 +41,7 @@ protected:
     }
     QStringList importFiles() const
     {
-        return QDir(ImportDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(importDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
     int netRows() { return session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(); }
 
@@ -60,10 +60,10 @@ TEST_F(OriginalsUpdateTest, WithBackupTheOriginalsAreArchivedThenRewritten)
     EXPECT_EQ(entryNames(folder.path("orgs.zip")), (QStringList{"PC1.ORG", "PC3.ORG", "pc2.org"}));
     EXPECT_EQ(importFiles(),
               (QStringList{"LAB.INFRA.INF", "LAB.INFRA.ORG", "PC1.INF", "PC1.ORG", "PC2.ORG", "PC3.ORG", "pc2.inf"}));
-    EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "new1");
-    EXPECT_EQ(readAll(ImportDir + "/PC2.ORG"), "new2");
-    EXPECT_EQ(readAll(ImportDir + "/PC3.ORG"), "old3");
-    EXPECT_EQ(readAll(ImportDir + "/LAB.INFRA.ORG"), "new4");
+    EXPECT_EQ(readAll(importDir() + "/PC1.ORG"), "new1");
+    EXPECT_EQ(readAll(importDir() + "/PC2.ORG"), "new2");
+    EXPECT_EQ(readAll(importDir() + "/PC3.ORG"), "old3");
+    EXPECT_EQ(readAll(importDir() + "/LAB.INFRA.ORG"), "new4");
     EXPECT_EQ(netRows(), 0);
     EXPECT_EQ(imports, 1);
 
@@ -77,7 +77,7 @@ TEST_F(OriginalsUpdateTest, WithBackupTheOriginalsAreArchivedThenRewritten)
     EXPECT_EQ(ui.boxes()[1].flags, Ui::YesNo + Ui::Question);
     EXPECT_EQ(ui.boxes()[1].title, "Rewrite ORG files?");
     EXPECT_EQ(ui.boxes()[2].text, "PLEASE NOTE : \r\n\r\nTo do a roll-back you can unzip the file " +
-                                      folder.path("orgs.zip") + " and rewrite the ORG files in the " + ImportDir +
+                                      folder.path("orgs.zip") + " and rewrite the ORG files in the " + importDir() +
                                       " directory with those in the backup ZIP file, and then run the import again!");
     EXPECT_EQ(ui.boxes()[2].flags, Ui::Information);
     EXPECT_EQ(ui.boxes()[2].title, "Restore tip.");
@@ -96,7 +96,7 @@ TEST_F(OriginalsUpdateTest, WithoutBackupNoTipIsShown)
     EXPECT_EQ(ui.boxes()[1].text,
               "Are you sure you want to continue with this operation without a backup of the ORG files?");
     EXPECT_EQ(ui.boxes()[1].flags, Ui::YesNo + Ui::Critical + Ui::DefaultButton2);
-    EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "new1");
+    EXPECT_EQ(readAll(importDir() + "/PC1.ORG"), "new1");
     EXPECT_EQ(imports, 1);
     EXPECT_EQ(console.statuses.last(), "");
 }
@@ -129,7 +129,7 @@ TEST_P(CommitStopTest, ChangesNothing)
     EXPECT_EQ(boxTitles(), c.boxes);
     EXPECT_EQ(console.statuses.last(), c.status);
     EXPECT_EQ(importFiles(), before);
-    EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "old1");
+    EXPECT_EQ(readAll(importDir() + "/PC1.ORG"), "old1");
     EXPECT_EQ(netRows(), 3);
     EXPECT_EQ(imports, 0);
     EXPECT_FALSE(ui.busy());
@@ -171,14 +171,14 @@ TEST_F(OriginalsUpdateTest, FailedArchiveShowsBothMessagesAndStops)
 TEST_F(OriginalsUpdateTest, FailedCopyIsReportedAndTheOthersGoOn)
 {
     // A folder where PC1's original must go: it cannot be replaced.
-    QFile::remove(ImportDir + "/PC1.ORG");
+    QFile::remove(importDir() + "/PC1.ORG");
     folder.write("import/PC1.ORG/keep", "x");
     ui.queueAnswer(Ui::No);
     ui.queueAnswer(Ui::Yes);
     tools.commit();
 
-    EXPECT_TRUE(QFileInfo(ImportDir + "/PC1.ORG/keep").isFile());
-    EXPECT_EQ(readAll(ImportDir + "/PC2.ORG"), "new2");
+    EXPECT_TRUE(QFileInfo(importDir() + "/PC1.ORG/keep").isFile());
+    EXPECT_EQ(readAll(importDir() + "/PC2.ORG"), "new2");
     EXPECT_EQ(imports, 1);
     ASSERT_EQ(boxTitles(),
               (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
@@ -193,7 +193,7 @@ TEST_F(OriginalsUpdateTest, LinksAreReplacedNeverFollowedAndFifosArePassedOver)
     const QString bashrc = folder.write("home/.bashrc", "the administrator's");
     const QString secret = folder.write("home/secret", "private");
     ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
-    const QByteArray import = QFile::encodeName(ImportDir);
+    const QByteArray import = QFile::encodeName(importDir());
     ASSERT_EQ(::symlink(QFile::encodeName(bashrc).constData(), import + "/EVIL.ORG"), 0);
     folder.write("import/EVIL.INF", "x\r\n");
     ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), import + "/LEAK.INF"), 0);
@@ -205,11 +205,11 @@ TEST_F(OriginalsUpdateTest, LinksAreReplacedNeverFollowedAndFifosArePassedOver)
     tools.commit();
 
     EXPECT_EQ(readAll(bashrc), "the administrator's");
-    EXPECT_FALSE(QFileInfo(ImportDir + "/EVIL.ORG").isSymLink());
-    EXPECT_EQ(readAll(ImportDir + "/EVIL.ORG"), "x\r\n");
-    EXPECT_EQ(readAll(ImportDir + "/LEAK.ORG"), "old leak");
-    EXPECT_EQ(readAll(ImportDir + "/FIFO.ORG"), "old fifo");
-    EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "new1");
+    EXPECT_FALSE(QFileInfo(importDir() + "/EVIL.ORG").isSymLink());
+    EXPECT_EQ(readAll(importDir() + "/EVIL.ORG"), "x\r\n");
+    EXPECT_EQ(readAll(importDir() + "/LEAK.ORG"), "old leak");
+    EXPECT_EQ(readAll(importDir() + "/FIFO.ORG"), "old fifo");
+    EXPECT_EQ(readAll(importDir() + "/PC1.ORG"), "new1");
     EXPECT_EQ(imports, 1);
     ASSERT_EQ(boxTitles(),
               (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
@@ -237,7 +237,7 @@ TEST_F(OriginalsUpdateTest, NoImportFolderOffersTheOptions)
 {
     for (const QString& dir : {QString(), folder.path("missing")}) {
         ui.clear();
-        ImportDir = dir;
+        settings.hold(Setting::ImportDir, dir);
         ui.queueAnswer(Ui::Yes);
         tools.commit();
         ASSERT_EQ(ui.boxes().size(), 1);
@@ -260,7 +260,7 @@ TEST_F(OriginalsUpdateTest, DatabaseErrorEndsTheCommandWithItsTitle)
     ASSERT_EQ(ui.boxes().size(), 3);
     EXPECT_TRUE(ui.boxes()[2].title.startsWith("mnuCommit : Error#")) << ui.boxes()[2].title.toStdString();
     EXPECT_EQ(ui.boxes()[2].flags, Ui::Critical);
-    EXPECT_EQ(readAll(ImportDir + "/PC1.ORG"), "old1");
+    EXPECT_EQ(readAll(importDir() + "/PC1.ORG"), "old1");
     EXPECT_FALSE(ui.busy());
 }
 

@@ -17,7 +17,7 @@ protected:
     QMap<QString, QString> shownStates()
     {
         ListView list;
-        CategoryViews views(session, list, console, ImportDir);
+        CategoryViews views(session, list, console, settings);
         views.DisplayUsers();
         QMap<QString, QString> states;
         for (int row = 0; row < list.count(); ++row)
@@ -100,7 +100,7 @@ TEST_F(PersonalMarkersTest, SelectedRowsAreMarkedWithoutAQuestion)
 
 TEST_F(PersonalMarkersTest, WithoutAnImportFolderOnlyTheOptionsAreOffered)
 {
-    ImportDir.clear();
+    settings.hold(Setting::ImportDir, QString());
     view.selectComputer("PC1");
     ui.queueAnswer(Ui::Yes);
     commands.mnuPopPersonal_Click(0);

@@ -216,7 +216,7 @@ protected:
     PingView view;
     ListView list;
     TreeNavigation navigation{session, view, console, console};
-    Workspace workspace{session, navigation, view, console, console, nullptr};
+    Workspace workspace{session, navigation, view, console, console, nullptr, settings};
     EchoLog log;
 };
 

@@ -54,7 +54,7 @@ protected:
 
     FakeView view;
     TreeNavigation navigation{session, view, console, console};
-    Workspace workspace{session, navigation, view, console, console, nullptr};
+    Workspace workspace{session, navigation, view, console, console, nullptr, settings};
     int imports = 0;
     ToolCommands commands{workspace, {[this] { ++imports; }, {}}};
 };
@@ -77,7 +77,7 @@ TEST_F(ToolCommandsTest, BackupAndRestoreRebuildTheTree)
 
 TEST_F(ToolCommandsTest, CommitRunsTheQuickImport)
 {
-    ImportDir = folder.path("import");
+    settings.hold(Setting::ImportDir, folder.path("import"));
     folder.write("import/PC1.INF", "new1");
     ui.queueAnswer(Ui::No);
     ui.queueAnswer(Ui::Yes);

@@ -8,7 +8,6 @@
 #include "DbSessionView.h"
 #include "ProgressDisplay.h"
 #include "ScriptedUi.h"
-#include "Settings.h"
 #include "TestFolder.h"
 #include "ToolContext.h"
 
@@ -65,15 +64,11 @@ protected:
     {
         ui.clear();
         Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(12, 0)));
-        BackupDir = folder.path();
-        ImportDir.clear();
+        settings.hold(Setting::BackupDir, folder.path());
     }
-    void TearDown() override
-    {
-        Clock::setFixed(QDateTime());
-        BackupDir.clear();
-        ImportDir.clear();
-    }
+    void TearDown() override { Clock::setFixed(QDateTime()); }
+
+    QString importDir() const { return settings.text(Setting::ImportDir); }
 
     // A database of the given computers, last imported on `lastImport` ("yyyymmdd" or empty).
     QString makeDatabase(const QString& name, const QStringList& computers, const QString& lastImport = "20240310")
@@ -120,5 +115,6 @@ protected:
     ToolsConsole console;
     DbSession session{console, console, console, console, folder.path("program")};
     int treeRebuilds = 0;
-    ToolContext context{session, console, console, [this] { ++treeRebuilds; }, nullptr, folder.path("data")};
+    ConsoleSettings settings;
+    ToolContext context{session, settings, console, console, [this] { ++treeRebuilds; }, nullptr, folder.path("data")};
 };

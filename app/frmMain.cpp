@@ -7,7 +7,6 @@
 #include "DbSession.h"
 #include "Files.h"
 #include "FlagPopup.h"
-#include "Helpers.h"
 #include "ImportCommands.h"
 #include "KeyStore.h"
 #include "ListCommands.h"
@@ -67,7 +66,7 @@ QIcon picture(const char* themeName, const char* file)
 frmMain::frmMain(QWidget* parent)
     : QMainWindow(parent), m_tree(new TreeView), m_list(new ListView), m_progress(new QProgressBar),
       m_grip(new QWidget), m_dragBar(new QWidget),
-      m_session(std::make_unique<DbSession>(*this, *this, *this, *this, paths::programFolder())),
+      m_session(std::make_unique<DbSession>(*this, *this, *this, this, paths::programFolder())),
       m_views(std::make_unique<CategoryViews>(*m_session, *m_list, *this, ImportDir)),
       m_navigation(std::make_unique<TreeNavigation>(*m_session, *this, *this, *this)),
       m_workspace{*m_session, *m_navigation, *this, *this, *this, this},
@@ -268,12 +267,6 @@ void frmMain::selectTreeNode(int index)
 void frmMain::OpenQelDatabase()
 {
     m_navigation->OpenQelDatabase();
-}
-
-QString frmMain::ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension,
-                          const QString& initialDir)
-{
-    return ::ShowOpen(filter, title, defaultExtension, this, initialDir);
 }
 
 void frmMain::Form_Activate()

@@ -3,7 +3,6 @@
 #include "BrowserView.h"
 #include "CategoryViews.h"
 #include "CommandStates.h"
-#include "DatabaseFileChooser.h"
 #include "DbSessionView.h"
 #include "ImageList.h"
 #include "ProgressDisplay.h"
@@ -38,8 +37,7 @@ class frmMain : public QMainWindow,
                 public ProgressDisplay,
                 public CommandStateTarget,
                 public DbSessionView,
-                public BrowserView,
-                public DatabaseFileChooser
+                public BrowserView
 {
     Q_OBJECT
 
@@ -129,10 +127,6 @@ public:
     {
         m_views->Get_One(code, sComputerName, iConfID);
     }
-
-    // DatabaseFileChooser
-    QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension,
-                     const QString& initialDir) override;
 
     // Toolbar dispatch by the button's key, to the handler of a menu item.
     void tbToolBar_ButtonClick(const QString& key);

@@ -4,10 +4,10 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DatabaseCheck.h"
-#include "DatabaseFileChooser.h"
 #include "DatabaseFiles.h"
 #include "DbSessionView.h"
 #include "Files.h"
+#include "Helpers.h"
 #include "MenuStates.h"
 #include "ProgressDisplay.h"
 #include "Ui.h"
@@ -29,9 +29,9 @@ QString errorTitle(const char* prefix, const AppError& error)
 }
 } // namespace
 
-DbSession::DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands,
-                     DatabaseFileChooser& chooser, const QString& programDir)
-    : m_view(view), m_progress(progress), m_commands(commands), m_chooser(chooser), m_programDir(programDir)
+DbSession::DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands, QWidget* owner,
+                     const QString& programDir)
+    : m_view(view), m_progress(progress), m_commands(commands), m_owner(owner), m_programDir(programDir)
 {
 }
 
@@ -173,8 +173,8 @@ void DbSession::mnuSelectDatabase_Click()
 {
     try {
         m_progress.setStatusText(QStringLiteral("Select VAND Database ..."));
-        DatabasePath = m_chooser.ShowOpen(databaseFilter, QStringLiteral("Please select a database..."),
-                                          QStringLiteral("mdb"), QString());
+        DatabasePath = ShowOpen(databaseFilter, QStringLiteral("Please select a database..."), QStringLiteral("mdb"),
+                                m_owner, QString());
         m_progress.setStatusText(QString());
         if (!DatabasePath.isEmpty())
             checkAndOpen();
@@ -186,8 +186,8 @@ void DbSession::mnuSelectDatabase_Click()
 void DbSession::mnuNewDatabase_Click()
 {
     try {
-        const QString target = withoutNul(m_chooser.ShowOpen(
-            databaseFilter, QStringLiteral("Please select a new database name"), QStringLiteral("mdb"), QString()));
+        const QString target = withoutNul(ShowOpen(databaseFilter, QStringLiteral("Please select a new database name"),
+                                                   QStringLiteral("mdb"), m_owner, QString()));
         if (target.isEmpty())
             return;
         const QString templateFile = templatePath();

@@ -6,18 +6,18 @@
 #include <QString>
 
 class CommandStateTarget;
-class DatabaseFileChooser;
 class DbSessionView;
 class ProgressDisplay;
+class QWidget;
 
 // The one open inventory database of the console: its connection, the shared recordset, its path
 // and last import date, and the commands that check, open, create, select, relink and close it.
-// The main window owns one and implements DbSessionView for it.
+// The main window owns one and implements DbSessionView for it; its file dialogs open over `owner`.
 class DbSession
 {
 public:
-    DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands,
-              DatabaseFileChooser& chooser, const QString& programDir);
+    DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands, QWidget* owner,
+              const QString& programDir);
 
     Database DbConnection;
     RecordSet DbRecordset;
@@ -59,6 +59,6 @@ private:
     DbSessionView& m_view;
     ProgressDisplay& m_progress;
     CommandStateTarget& m_commands;
-    DatabaseFileChooser& m_chooser;
+    QWidget* m_owner;
     QString m_programDir;
 };

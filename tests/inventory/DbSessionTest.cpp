@@ -2,7 +2,6 @@
 #include "AppError.h"
 #include "Clock.h"
 #include "CraftedDatabases.h"
-#include "DatabaseFileChooser.h"
 #include "DbSessionView.h"
 #include "InventorySchema.h"
 #include "MenuStates.h"
@@ -41,18 +40,6 @@ public:
     int clears = 0;
 };
 
-class ScriptedChooser : public DatabaseFileChooser
-{
-public:
-    QString ShowOpen(const QString& filter, const QString& title, const QString&, const QString&) override
-    {
-        titles << title;
-        filters << filter;
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-    QStringList answers, titles, filters;
-};
-
 class DbSessionTest : public ::testing::Test
 {
 protected:
@@ -76,11 +63,20 @@ protected:
         return path;
     }
 
+    // The titles, or the filters, of the open dialogs shown so far.
+    QStringList openDialogs(QString ScriptedUi::Call::*part = &ScriptedUi::Call::title) const
+    {
+        QStringList shown;
+        for (const ScriptedUi::Call& call : ui.calls())
+            if (call.kind == "open")
+                shown << call.*part;
+        return shown;
+    }
+
     ScriptedUi& ui = ScriptedUi::instance();
     TestFolder folder;
     FakeMainWindow window;
-    ScriptedChooser chooser;
-    DbSession session{window, window, window, chooser, folder.path("prog")};
+    DbSession session{window, window, window, nullptr, folder.path("prog")};
 };
 
 } // namespace
@@ -225,7 +221,7 @@ TEST_F(DbSessionTest, NewDatabaseOntoExistingFileAnsweredNoTouchesNothing)
 {
     const QString existing = folder.write("keep.mdb", "precious");
     const QDateTime stamp = QFileInfo(existing).lastModified();
-    chooser.answers << existing;
+    ui.queueFile(existing);
     ui.queueAnswer(Ui::No);
     session.mnuNewDatabase_Click();
     ASSERT_EQ(ui.boxes().size(), 1);
@@ -237,12 +233,12 @@ TEST_F(DbSessionTest, NewDatabaseOntoExistingFileAnsweredNoTouchesNothing)
     EXPECT_EQ(file.readAll(), "precious");
     EXPECT_EQ(QFileInfo(existing).lastModified(), stamp);
     EXPECT_TRUE(session.DatabasePath.isEmpty());
-    EXPECT_EQ(chooser.titles, QStringList{"Please select a new database name"});
+    EXPECT_EQ(openDialogs(), QStringList{"Please select a new database name"});
 }
 
 TEST_F(DbSessionTest, NewDatabaseOntoTheTemplateIsRefused)
 {
-    chooser.answers << session.templatePath();
+    ui.queueFile(session.templatePath());
     ui.queueAnswer(Ui::Yes);
     session.mnuNewDatabase_Click();
     ASSERT_EQ(ui.boxes().size(), 1);
@@ -257,7 +253,7 @@ TEST_F(DbSessionTest, NewDatabaseIsAnOwnerWritableCopyWithoutStaleJournal)
     QFile::setPermissions(session.templatePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QString target = folder.write("new.mdb", "old contents");
     folder.write("new.mdb-journal", "stale journal");
-    chooser.answers << target;
+    ui.queueFile(target);
     ui.queueAnswer(Ui::Yes);
     session.mnuNewDatabase_Click();
     const QFile::Permissions mode = QFileInfo(target).permissions();
@@ -275,7 +271,7 @@ TEST_F(DbSessionTest, NewDatabaseIsAnOwnerWritableCopyWithoutStaleJournal)
 TEST_F(DbSessionTest, NewDatabaseWithoutTemplateCopiesNothing)
 {
     QFile::remove(session.templatePath());
-    chooser.answers << folder.path("x.mdb");
+    ui.queueFile(folder.path("x.mdb"));
     session.mnuNewDatabase_Click();
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].title, "Template.kdb Not Found");
@@ -301,10 +297,10 @@ TEST_F(DbSessionTest, CloseThenSelectReopens)
     EXPECT_EQ(window.clears, 1);
     session.mnuCloseDatabase_Click(); // closing again does nothing harmful
 
-    chooser.answers << path;
+    ui.queueFile(path);
     session.mnuSelectDatabase_Click();
-    EXPECT_EQ(chooser.titles.last(), "Please select a database...");
-    EXPECT_EQ(chooser.filters.last(), "VAND Database (*.mdb)|*.MDB");
+    EXPECT_EQ(openDialogs(), QStringList{"Please select a database..."});
+    EXPECT_EQ(openDialogs(&ScriptedUi::Call::detail), QStringList{"VAND Database (*.mdb)|*.MDB"});
     EXPECT_EQ(window.status(), "Database Open");
     EXPECT_EQ(session.DatabasePath, path);
     EXPECT_EQ(window.treeBuilds, 2);
@@ -319,7 +315,7 @@ TEST_F(DbSessionTest, SelectedUnsoundDatabaseIsRefused)
         SCOPED_TRACE(crafted.title);
         ui.clear();
         window.statuses.clear();
-        chooser.answers << crafted.make(folder, QString::fromLatin1(crafted.title) + ".mdb");
+        ui.queueFile(crafted.make(folder, QString::fromLatin1(crafted.title) + ".mdb"));
         session.mnuSelectDatabase_Click();
         ASSERT_EQ(ui.boxes().size(), 1);
         EXPECT_TRUE(ui.boxes()[0].title.startsWith("Error #"));
@@ -364,7 +360,7 @@ TEST_F(DbSessionTest, FirstActivationWithoutDatabaseAsks)
     EXPECT_EQ(ui.boxes()[0].flags, 36);
     EXPECT_EQ(ui.boxes()[0].title, "Open Database ?");
     EXPECT_FALSE(window.databaseMenus());
-    EXPECT_TRUE(chooser.titles.isEmpty());
+    EXPECT_TRUE(openDialogs().isEmpty());
 
     session.Form_Activate(); // only while FirstActivate is set
     EXPECT_EQ(ui.boxes().size(), 1);

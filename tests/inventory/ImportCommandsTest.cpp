@@ -1,7 +1,6 @@
 #include "ImportCommands.h"
 #include "Clock.h"
 #include "CommandStates.h"
-#include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
 #include "InfoFileBuilder.h"
@@ -29,10 +28,7 @@ const QDateTime kFileTime(QDate(2026, 12, 1), QTime(9, 30, 15));
 
 // The main window as the import commands see it: records status texts with the time frame in force
 // when each was set, and how often the tree was rebuilt.
-class FakeMainWindow : public DbSessionView,
-                       public ProgressDisplay,
-                       public CommandStateTarget,
-                       public DatabaseFileChooser
+class FakeMainWindow : public DbSessionView, public ProgressDisplay, public CommandStateTarget
 {
 public:
     struct Status
@@ -52,7 +48,6 @@ public:
     void clearTreeAndList() override {}
     void mnuConfig_Click(int) override {}
     int16_t showConf() const override { return 1; }
-    QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return QString(); }
 
     QStringList texts() const
     {
@@ -131,7 +126,7 @@ protected:
     TempConfig config;
     TestFolder folder;
     FakeMainWindow window;
-    DbSession session{window, window, window, window, folder.path("prog")};
+    DbSession session{window, window, window, nullptr, folder.path("prog")};
     ListView list;
     QWidget owner;
     ImportCommands commands{session, window, list, &owner};

@@ -103,7 +103,7 @@ protected:
     ScriptedUi& ui = ScriptedUi::instance();
     ReportFixture fixture;
     RecordingMainWindow main;
-    DbSession session{main, main, main, main, fixture.folder.path()};
+    DbSession session{main, main, main, nullptr, fixture.folder.path()};
     TreeNavigation navigation{session, main, main, main};
     Workspace workspace{session, navigation, main, main, main, nullptr};
     ReportCommands commands{workspace, std::make_unique<FakePrinters>()};

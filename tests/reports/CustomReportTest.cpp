@@ -193,7 +193,7 @@ protected:
     ReportFixture fixture;
     TestFolder program;
     RecordingMainWindow main;
-    DbSession session{main, main, main, main, fixture.folder.path()};
+    DbSession session{main, main, main, nullptr, fixture.folder.path()};
     ReportPrinting printing{std::make_unique<FakePrinters>()};
 };
 

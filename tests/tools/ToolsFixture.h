@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "CommandStates.h"
 #include "Database.h"
-#include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
 #include "ProgressDisplay.h"
@@ -19,7 +18,7 @@
 #include <gtest/gtest.h>
 
 // The main window as the tools see it: records status texts, progress, menu states and tree builds.
-class ToolsConsole : public DbSessionView, public DatabaseFileChooser, public ProgressDisplay, public CommandStateTarget
+class ToolsConsole : public DbSessionView, public ProgressDisplay, public CommandStateTarget
 {
 public:
     void setCommandEnabled(const QString& item, bool enabled) override { states[item] = enabled; }
@@ -45,7 +44,6 @@ public:
     void clearTreeAndList() override { ++clears; }
     void mnuConfig_Click(int) override {}
     int16_t showConf() const override { return 1; }
-    QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return {}; }
 
     QStringList statuses;
     std::function<void(const QString&)> statusShown; // a test's hook into the command's steps
@@ -118,7 +116,7 @@ protected:
     ScriptedUi& ui = ScriptedUi::instance();
     TestFolder folder;
     ToolsConsole console;
-    DbSession session{console, console, console, console, folder.path("program")};
+    DbSession session{console, console, console, nullptr, folder.path("program")};
     int treeRebuilds = 0;
     ToolContext context{session, console, console, [this] { ++treeRebuilds; }, nullptr, folder.path("data")};
 };

@@ -32,7 +32,7 @@ bool ConsoleHost::ImportInfData(const QString& dir)
 {
     if (!m_window)
         return false;
-    cQelImport engine(m_window->session().DbConnection, ImportTimeFrame{ImportTime, ImportTimeNum});
+    cQelImport engine(m_window->session().connection(), ImportTimeFrame{ImportTime, ImportTimeNum});
     bool cancelMoreMsg = false;
     const bool imported = engine.ImportInfData(dir, QString(), cancelMoreMsg);
     // Files the run passed over are named once, after it; the run itself went on without them.

@@ -286,8 +286,7 @@ void frmMain::FlagPopup(bool Setting, bool rMenu)
 
 void frmMain::closeDatabase()
 {
-    m_session->DbRecordset.close();
-    m_session->DbConnection.close();
+    m_session->closeConnection();
 }
 
 void frmMain::buildImages()
@@ -457,7 +456,7 @@ void frmMain::Form_Load()
         const QRect placed = keptOnScreen(stored);
         move(placed.topLeft());
         resize(placed.size());
-        m_session->DatabasePath = paths::workingDatabase();
+        m_session->setDatabasePath(paths::workingDatabase());
         ImportDir = GetSetting(QStringLiteral("ImportDir"));
         BackupDir = GetSetting(QStringLiteral("BackupDir"));
         // The stored configuration is read but every start shows the current one.
@@ -483,7 +482,7 @@ void frmMain::Form_Load()
             (this->*toggle.toggle)();
         }
         Form_Paint();
-        m_session->FirstActivate = true;
+        m_session->openAtNextActivation();
         Form_Activate();
     } catch (const AppError& error) {
         Ui::current().msgBox(error.description(), Ui::Critical, QStringLiteral("Error#%1").arg(error.number()));

@@ -223,7 +223,7 @@ void frmOptions::Form_Load()
     setGeneralAvailable(folder.has_value());
     if (folder)
         ReadCollectorSettings(*folder);
-    txtPath[1]->setText(m_session.DatabasePath);
+    txtPath[1]->setText(m_session.databasePath());
     txtPath[2]->setText(BackupDir);
     txtOld->setText(QString::number(ImportTimeNum));
     // A stored unit outside the list leaves no unit chosen.
@@ -334,7 +334,7 @@ void frmOptions::cmdOK_Click()
     BackupDir = backupDir;
     ImportTime = static_cast<int16_t>(unit);
     ImportTimeNum = number;
-    m_session.DatabasePath = databasePath;
+    m_session.setDatabasePath(databasePath);
     if (m_databaseChanged) {
         m_session.Relink();
         // An emptied path leaves no database: do not keep the old one open under no name.

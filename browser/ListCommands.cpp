@@ -190,8 +190,8 @@ void ListCommands::mnuProperties_Click()
             return;
         if (node->kind == NodeKind::Root || (node->kind == NodeKind::AllComputers && node->code.isEmpty())) {
             frmSystemProp window(
-                frmSystemProp::Values{m_workspace.session.LastImportText, m_workspace.navigation.ComputerCount,
-                                      m_workspace.session.DatabasePath, ImportDir, BackupDir, Clock::today()},
+                frmSystemProp::Values{m_workspace.session.lastImportText(), m_workspace.navigation.ComputerCount,
+                                      m_workspace.session.databasePath(), ImportDir, BackupDir, Clock::today()},
                 m_workspace.window);
             Ui::current().showModal(window, m_workspace.window);
         } else if (node->kind == NodeKind::Computer && node->code == QLatin1String("MAIN")) {

@@ -27,6 +27,17 @@ QString errorTitle(const char* prefix, const AppError& error)
 {
     return QString::fromLatin1(prefix) + QString::number(error.number());
 }
+
+// "yyyymmdd" as "yyyy-mm-dd"; "n/a" for Null or empty.
+QString importDateText(const QVariant& lastImportDate)
+{
+    QString digits = lastImportDate.isNull() ? QString() : lastImportDate.toString().trimmed();
+    if (digits.isEmpty())
+        return QStringLiteral("n/a");
+    digits = digits.rightJustified(8, QLatin1Char('0'));
+    return digits.left(digits.size() - 4) + QLatin1Char('-') + digits.mid(digits.size() - 4, 2) + QLatin1Char('-') +
+           digits.right(2);
+}
 } // namespace
 
 DbSession::DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands, QWidget* owner,
@@ -40,17 +51,26 @@ QString DbSession::templatePath() const
     return paths::templateDatabase(m_programDir);
 }
 
-QString DbSession::lastImportText(const QVariant& lastImportDate)
+RecordSet& DbSession::openRecordset(const QString& sql)
 {
-    QString digits = lastImportDate.isNull() ? QString() : lastImportDate.toString().trimmed();
-    if (digits.isEmpty())
-        return QStringLiteral("n/a");
-    digits = digits.rightJustified(8, QLatin1Char('0'));
-    return digits.left(digits.size() - 4) + QLatin1Char('-') + digits.mid(digits.size() - 4, 2) + QLatin1Char('-') +
-           digits.right(2);
+    DbRecordset.open(DbConnection, sql);
+    return DbRecordset;
 }
 
-bool DbSession::CheckDatabase(QString& path)
+void DbSession::closeConnection()
+{
+    DbRecordset.close();
+    DbConnection.close();
+}
+
+void DbSession::refreshLastImportText()
+{
+    if (DbConnection.isOpen())
+        LastImportText =
+            importDateText(DbConnection.scalar(QStringLiteral("SELECT LastImportDate FROM Version LIMIT 1")));
+}
+
+bool DbSession::CheckDatabase(const QString& path)
 {
     try {
         DbRecordset.close();
@@ -68,7 +88,7 @@ bool DbSession::CheckDatabase(QString& path)
             DbConnection.close();
             return false;
         }
-        LastImportText = lastImportText(version->lastImportDate);
+        LastImportText = importDateText(version->lastImportDate);
         return true;
     } catch (const AppError& error) {
         // A rejected file must not stay open.
@@ -87,8 +107,7 @@ void DbSession::CloseQelDatabase(bool trashVariable)
     if (trashVariable)
         DatabasePath.clear();
     m_view.clearTreeAndList();
-    DbRecordset.close();
-    DbConnection.close();
+    closeConnection();
 }
 
 void DbSession::openDatabase()

@@ -44,7 +44,7 @@ long long ImportCommands::frameSeconds(int unit, int amount)
 
 cQelImport& ImportCommands::newImport()
 {
-    cImport = std::make_unique<cQelImport>(m_session.DbConnection, ImportTimeFrame{ImportTime, ImportTimeNum});
+    cImport = std::make_unique<cQelImport>(m_session.connection(), ImportTimeFrame{ImportTime, ImportTimeNum});
     QObject::connect(cImport.get(), &cQelImport::DoneSoFarUsers, cImport.get(),
                      [this](const QString& name, double percent) { cImport_DoneSoFarUsers(name, percent); });
     return *cImport;
@@ -54,18 +54,18 @@ void ImportCommands::importSucceeded()
 {
     m_progress.setStatusText(importSuccessful);
     m_progress.setProgressValue(0);
-    m_session.FirstActivate = true;
+    m_session.openAtNextActivation();
     m_session.Form_Activate();
 }
 
 void ImportCommands::mnuImport_Click()
 {
     {
-        frmImport dialog(m_session.DbConnection, m_session.programDir(), m_owner);
+        frmImport dialog(m_session.connection(), m_session.programDir(), m_owner);
         Ui::current().showModal(dialog, m_owner);
     }
     // Also after Cancel or a failed import: what was imported before a failure is shown.
-    m_session.FirstActivate = true;
+    m_session.openAtNextActivation();
     m_session.Form_Activate();
 }
 

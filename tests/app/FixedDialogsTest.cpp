@@ -73,12 +73,12 @@ TEST(FixedDialogs, NoneHasAMinimiseOrMaximiseButtonOrCanBeResized)
         {"about", [] { return std::make_unique<frmAbout>(); }},
         {"logon", [] { return std::make_unique<frmLogin>(); }},
         {"password", [] { return std::make_unique<frmLoginVerify>(); }},
-        {"import", [&] { return std::make_unique<frmImport>(console.session.DbConnection, folder.path()); }},
+        {"import", [&] { return std::make_unique<frmImport>(console.session.connection(), folder.path()); }},
         {"property sheet", [&] { return std::make_unique<frmProperties>(console.session); }},
         {"database properties", [] { return std::make_unique<frmSystemProp>(frmSystemProp::Values{}); }},
         {"ping", [&] { return std::make_unique<frmPing>(console.session); }},
         {"custom reports",
-         [&] { return std::make_unique<frmCustomReports>(console.session.DbConnection, printing, folder.path()); }},
+         [&] { return std::make_unique<frmCustomReports>(console.session.connection(), printing, folder.path()); }},
         {"printer selection", [&] { return std::make_unique<frmSelectPrinter>(printers, printer); }},
     };
     for (const auto& dialog : dialogs) {

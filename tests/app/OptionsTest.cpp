@@ -68,7 +68,7 @@ TEST_F(OptionsTest, LoadShowsTheSettingsAndTheCollectorsFile)
     BackupDir = "/backups";
     ImportTime = 2;
     ImportTimeNum = 12;
-    console.session.DatabasePath = "/db/a.mdb";
+    console.session.setDatabasePath("/db/a.mdb");
     frmOptions options(console.session);
     EXPECT_EQ(options.txtPath[0]->text(), ImportDir);
     EXPECT_EQ(options.txtPath[1]->text(), "/db/a.mdb");
@@ -232,8 +232,8 @@ TEST_F(OptionsTest, OkStoresThePathsAndOpensTheNewDatabase)
     EXPECT_EQ(GetSetting("BackupDir"), "/backups");
     EXPECT_EQ(ImportDir, "/inv/data");
     EXPECT_EQ(BackupDir, "/backups");
-    EXPECT_EQ(console.session.DatabasePath, database);
-    EXPECT_TRUE(console.session.DbConnection.isOpen());
+    EXPECT_EQ(console.session.databasePath(), database);
+    EXPECT_TRUE(console.session.connection().isOpen());
 }
 
 TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
@@ -249,7 +249,7 @@ TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].first);
         console.statusTexts.clear();
-        console.session.DatabasePath = "/db/a.mdb";
+        console.session.setDatabasePath("/db/a.mdb");
         frmOptions options(console.session);
         cases[i].second(options);
         options.cmdOK->click();
@@ -260,13 +260,13 @@ TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
 TEST_F(OptionsTest, CancelStoresNothing)
 {
     ImportDir = "/inv/data";
-    console.session.DatabasePath = "/db/a.mdb";
+    console.session.setDatabasePath("/db/a.mdb");
     frmOptions options(console.session);
     options.txtPath[0]->setText("/elsewhere/data");
     options.txtPath[1]->setText("/db/b.mdb");
     options.cmdCancel->click();
     EXPECT_EQ(ImportDir, "/inv/data");
-    EXPECT_EQ(console.session.DatabasePath, "/db/a.mdb");
+    EXPECT_EQ(console.session.databasePath(), "/db/a.mdb");
     EXPECT_EQ(GetSetting("ImportDir", "none"), "none");
     EXPECT_EQ(console.relinks(), 0);
 }

@@ -422,6 +422,6 @@ TEST(StartupOnAFullDisk, SaysTheDiskIsFullAndOpensTheMainWindow)
         if (auto* main = qobject_cast<frmMain*>(widget); main && main->isVisible())
             window = main;
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->session().DbConnection.scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(window->session().connection().scalar("PRAGMA integrity_check").toString(), "ok");
     delete window;
 }

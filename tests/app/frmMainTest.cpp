@@ -70,7 +70,7 @@ TEST_F(MainWindow, AFreshLoadPlacesTheWindowShowsEveryBarAndReportMode)
     EXPECT_TRUE(window.menuItem(QStringLiteral("mnuListViewMode"), 3)->isChecked());
     EXPECT_EQ(window.showConf(), 1);
     EXPECT_EQ(window.calls, QStringList{QStringLiteral("activate")});
-    EXPECT_TRUE(window.session().FirstActivate);
+    EXPECT_TRUE(window.session().opensAtNextActivation());
     for (const char* key : {"ViewProg", "ViewStatus", "ViewTool", "ViewLineUp"})
         EXPECT_EQ(setting(key), QStringLiteral("1")) << key;
     EXPECT_NE(setting("APPPATH"), QStringLiteral("(none)"));

@@ -90,11 +90,11 @@ protected:
     {
         {
             Database db;
-            session.DatabasePath = folder.createDatabase(db);
+            session.setDatabasePath(folder.createDatabase(db));
             for (const auto& [name, logonDate] : computers)
                 db.execute("INSERT INTO Net (COMPUTERNAME, \"Logon Date\") VALUES (?, ?)", {name, logonDate});
         }
-        ASSERT_TRUE(session.CheckDatabase(session.DatabasePath));
+        ASSERT_TRUE(session.CheckDatabase(session.databasePath()));
     }
 
     const TreeNode& node(const QString& key, int occurrence = 0) const

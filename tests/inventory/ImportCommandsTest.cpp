@@ -84,7 +84,7 @@ protected:
         ImportDir.clear();
         folder.write("prog/.keep", "");
         Database db;
-        session.DatabasePath = folder.createDatabase(db);
+        session.setDatabasePath(folder.createDatabase(db));
         db.close();
         ASSERT_TRUE(session.checkAndOpen());
         window.statuses.clear();
@@ -107,7 +107,7 @@ protected:
     void saveImportFolder() { ASSERT_TRUE(SaveSetting("ImportDir", folder.path("inf"))); }
     QString currentStamp(const QString& computer)
     {
-        return session.DbConnection.scalar("SELECT INFFileTime FROM Net WHERE COMPUTERNAME = ?", {computer}).toString();
+        return session.connection().scalar("SELECT INFFileTime FROM Net WHERE COMPUTERNAME = ?", {computer}).toString();
     }
     void addRow(const QString& key, const QString& text, bool selected)
     {
@@ -282,7 +282,7 @@ TEST_F(ImportCommandsTest, FilesTheImportPassesOverAreNamedInOneBoxAfterIt)
     ASSERT_TRUE(boxTitles().contains("Files Not Imported")) << boxTitles().join(", ").toStdString();
     EXPECT_EQ(boxTitles().count("Files Not Imported"), 1);
     EXPECT_TRUE(ui.boxes()[boxTitles().indexOf("Files Not Imported")].text.contains("PC3.org"));
-    EXPECT_EQ(session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(), 2);
+    EXPECT_EQ(session.connection().scalar("SELECT COUNT(*) FROM Net").toInt(), 2);
 }
 
 TEST_F(ImportCommandsTest, ListImportTakesEachRunOfEqualTextsOnce)
@@ -389,7 +389,7 @@ TEST_P(ImportDialogCaption, NamesTheFrameInItsUnit)
     const CaptionCase& c = GetParam();
     ImportTime = int16_t(c.unit);
     ImportTimeNum = int16_t(c.amount);
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.connection(), folder.path("prog"));
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
 }
 
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Units, ImportDialogCaption,
 TEST_F(ImportCommandsTest, DialogOpensAtTheProgramsInformationFolderWithItsControls)
 {
     ASSERT_TRUE(SaveSetting("ImportDir", "/elsewhere"));
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.connection(), folder.path("prog"));
     EXPECT_EQ(dialog.findChild<QLineEdit*>("TXTImportDir")->text(), folder.path("prog") + "/INF");
     for (const char* name : {"BTNImport", "BTNBrowse", "btnCancel"})
         EXPECT_NE(dialog.findChild<QPushButton*>(name), nullptr) << name;
@@ -437,7 +437,7 @@ TEST_P(ImportDialogClose, SavesTheFolderUnlessCancelled)
 {
     ASSERT_TRUE(SaveSetting("ImportDir", "/saved"));
     ImportDir = "/saved";
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.connection(), folder.path("prog"));
     dialog.TXTImportDir->setText("/shown");
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -489,7 +489,7 @@ TEST_F(ImportCommandsTest, DialogImportShowsProgressSavesTheFolderAndRunsTheOpen
     EXPECT_EQ(ImportDir, folder.path("inf"));
     EXPECT_EQ(window.treeBuilds, 1);
     EXPECT_FALSE(ui.busy());
-    EXPECT_EQ(session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(), 1);
+    EXPECT_EQ(session.connection().scalar("SELECT COUNT(*) FROM Net").toInt(), 1);
 }
 
 // The values a bar showed when it was painted whole.
@@ -511,7 +511,7 @@ private:
 
 TEST_F(ImportCommandsTest, DialogBarsShowEachFileAndSectionAtOnce)
 {
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.connection(), folder.path("prog"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     WholePaints files(dialog.PBImport), sections(dialog.PBImportUser);
@@ -530,7 +530,7 @@ TEST_F(ImportCommandsTest, DialogBarsShowEachFileAndSectionAtOnce)
 TEST_F(ImportCommandsTest, DialogImportOfAFolderWithoutOriginalsClosesWithoutItsSuccessBox)
 {
     folder.write("inf/.keep", "");
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.connection(), folder.path("prog"));
     dialog.TXTImportDir->setText(folder.path("inf"));
     dialog.show();
 
@@ -543,7 +543,7 @@ TEST_F(ImportCommandsTest, DialogImportOfAFolderWithoutOriginalsClosesWithoutIts
 
 TEST_F(ImportCommandsTest, DialogImportWithAnEmptyFolderBoxAsksForOneAndStaysOpen)
 {
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.connection(), folder.path("prog"));
     dialog.TXTImportDir->clear();
     dialog.show();
 
@@ -579,12 +579,12 @@ TEST_F(ImportCommandsTest, FailedDialogImportStaysOpenAndClosingItStillRunsTheOp
     EXPECT_EQ(ui.boxes().last().title, "Import");
     EXPECT_FALSE(ui.busy());
     EXPECT_EQ(window.treeBuilds, 1);
-    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_TRUE(session.connection().isOpen());
 }
 
 TEST_F(ImportCommandsTest, DialogBrowseTakesTheChosenFolderOnly)
 {
-    frmImport dialog(session.DbConnection, folder.path("prog"));
+    frmImport dialog(session.connection(), folder.path("prog"));
     const QString start = dialog.TXTImportDir->text();
     dialog.BTNBrowse_Click(); // cancelled
     EXPECT_EQ(dialog.TXTImportDir->text(), start);
@@ -603,7 +603,7 @@ TEST_F(ImportCommandsTest, DialogThatCannotSaveTheFolderSaysWhy)
     const QByteArray old = qgetenv("VANDADMIN_CONFIG_DIR");
     qputenv("VANDADMIN_CONFIG_DIR", folder.path("blocked/config").toUtf8());
     {
-        frmImport dialog(session.DbConnection, folder.path("prog"));
+        frmImport dialog(session.connection(), folder.path("prog"));
         dialog.TXTImportDir->setText("/shown");
         dialog.show();
         dialog.close();

@@ -60,7 +60,7 @@ protected:
             fixture.insert("DrivesData", drive, {{"PC1", 1, root, "fixed DRIVE", 1e10}});
         }
         fixture.insert("DrivesData", drive, {{"PC1", 1, "N:\\", "Network drive", 5e10}});
-        session.DbConnection.open(fixture.path);
+        ASSERT_TRUE(session.CheckDatabase(fixture.path));
         ImportDir.clear();
     }
     void TearDown() override

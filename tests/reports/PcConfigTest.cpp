@@ -26,7 +26,7 @@ protected:
         ui.clear();
         fixture.insert("Input", {"COMPUTERNAME", "ConfID", "Keyboard Name", "Mouse Name"},
                        {{"PC1", 0, "Keys 0", "Mouse 0"}, {"pc1", 1, "Keys 1", "Mouse 1"}});
-        session.DbConnection.open(fixture.path);
+        ASSERT_TRUE(session.CheckDatabase(fixture.path));
     }
     void TearDown() override { delete findWindow(); }
 
@@ -138,7 +138,7 @@ protected:
         printing.printer().setOutputFormat(QPrinter::PdfFormat);
         printing.printer().setOutputFileName(fixture.folder.path("printed.pdf"));
         printing.printer().setPageSize(QPageSize(QPageSize::A4));
-        auto* window = new frmCRPPC(session.DbConnection, printing);
+        auto* window = new frmCRPPC(session.connection(), printing);
         window->ConfID = 1;
         window->show();
         return window;

@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         ui.clear();
-        session.DbConnection.open(fixture.path);
+        ASSERT_TRUE(session.CheckDatabase(fixture.path));
     }
     void TearDown() override
     {
@@ -315,7 +315,7 @@ class PrintTest : public ViewerTest
 protected:
     frmAllReports* open()
     {
-        auto* window = new frmAllReports(session.DbConnection, printing);
+        auto* window = new frmAllReports(session.connection(), printing);
         window->Report = std::make_shared<ReportObject>(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition);
         window->QueryString = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::Uninstall), 1);
         window->QueryOrder = ReportCatalogue::entry(ReportCatalogue::Uninstall).order;

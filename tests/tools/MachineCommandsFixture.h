@@ -84,7 +84,7 @@ protected:
         names.sort();
         return names;
     }
-    QStringList computers() { return computersIn(session.DatabasePath); }
+    QStringList computers() { return computersIn(session.databasePath()); }
 
     MachineView view;
     TreeNavigation navigation{session, view, console, console};

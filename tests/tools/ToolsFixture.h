@@ -86,8 +86,8 @@ protected:
     // Opens `path` as the console's database.
     void open(const QString& path)
     {
-        session.DatabasePath = path;
-        ASSERT_TRUE(session.CheckDatabase(session.DatabasePath));
+        session.setDatabasePath(path);
+        ASSERT_TRUE(session.CheckDatabase(session.databasePath()));
         ui.clear();
     }
     QStringList computersIn(const QString& path)

@@ -35,6 +35,8 @@ bool ConsoleHost::ImportInfData(const QString& dir)
     cQelImport engine(m_window->session().connection(), ImportTimeFrame{ImportTime, ImportTimeNum});
     bool cancelMoreMsg = false;
     const bool imported = engine.ImportInfData(dir, QString(), cancelMoreMsg);
+    // The database properties show the date this import wrote.
+    m_window->session().refreshLastImportText();
     // Files the run passed over are named once, after it; the run itself went on without them.
     cQelImport::ReportSkippedFiles(engine.skippedFilesNotice());
     return imported;

@@ -348,6 +348,16 @@ TEST_F(DbSessionTest, FailedRelinkAfterAnOpenDatabaseLeavesNoDatabaseState)
     EXPECT_EQ(window.clears, 1);
 }
 
+TEST_F(DbSessionTest, RefreshReadsTheDateAnImportWrote)
+{
+    session.refreshLastImportText(); // no database: nothing to read
+    EXPECT_EQ(session.lastImportText(), "n/a");
+    ASSERT_TRUE(session.CheckDatabase(database("inv.mdb", {"1.20", "1.20;", QVariant()})));
+    session.connection().execute("UPDATE Version SET LastImportDate = '20240309'");
+    session.refreshLastImportText();
+    EXPECT_EQ(session.lastImportText(), "2024-03-09");
+}
+
 TEST_F(DbSessionTest, FirstActivationWithoutDatabaseAsks)
 {
     session.openAtNextActivation();

@@ -34,9 +34,11 @@ bool ConsoleHost::ImportInfData(const QString& dir)
 {
     if (!m_window)
         return false;
-    cQelImport engine(m_window->session().DbConnection, ImportCommands::configuredFrame(m_window->settings()));
+    cQelImport engine(m_window->session().connection(), ImportCommands::configuredFrame(m_window->settings()));
     bool cancelMoreMsg = false;
     const bool imported = engine.ImportInfData(dir, QString(), cancelMoreMsg);
+    // The database properties show the date this import wrote.
+    m_window->session().refreshLastImportText();
     // Files the run passed over are named once, after it; the run itself went on without them.
     cQelImport::ReportSkippedFiles(engine.skippedFilesNotice());
     return imported;

@@ -7,7 +7,6 @@
 #include "DbSession.h"
 #include "Files.h"
 #include "FlagPopup.h"
-#include "Helpers.h"
 #include "ImportCommands.h"
 #include "KeyStore.h"
 #include "ListCommands.h"
@@ -67,7 +66,7 @@ QIcon picture(const char* themeName, const char* file)
 frmMain::frmMain(QWidget* parent)
     : QMainWindow(parent), m_tree(new TreeView), m_list(new ListView), m_progress(new QProgressBar),
       m_grip(new QWidget), m_dragBar(new QWidget),
-      m_session(std::make_unique<DbSession>(*this, *this, *this, *this, paths::programFolder())),
+      m_session(std::make_unique<DbSession>(*this, *this, *this, this, paths::programFolder())),
       m_views(std::make_unique<CategoryViews>(*m_session, *m_list, *this, m_settings)),
       m_navigation(std::make_unique<TreeNavigation>(*m_session, *this, *this, *this)),
       m_workspace{*m_session, *m_navigation, *this, *this, *this, this, m_settings},
@@ -270,12 +269,6 @@ void frmMain::OpenQelDatabase()
     m_navigation->OpenQelDatabase();
 }
 
-QString frmMain::ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension,
-                          const QString& initialDir)
-{
-    return ::ShowOpen(filter, title, defaultExtension, this, initialDir);
-}
-
 void frmMain::Form_Activate()
 {
     m_session->Form_Activate();
@@ -293,8 +286,7 @@ void frmMain::FlagPopup(bool Setting, bool rMenu)
 
 void frmMain::closeDatabase()
 {
-    m_session->DbRecordset.close();
-    m_session->DbConnection.close();
+    m_session->closeConnection();
 }
 
 void frmMain::buildImages()
@@ -465,7 +457,7 @@ void frmMain::Form_Load()
         const QRect placed = keptOnScreen(stored);
         move(placed.topLeft());
         resize(placed.size());
-        m_session->DatabasePath = paths::workingDatabase();
+        m_session->setDatabasePath(paths::workingDatabase());
         // The stored configuration is read but every start shows the current one.
         m_navigation->setShowConf(1);
         // Each toggle starts opposite to its setting; running it applies the setting and saves it again.
@@ -485,7 +477,7 @@ void frmMain::Form_Load()
             (this->*toggle.toggle)();
         }
         Form_Paint();
-        m_session->FirstActivate = true;
+        m_session->openAtNextActivation();
         Form_Activate();
     } catch (const AppError& error) {
         Ui::current().errorBox(error, QStringLiteral("Error#"));

@@ -4,7 +4,6 @@
 #include "CategoryViews.h"
 #include "CommandStates.h"
 #include "ConsoleSettings.h"
-#include "DatabaseFileChooser.h"
 #include "DbSessionView.h"
 #include "ImageList.h"
 #include "ProgressDisplay.h"
@@ -39,8 +38,7 @@ class frmMain : public QMainWindow,
                 public ProgressDisplay,
                 public CommandStateTarget,
                 public DbSessionView,
-                public BrowserView,
-                public DatabaseFileChooser
+                public BrowserView
 {
     Q_OBJECT
 
@@ -131,10 +129,6 @@ public:
     {
         m_views->Get_One(code, sComputerName, iConfID);
     }
-
-    // DatabaseFileChooser
-    QString ShowOpen(const QString& filter, const QString& title, const QString& defaultExtension,
-                     const QString& initialDir) override;
 
     // Toolbar dispatch by the button's key, to the handler of a menu item.
     void tbToolBar_ButtonClick(const QString& key);

@@ -233,7 +233,7 @@ void frmOptions::Form_Load()
     setGeneralAvailable(folder.has_value());
     if (folder)
         ReadCollectorSettings(*folder);
-    txtPath[1]->setText(m_session.DatabasePath);
+    txtPath[1]->setText(m_session.databasePath());
     txtPath[2]->setText(m_settings.text(Setting::BackupDir));
     txtOld->setText(QString::number(m_settings.int16(Setting::ImportTimeNum)));
     // A stored unit outside the list leaves no unit chosen.
@@ -353,7 +353,7 @@ void frmOptions::cmdOK_Click()
         settingsNotSaved();
         return;
     }
-    m_session.DatabasePath = databasePath;
+    m_session.setDatabasePath(databasePath);
     if (m_databaseChanged) {
         m_session.Relink();
         // An emptied path leaves no database: do not keep the old one open under no name.

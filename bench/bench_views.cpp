@@ -116,7 +116,7 @@ bool measure(int computers, int runs)
 
     // As at start-up, the window's own connection imports the folder.
     frmMain window;
-    Database& db = window.session().DbConnection;
+    Database& db = window.session().connection();
     db.open(path);
     bool cancel = false;
     if (!cQelImport(db, ImportTimeFrame{0, 0}).ImportInfData(inf, QString(), cancel))

@@ -61,8 +61,8 @@ bool CategoryViews::CheckIfSelected() const
 Statement CategoryViews::openQuery(const QString& sql, const QString* sComputerName)
 {
     // Every view replaces what the shared recordset held.
-    m_session.DbRecordset.close();
-    Statement statement(m_session.DbConnection, sql);
+    m_session.closeRecordset();
+    Statement statement(m_session.connection(), sql);
     if (sComputerName)
         statement.bindAll({*sComputerName});
     return statement;
@@ -236,8 +236,8 @@ void CategoryViews::fillUsers()
     for (const auto& [header, twips] : {std::pair{"User Name", 3000}, std::pair{"Logon Date", 1000},
                                         std::pair{"Logon Time", 1000}, std::pair{"Retrieve Personal Info", 2000}})
         m_list.addColumn(QString::fromLatin1(header), twips);
-    const int count = m_session.DbConnection.isOpen()
-                          ? m_session.DbConnection.scalar(QStringLiteral("SELECT COUNT(*) FROM Net")).toInt()
+    const int count = m_session.connection().isOpen()
+                          ? m_session.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM Net")).toInt()
                           : 0;
     Statement rows = openQuery(QStringLiteral("SELECT * FROM Net"), nullptr);
     if (count > 0) {
@@ -266,7 +266,7 @@ void CategoryViews::fillUsers()
         while (rows.step()) {
             const QVariant logonDate = rows.value(2);
             if (logonDate.isNull())
-                m_session.LastImportText = QStringLiteral("N/A");
+                m_session.markLastImportUnknown(QStringLiteral("N/A"));
             const int ageClass = InventoryTree::ageClass(logonDate, Clock::today());
             const QByteArrayView name = rows.rawText(0);
             key.clear();
@@ -289,6 +289,6 @@ void CategoryViews::fillUsers()
         }
     }
     m_progress.setProgressValue(0);
-    m_session.DbRecordset.close();
+    m_session.closeRecordset();
     m_progress.setStatusText(QStringLiteral("Database Open."));
 }

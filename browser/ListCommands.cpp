@@ -190,8 +190,8 @@ void ListCommands::mnuProperties_Click()
             return;
         if (node->kind == NodeKind::Root || (node->kind == NodeKind::AllComputers && node->code.isEmpty())) {
             frmSystemProp window(
-                frmSystemProp::Values{m_workspace.session.LastImportText, m_workspace.navigation.ComputerCount,
-                                      m_workspace.session.DatabasePath, m_workspace.settings.text(Setting::ImportDir),
+                frmSystemProp::Values{m_workspace.session.lastImportText(), m_workspace.navigation.ComputerCount,
+                                      m_workspace.session.databasePath(), m_workspace.settings.text(Setting::ImportDir),
                                       m_workspace.settings.text(Setting::BackupDir), Clock::today()},
                 m_workspace.window);
             Ui::current().showModal(window, m_workspace.window);

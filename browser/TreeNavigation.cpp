@@ -27,8 +27,7 @@ void TreeNavigation::OpenQelDatabase()
     std::vector<TreeNode> nodes;
     bool cleared = false;
     try {
-        RecordSet& rs = m_session.DbRecordset;
-        rs.open(m_session.DbConnection, QStringLiteral("SELECT * FROM Net"));
+        RecordSet& rs = m_session.openRecordset(QStringLiteral("SELECT * FROM Net"));
         m_view.clearListItems();
         cleared = true;
         const QDate today = Clock::today();
@@ -46,7 +45,7 @@ void TreeNavigation::OpenQelDatabase()
             m_progress.setProgressValue(++row);
             const QVariant logonDate = rs.field(QStringLiteral("Logon Date")).value;
             if (logonDate.isNull())
-                m_session.LastImportText = QStringLiteral("n/a");
+                m_session.markLastImportUnknown(QStringLiteral("n/a"));
             InventoryTree::appendComputer(nodes, rs.field(QStringLiteral("COMPUTERNAME")).text(),
                                           InventoryTree::ageClass(logonDate, today));
         }

@@ -330,50 +330,50 @@ void frmProperties::tabInfo_Click(int /*previousTab*/)
 
 void frmProperties::releaseRecordset()
 {
-    m_session.DbRecordset.close();
+    m_session.closeRecordset();
 }
 
 void frmProperties::FillNetPersonal(const QString& name)
 {
     releaseRecordset();
-    readLabels(m_session.DbConnection, netTab(), name, ConfID,
+    readLabels(m_session.connection(), netTab(), name, ConfID,
                [this](int i, const QString& text) { txtPers[i]->setText(text); });
-    readLabels(m_session.DbConnection, personalTab(), name, ConfID,
+    readLabels(m_session.connection(), personalTab(), name, ConfID,
                [this](int i, const QString& text) { txtPers[i + 11]->setText(text); });
 }
 
 void frmProperties::FillCPU(const QString& name)
 {
     releaseRecordset();
-    readLabels(m_session.DbConnection, cpuTab(), name, ConfID,
+    readLabels(m_session.connection(), cpuTab(), name, ConfID,
                [this](int i, const QString& text) { txtCpu[i]->setText(text); });
 }
 
 void frmProperties::FillInput(const QString& name)
 {
     releaseRecordset();
-    readLabels(m_session.DbConnection, ioTab(), name, ConfID,
+    readLabels(m_session.connection(), ioTab(), name, ConfID,
                [this](int i, const QString& text) { txtIO[i]->setText(text); });
 }
 
 void frmProperties::FillOS(const QString& name)
 {
     releaseRecordset();
-    readLabels(m_session.DbConnection, osTab(), name, ConfID,
+    readLabels(m_session.connection(), osTab(), name, ConfID,
                [this](int i, const QString& text) { txtOS[i]->setText(text); });
 }
 
 void frmProperties::FillOffice(const QString& name)
 {
     releaseRecordset();
-    readOffice(m_session.DbConnection, name, ConfID,
+    readOffice(m_session.connection(), name, ConfID,
                [this](int i, const QString& text) { txtOffice[i]->setText(text); });
 }
 
 void frmProperties::FillDevices(const QString& name)
 {
     releaseRecordset();
-    readDeviceTree(m_session.DbConnection, name, ConfID, [this](const DeviceNode& node) {
+    readDeviceTree(m_session.connection(), name, ConfID, [this](const DeviceNode& node) {
         tvDevices->addNode(node.parentKey.isEmpty() ? -1 : tvDevices->find(node.parentKey), node.text, node.image,
                            node.key);
     });
@@ -383,7 +383,7 @@ void frmProperties::tvDevices_NodeClick(const QString& key)
 {
     try {
         releaseRecordset();
-        if (const auto texts = readDeviceDetails(m_session.DbConnection, key, ConfID))
+        if (const auto texts = readDeviceDetails(m_session.connection(), key, ConfID))
             for (int i = 0; i < 7; ++i)
                 setDeviceText(i, (*texts)[size_t(i)]);
     } catch (const AppError& error) {
@@ -408,7 +408,7 @@ void frmProperties::fillList(ListView* list, const ListTab& tab, const QString& 
     const QString image = QString::fromLatin1(tab.image);
     list->beginFill();
     try {
-        readListRows(m_session.DbConnection, tab, name, ConfID, [&](const QStringList& texts) {
+        readListRows(m_session.connection(), tab, name, ConfID, [&](const QStringList& texts) {
             const int row = list->addItem(QString(), texts.value(0), image);
             for (int i = 1; i < texts.size(); ++i)
                 list->setSubItem(row, i, texts[i]);

@@ -4,10 +4,10 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DatabaseCheck.h"
-#include "DatabaseFileChooser.h"
 #include "DatabaseFiles.h"
 #include "DbSessionView.h"
 #include "Files.h"
+#include "Helpers.h"
 #include "MenuStates.h"
 #include "ProgressDisplay.h"
 #include "Ui.h"
@@ -22,20 +22,9 @@ QString withoutNul(QString text)
 {
     return text.remove(QChar(0));
 }
-} // namespace
 
-DbSession::DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands,
-                     DatabaseFileChooser& chooser, const QString& programDir)
-    : m_view(view), m_progress(progress), m_commands(commands), m_chooser(chooser), m_programDir(programDir)
-{
-}
-
-QString DbSession::templatePath() const
-{
-    return paths::templateDatabase(m_programDir);
-}
-
-QString DbSession::lastImportText(const QVariant& lastImportDate)
+// "yyyymmdd" as "yyyy-mm-dd"; "n/a" for Null or empty.
+QString importDateText(const QVariant& lastImportDate)
 {
     QString digits = lastImportDate.isNull() ? QString() : lastImportDate.toString().trimmed();
     if (digits.isEmpty())
@@ -44,8 +33,39 @@ QString DbSession::lastImportText(const QVariant& lastImportDate)
     return digits.left(digits.size() - 4) + QLatin1Char('-') + digits.mid(digits.size() - 4, 2) + QLatin1Char('-') +
            digits.right(2);
 }
+} // namespace
 
-bool DbSession::CheckDatabase(QString& path)
+DbSession::DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands, QWidget* owner,
+                     const QString& programDir)
+    : m_view(view), m_progress(progress), m_commands(commands), m_owner(owner), m_programDir(programDir)
+{
+}
+
+QString DbSession::templatePath() const
+{
+    return paths::templateDatabase(m_programDir);
+}
+
+RecordSet& DbSession::openRecordset(const QString& sql)
+{
+    DbRecordset.open(DbConnection, sql);
+    return DbRecordset;
+}
+
+void DbSession::closeConnection()
+{
+    DbRecordset.close();
+    DbConnection.close();
+}
+
+void DbSession::refreshLastImportText()
+{
+    if (DbConnection.isOpen())
+        LastImportText =
+            importDateText(DbConnection.scalar(QStringLiteral("SELECT LastImportDate FROM Version LIMIT 1")));
+}
+
+bool DbSession::CheckDatabase(const QString& path)
 {
     try {
         DbRecordset.close();
@@ -63,7 +83,7 @@ bool DbSession::CheckDatabase(QString& path)
             DbConnection.close();
             return false;
         }
-        LastImportText = lastImportText(version->lastImportDate);
+        LastImportText = importDateText(version->lastImportDate);
         return true;
     } catch (const AppError& error) {
         // A rejected file must not stay open.
@@ -82,8 +102,7 @@ void DbSession::CloseQelDatabase(bool trashVariable)
     if (trashVariable)
         DatabasePath.clear();
     m_view.clearTreeAndList();
-    DbRecordset.close();
-    DbConnection.close();
+    closeConnection();
 }
 
 void DbSession::openDatabase()
@@ -168,8 +187,8 @@ void DbSession::mnuSelectDatabase_Click()
 {
     try {
         m_progress.setStatusText(QStringLiteral("Select VAND Database ..."));
-        DatabasePath = m_chooser.ShowOpen(databaseFilter, QStringLiteral("Please select a database..."),
-                                          QStringLiteral("mdb"), QString());
+        DatabasePath = ShowOpen(databaseFilter, QStringLiteral("Please select a database..."), QStringLiteral("mdb"),
+                                m_owner, QString());
         m_progress.setStatusText(QString());
         if (!DatabasePath.isEmpty())
             checkAndOpen();
@@ -181,8 +200,8 @@ void DbSession::mnuSelectDatabase_Click()
 void DbSession::mnuNewDatabase_Click()
 {
     try {
-        const QString target = withoutNul(m_chooser.ShowOpen(
-            databaseFilter, QStringLiteral("Please select a new database name"), QStringLiteral("mdb"), QString()));
+        const QString target = withoutNul(ShowOpen(databaseFilter, QStringLiteral("Please select a new database name"),
+                                                   QStringLiteral("mdb"), m_owner, QString()));
         if (target.isEmpty())
             return;
         const QString templateFile = templatePath();

@@ -6,31 +6,52 @@
 #include <QString>
 
 class CommandStateTarget;
-class DatabaseFileChooser;
 class DbSessionView;
 class ProgressDisplay;
+class QWidget;
 
 // The one open inventory database of the console: its connection, the shared recordset, its path
 // and last import date, and the commands that check, open, create, select, relink and close it.
-// The main window owns one and implements DbSessionView for it.
+// The main window owns one and implements DbSessionView for it; its file dialogs open over `owner`.
 class DbSession
 {
 public:
-    DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands,
-              DatabaseFileChooser& chooser, const QString& programDir);
+    DbSession(DbSessionView& view, ProgressDisplay& progress, CommandStateTarget& commands, QWidget* owner,
+              const QString& programDir);
 
-    Database DbConnection;
-    RecordSet DbRecordset;
-    QString DatabasePath;
-    QString LastImportText = QStringLiteral("n/a");
-    bool FirstActivate = false;
+    // The connection to query and write through; only the session opens and closes it.
+    Database& connection() { return DbConnection; }
+    // Opens `sql` into the shared recordset, replacing what it held, and returns it to read. Its reader
+    // finishes with it before another query reopens it.
+    RecordSet& openRecordset(const QString& sql);
+    // The shared recordset as the last query opened into it left it.
+    RecordSet& recordset() { return DbRecordset; }
+    void closeRecordset() { DbRecordset.close(); }
+    // Closes the shared recordset and the connection; the path stays.
+    void closeConnection();
+
+    const QString& databasePath() const { return DatabasePath; }
+    // The database the open sequences work on: the load's default, the options dialog's, a restored one.
+    void setDatabasePath(const QString& path) { DatabasePath = path; }
+
+    // "yyyy-mm-dd" of the last import, or "n/a" (or "N/A") when it is not known.
+    const QString& lastImportText() const { return LastImportText; }
+    // Reads the last import date again, after an import has written it.
+    void refreshLastImportText();
+    // A computer without a logon date: the last import date counts as unknown, as `marker` says,
+    // until the database is checked or imported into again.
+    void markLastImportUnknown(const QString& marker) { LastImportText = marker; }
+
+    // Lets the next Form_Activate run the open sequence: after the load, and again after every import.
+    void openAtNextActivation() { FirstActivate = true; }
+    bool opensAtNextActivation() const { return FirstActivate; }
 
     const QString& programDir() const { return m_programDir; }
     QString templatePath() const;
 
     // Opens `path`, checks the database whole (DatabaseCheck) and tests its Version row. False:
     // rejected (and told, except for an empty Version table), with the connection closed.
-    bool CheckDatabase(QString& path);
+    bool CheckDatabase(const QString& path);
     // Forgets the path when `trashVariable` is set; empties tree and list; closes the connection.
     // Closing what is not open does nothing.
     void CloseQelDatabase(bool trashVariable);
@@ -50,15 +71,18 @@ public:
     // Status text and beep when the data is older than today.
     void reportDataAge();
 
-    // "yyyymmdd" as "yyyy-mm-dd"; "n/a" for Null or empty.
-    static QString lastImportText(const QVariant& lastImportDate);
-
 private:
     void openDatabase();
+
+    Database DbConnection;
+    RecordSet DbRecordset;
+    QString DatabasePath;
+    QString LastImportText = QStringLiteral("n/a");
+    bool FirstActivate = false;
 
     DbSessionView& m_view;
     ProgressDisplay& m_progress;
     CommandStateTarget& m_commands;
-    DatabaseFileChooser& m_chooser;
+    QWidget* m_owner;
     QString m_programDir;
 };

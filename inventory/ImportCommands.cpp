@@ -48,7 +48,7 @@ ImportTimeFrame ImportCommands::configuredFrame(const ConsoleSettings& settings)
 
 cQelImport& ImportCommands::newImport(const ImportTimeFrame& frame)
 {
-    cImport = std::make_unique<cQelImport>(m_session.DbConnection, frame);
+    cImport = std::make_unique<cQelImport>(m_session.connection(), frame);
     QObject::connect(cImport.get(), &cQelImport::DoneSoFarUsers, cImport.get(),
                      [this](const QString& name, double percent) { cImport_DoneSoFarUsers(name, percent); });
     return *cImport;
@@ -58,7 +58,7 @@ void ImportCommands::importSucceeded()
 {
     m_progress.setStatusText(importSuccessful);
     m_progress.setProgressValue(0);
-    m_session.FirstActivate = true;
+    m_session.openAtNextActivation();
     m_session.Form_Activate();
 }
 
@@ -70,11 +70,11 @@ void ImportCommands::mnuImport_Click()
 void ImportCommands::showImportDialog(const ImportTimeFrame& frame)
 {
     {
-        frmImport dialog(m_session.DbConnection, m_settings, frame, m_session.programDir(), m_owner);
+        frmImport dialog(m_session.connection(), m_settings, frame, m_session.programDir(), m_owner);
         Ui::current().showModal(dialog, m_owner);
     }
     // Also after Cancel or a failed import: what was imported before a failure is shown.
-    m_session.FirstActivate = true;
+    m_session.openAtNextActivation();
     m_session.Form_Activate();
 }
 

@@ -37,7 +37,7 @@ void ReportCommands::openFixedReport(ReportCatalogue::Id id)
     try {
         // One report window at a time: the one shown goes first.
         frmAllReports::UnloadAll();
-        auto* window = new frmAllReports(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
+        auto* window = new frmAllReports(m_workspace.session.connection(), *m_printing, m_workspace.window);
         window->Report = std::make_shared<ReportObject>(entry.definition);
         window->QueryString = ReportCatalogue::query(entry, m_workspace.navigation.showConf());
         window->QueryOrder = entry.order;
@@ -64,7 +64,7 @@ void ReportCommands::mnuRepUserLogon_Click()
 void ReportCommands::mnuRepUserPCConfig_Click()
 {
     ShowReportForm(m_pcConfig, m_workspace.navigation.showConf(), [this] {
-        auto* window = new frmCRPPC(m_workspace.session.DbConnection, *m_printing, m_workspace.window);
+        auto* window = new frmCRPPC(m_workspace.session.connection(), *m_printing, m_workspace.window);
         window->setWindowState(Qt::WindowMaximized);
         return window;
     });
@@ -105,7 +105,7 @@ void ReportCommands::openComparison(int mismatchesOnly)
 {
     ShowReportForm(m_compare, mismatchesOnly, [this] {
         auto* window =
-            new frmCRPCompare(m_workspace.session.DbConnection, m_workspace.settings, *m_printing, m_workspace.window);
+            new frmCRPCompare(m_workspace.session.connection(), m_workspace.settings, *m_printing, m_workspace.window);
         window->setWindowState(Qt::WindowMaximized);
         return window;
     });
@@ -137,6 +137,6 @@ void ReportCommands::mnuRepNetProtocol_Click()
 }
 void ReportCommands::mnuCustomReport_Click()
 {
-    frmCustomReports dialog(m_workspace.session.DbConnection, *m_printing, paths::programFolder(), m_workspace.window);
+    frmCustomReports dialog(m_workspace.session.connection(), *m_printing, paths::programFolder(), m_workspace.window);
     Ui::current().showModal(dialog, m_workspace.window);
 }

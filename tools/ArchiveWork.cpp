@@ -35,7 +35,7 @@ ArchiveWork::ArchiveWork(ToolContext& context) : m_context(context)
 ArchiveWork::~ArchiveWork()
 {
     m_context.progress.setProgressValue(0);
-    if (m_context.session.DbConnection.isOpen())
+    if (m_context.session.connection().isOpen())
         m_context.session.EnableMenus();
     else
         m_context.session.DisableMenus();

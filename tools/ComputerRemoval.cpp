@@ -21,7 +21,7 @@ ComputerRemoval::ComputerRemoval(ToolContext& context) : m_context(context) {}
 
 void ComputerRemoval::deleteRows(const QString& computerName)
 {
-    m_context.session.DbConnection.execute(QStringLiteral("DELETE FROM Net WHERE COMPUTERNAME = ?"), {computerName});
+    m_context.session.connection().execute(QStringLiteral("DELETE FROM Net WHERE COMPUTERNAME = ?"), {computerName});
 }
 
 void ComputerRemoval::removeFiles(const files::FolderIndex& folder, const QString& computerName, QStringList& skipped)
@@ -67,7 +67,7 @@ void ComputerRemoval::mnuFileDelete_Click(const ComputerChooser& choose)
             if (!confirm(QStringLiteral("Are you sure you want to DELETE ALL MACHINES from the database?"),
                          QStringLiteral("Delete MACHINES!!")))
                 return;
-            m_context.session.DbConnection.execute(QStringLiteral("DELETE FROM Net"));
+            m_context.session.connection().execute(QStringLiteral("DELETE FROM Net"));
             break;
         case ComputerTarget::Scope::Rows:
             if (!confirm(QStringLiteral("You are about to DELETE the selected machines! Continue?"),
@@ -104,7 +104,7 @@ void ComputerRemoval::mnuFileRemoveComp_Click(const ComputerChooser& choose)
                                         "reversible!"),
                          QStringLiteral("Remove MACHINES Completely!")))
                 return;
-            m_context.session.DbConnection.execute(QStringLiteral("DELETE FROM Net"));
+            m_context.session.connection().execute(QStringLiteral("DELETE FROM Net"));
             const files::FolderIndex folder(importDir);
             if (!importDir.isEmpty()) {
                 // A file that cannot be deleted is passed over here.

@@ -78,9 +78,9 @@ void DatabaseBackup::backup()
         session.CloseQelDatabase(false);
         bool written = false;
         // Writing the archive over the database itself would destroy it.
-        if (!sameFile(target, session.DatabasePath)) {
+        if (!sameFile(target, session.databasePath())) {
             ArchiveWork work(m_context);
-            written = ZipFiles(ZipFileSpec::literal(session.DatabasePath), target, work.progress());
+            written = ZipFiles(ZipFileSpec::literal(session.databasePath()), target, work.progress());
         }
         if (written)
             progress.setStatusText(QStringLiteral("Backup done successfully"));
@@ -89,13 +89,13 @@ void DatabaseBackup::backup()
                                      "file open at this time."),
                       Ui::Critical, QStringLiteral("Backup Failed"));
 
-        if (session.CheckDatabase(session.DatabasePath)) {
+        if (session.CheckDatabase(session.databasePath())) {
             progress.setStatusText(QStringLiteral("Opening Database ... Please wait"));
             m_context.OpenQelDatabase();
             session.EnableMenus();
         } else {
             progress.setStatusText(QStringLiteral("Not a VAND Database ..."));
-            session.DatabasePath.clear();
+            session.setDatabasePath(QString());
             session.DisableMenus();
         }
     } catch (const AppError& error) {
@@ -108,7 +108,7 @@ void DatabaseBackup::restore()
     DbSession& session = m_context.session;
     ProgressDisplay& progress = m_context.progress;
     Ui& ui = Ui::current();
-    const bool wasOpen = !session.DatabasePath.isEmpty();
+    const bool wasOpen = !session.databasePath().isEmpty();
     try {
         progress.setStatusText(QStringLiteral("Enter a backup filename name ..."));
         QString archive =
@@ -131,7 +131,7 @@ void DatabaseBackup::restore()
         restoreArchive(archive, folder, wasOpen);
     } catch (const AppError& error) {
         ui.errorBox(error, QStringLiteral("Error#"));
-        if (wasOpen && !session.DatabasePath.isEmpty() && !session.DbConnection.isOpen())
+        if (wasOpen && !session.databasePath().isEmpty() && !session.connection().isOpen())
             session.openAndReport();
     }
 }
@@ -179,7 +179,7 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
         return;
     }
 
-    const QString target = wasOpen ? session.DatabasePath : files::joinPath(folder, name);
+    const QString target = wasOpen ? session.databasePath() : files::joinPath(folder, name);
     bool replace = true;
     if (existsAsAnything(target))
         replace = ui.msgBox(QStringLiteral("Overwrite ") + target + QStringLiteral("?"),
@@ -199,7 +199,7 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
         removeStaleJournals(target);
     }
     if (!wasOpen)
-        session.DatabasePath = target;
+        session.setDatabasePath(target);
     m_context.progress.setStatusText(QStringLiteral("Restore done successfully"));
     session.openAndReport();
 }

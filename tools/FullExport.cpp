@@ -260,7 +260,7 @@ void FullExport::run(Form form, const ComputerChooser& choose, int showConf)
             fileName,
             [&](QIODevice& out) {
                 return writeSections(
-                    m_context.session.DbConnection, form, target, showConf, out, failed, [&progress](int section) {
+                    m_context.session.connection(), form, target, showConf, out, failed, [&progress](int section) {
                         progress.setProgressValue(section == 15 ? 100 : int(std::lround(6.6 * section)));
                     });
             },

@@ -125,8 +125,8 @@ void OriginalsUpdate::commit()
         progress.setStatusText(QStringLiteral("Removing Entries..."));
         // The inventory is emptied for good only once the originals are rewritten: a run that stops
         // on the way (killed, or an error) leaves it as it was.
-        Transaction emptying(session.DbConnection, "update_originals");
-        session.DbConnection.execute(QStringLiteral("DELETE FROM Net"));
+        Transaction emptying(session.connection(), "update_originals");
+        session.connection().execute(QStringLiteral("DELETE FROM Net"));
         progress.setStatusText(QStringLiteral("Fixing..."));
         const QStringList failed = rewriteOriginals(importDir);
         emptying.commit();

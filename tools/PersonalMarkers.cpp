@@ -66,10 +66,10 @@ void PersonalMarkers::mnuPopPersonal_Click(int Index, const ComputerChooser& cho
             if (!yes)
                 return;
             DbSession& session = m_context.session;
-            session.DbRecordset.open(session.DbConnection, QStringLiteral("SELECT * FROM Net"));
-            for (; !session.DbRecordset.eof(); session.DbRecordset.moveNext())
-                names << session.DbRecordset.field(0).text();
-            session.DbRecordset.close();
+            RecordSet& rows = session.openRecordset(QStringLiteral("SELECT * FROM Net"));
+            for (; !rows.eof(); rows.moveNext())
+                names << rows.field(0).text();
+            rows.close();
             text = mark ? QStringLiteral("All machines are marked for personal information retrieval!")
                         : QStringLiteral("All machines are unmarked for personal information retrieval!");
             title = mark ? QStringLiteral("All Marked") : QStringLiteral("All Unmarked");

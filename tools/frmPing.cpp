@@ -152,8 +152,7 @@ void frmPing::startRun()
     lstPing->clear();
     m_running = true;
     try {
-        m_session.DbRecordset = RecordSet();
-        m_session.DbRecordset.open(m_session.DbConnection, QString::fromLatin1(PingList::Query));
+        m_session.openRecordset(QString::fromLatin1(PingList::Query));
     } catch (const AppError& error) {
         m_running = false;
         btnRefresh->setEnabled(true);
@@ -167,7 +166,7 @@ void frmPing::nextRow()
 {
     if (m_cancel || !m_running)
         return;
-    RecordSet& rows = m_session.DbRecordset;
+    RecordSet& rows = m_session.recordset();
     if (rows.eof()) {
         rows.close();
         m_running = false;
@@ -235,7 +234,7 @@ void frmPing::rowDone(const QString& result)
 {
     lstPing->addItem(PingList::line(m_name, m_address, result));
     setStatus(QStringLiteral("Pinged : ") + m_address);
-    m_session.DbRecordset.moveNext();
+    m_session.recordset().moveNext();
     m_next.start(); // lets pending events run before the next row
 }
 
@@ -256,7 +255,7 @@ void frmPing::stopRun()
     m_next.stop();
     releaseEcho();
     if (m_running) {
-        m_session.DbRecordset.close();
+        m_session.closeRecordset();
         m_running = false;
     }
 }

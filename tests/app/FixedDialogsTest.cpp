@@ -75,14 +75,14 @@ TEST(FixedDialogs, NoneHasAMinimiseOrMaximiseButtonOrCanBeResized)
         {"password", [] { return std::make_unique<frmLoginVerify>(); }},
         {"import",
          [&] {
-             return std::make_unique<frmImport>(console.session.DbConnection, console.settings, ImportTimeFrame{},
+             return std::make_unique<frmImport>(console.session.connection(), console.settings, ImportTimeFrame{},
                                                 folder.path());
          }},
         {"property sheet", [&] { return std::make_unique<frmProperties>(console.session); }},
         {"database properties", [] { return std::make_unique<frmSystemProp>(frmSystemProp::Values{}); }},
         {"ping", [&] { return std::make_unique<frmPing>(console.session); }},
         {"custom reports",
-         [&] { return std::make_unique<frmCustomReports>(console.session.DbConnection, printing, folder.path()); }},
+         [&] { return std::make_unique<frmCustomReports>(console.session.connection(), printing, folder.path()); }},
         {"printer selection", [&] { return std::make_unique<frmSelectPrinter>(printers, printer); }},
     };
     for (const auto& dialog : dialogs) {

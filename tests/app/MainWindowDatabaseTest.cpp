@@ -44,7 +44,7 @@ TEST_F(MainWindowDatabase, LoadOpensTheWorkingDatabaseAndBuildsTheTree)
     Clock::setFixed({});
 
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
-    EXPECT_TRUE(window.session().DbConnection.isOpen());
+    EXPECT_TRUE(window.session().connection().isOpen());
     EXPECT_EQ(window.statusText(), "Database Open");
     EXPECT_TRUE(window.isMenuEnabled("mnuCloseDatabase"));
     EXPECT_FALSE(window.isMenuEnabled("mnuSelectDatabase"));
@@ -71,7 +71,7 @@ TEST_F(MainWindowDatabase, LoadOpensTheWorkingDatabaseAndBuildsTheTree)
     // Close, then the no-database state; closing twice does nothing.
     window.session().mnuCloseDatabase_Click();
     window.session().mnuCloseDatabase_Click();
-    EXPECT_FALSE(window.session().DbConnection.isOpen());
+    EXPECT_FALSE(window.session().connection().isOpen());
     EXPECT_EQ(window.tvTreeView()->count(), 0);
     EXPECT_TRUE(window.isMenuEnabled("mnuSelectDatabase"));
     EXPECT_FALSE(window.isMenuEnabled("mnuImport"));

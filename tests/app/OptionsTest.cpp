@@ -60,7 +60,7 @@ TEST_F(OptionsTest, LoadShowsTheSettingsAndTheCollectorsFile)
     console.settings.hold(Setting::BackupDir, "/backups");
     console.settings.hold(Setting::ImportTime, 2);
     console.settings.hold(Setting::ImportTimeNum, 12);
-    console.session.DatabasePath = "/db/a.mdb";
+    console.session.setDatabasePath("/db/a.mdb");
     frmOptions options(console.session, console.settings);
     EXPECT_EQ(options.txtPath[0]->text(), console.settings.text(Setting::ImportDir));
     EXPECT_EQ(options.txtPath[1]->text(), "/db/a.mdb");
@@ -295,8 +295,8 @@ TEST_F(OptionsTest, OkStoresThePathsAndOpensTheNewDatabase)
     EXPECT_EQ(stored(Setting::BackupDir), "/backups");
     EXPECT_EQ(console.settings.text(Setting::ImportDir), "/inv/data");
     EXPECT_EQ(console.settings.text(Setting::BackupDir), "/backups");
-    EXPECT_EQ(console.session.DatabasePath, database);
-    EXPECT_TRUE(console.session.DbConnection.isOpen());
+    EXPECT_EQ(console.session.databasePath(), database);
+    EXPECT_TRUE(console.session.connection().isOpen());
 }
 
 TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
@@ -312,7 +312,7 @@ TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].first);
         console.statusTexts.clear();
-        console.session.DatabasePath = "/db/a.mdb";
+        console.session.setDatabasePath("/db/a.mdb");
         frmOptions options(console.session, console.settings);
         cases[i].second(options);
         options.cmdOK->click();
@@ -323,13 +323,13 @@ TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
 TEST_F(OptionsTest, CancelStoresNothing)
 {
     console.settings.hold(Setting::ImportDir, "/inv/data");
-    console.session.DatabasePath = "/db/a.mdb";
+    console.session.setDatabasePath("/db/a.mdb");
     frmOptions options(console.session, console.settings);
     options.txtPath[0]->setText("/elsewhere/data");
     options.txtPath[1]->setText("/db/b.mdb");
     options.cmdCancel->click();
     EXPECT_EQ(console.settings.text(Setting::ImportDir), "/inv/data");
-    EXPECT_EQ(console.session.DatabasePath, "/db/a.mdb");
+    EXPECT_EQ(console.session.databasePath(), "/db/a.mdb");
     EXPECT_EQ(stored(Setting::ImportDir, "none"), "none");
     EXPECT_EQ(console.relinks(), 0);
 }

@@ -1,15 +1,18 @@
 #include "Startup.h"
+#include "Clock.h"
 #include "ConsoleHost.h"
 #include "Database.h"
 #include "DbSession.h"
 #include "InfoFileBuilder.h"
 #include "InventorySchema.h"
 #include "ScriptedUi.h"
+#include "Settings.h"
 #include "SingleInstance.h"
 #include "SmallFileSystem.h"
 #include "StoredSettings.h"
 #include "TempConfig.h"
 #include "TestFolder.h"
+#include "TreeView.h"
 #include "Twips.h"
 #include "frmMain.h"
 #include "frmSplash.h"
@@ -17,12 +20,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QUuid>
 #include <unistd.h>
@@ -445,6 +450,52 @@ TEST(StartupOnAFullDisk, SaysTheDiskIsFullAndOpensTheMainWindow)
         if (auto* main = qobject_cast<frmMain*>(widget); main && main->isVisible())
             window = main;
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->session().DbConnection.scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(window->session().connection().scalar("PRAGMA integrity_check").toString(), "ok");
+    delete window;
+}
+
+// "Last Date Imported" of the database properties is the date the last import wrote: the one of
+// start-up, and the one of a later import from the main window.
+TEST(StartupWithTheMainWindow, TheDatabasePropertiesShowTheDateOfTheLastImport)
+{
+    ScriptedUi& ui = ScriptedUi::instance();
+    ui.clear();
+    TempConfig config;
+    TestFolder folder;
+    const StartupPaths paths{folder.path("prog"), folder.path("data")};
+    folder.write("prog/.keep", "");
+    InventorySchema::createDatabase(paths.templatePath());
+    folder.write("prog/INF/PC01.org", InfoFileBuilder::completeComputer("PC01").bytes());
+    const ScopedEnv program("VANDADMIN_PROGRAM_DIR", paths.programDir.toUtf8());
+    const ScopedEnv data("VANDADMIN_DATA_DIR", paths.dataDir.toUtf8());
+    ASSERT_TRUE(storeRaw(Setting::ImportDir, paths.infDir()));
+
+    Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const auto realClock = qScopeGuard([] { Clock::setFixed({}); });
+    ConsoleHost host;
+    Startup startup(host, paths, uniqueName());
+    ASSERT_EQ(startup.run({}), StartupResult::MainWindowShown);
+    frmMain* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<frmMain*>(widget); main && main->isVisible())
+            window = main;
+    ASSERT_TRUE(window);
+    const auto lastDateImported = [&] {
+        window->tvTreeView()->select(0); // the root: the database's own properties
+        QString shown = "(no window)";
+        ui.queueModal([&](QDialog& properties) {
+            if (auto* label = properties.findChild<QLabel*>("lblInfo(0)"))
+                shown = label->text();
+            return 0;
+        });
+        window->runCommand("mnuProperties");
+        return shown;
+    };
+    EXPECT_EQ(lastDateImported(), "2026-12-14");
+
+    Clock::setFixed(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+    window->runCommand("mnuQuickImport");
+    EXPECT_EQ(lastDateImported(), "2026-12-16");
+    EXPECT_TRUE(ui.boxes().isEmpty());
     delete window;
 }

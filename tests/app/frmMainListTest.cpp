@@ -165,7 +165,7 @@ TEST_F(MainWindowList, ADoubleClickedRowSelectsItsNodeUnderACollapsedComputerAnd
 {
     frmMain window;
     window.Form_Load();
-    window.session().DbConnection.execute(
+    window.session().connection().execute(
         "INSERT INTO UninstallData VALUES ('PC01', 1, 'Zip', 'z'), ('PC02', 1, 'Tar', 't'), ('PC02', 1, 'Gz', 'g')");
     ListView& list = *window.lvListView();
     TreeView& tree = *window.tvTreeView();

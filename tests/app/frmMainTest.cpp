@@ -72,7 +72,7 @@ TEST_F(MainWindow, AFreshLoadPlacesTheWindowShowsEveryBarAndReportMode)
     EXPECT_TRUE(window.menuItem(QStringLiteral("mnuListViewMode"), 3)->isChecked());
     EXPECT_EQ(window.showConf(), 1);
     EXPECT_EQ(window.calls, QStringList{QStringLiteral("activate")});
-    EXPECT_TRUE(window.session().FirstActivate);
+    EXPECT_TRUE(window.session().opensAtNextActivation());
     for (const Setting toggle : {Setting::ViewProg, Setting::ViewStatus, Setting::ViewTool, Setting::ViewLineUp})
         EXPECT_EQ(setting(toggle), QStringLiteral("1")) << ConsoleSettings::key(toggle).toStdString();
     EXPECT_NE(setting(Setting::APPPATH), QStringLiteral("(none)"));

@@ -3,7 +3,6 @@
 #include "AppError.h"
 #include "BrowserView.h"
 #include "Clock.h"
-#include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
 #include "FlagPopup.h"
@@ -18,11 +17,7 @@
 #include <gtest/gtest.h>
 
 // The main window as the tree and its navigation see it: records every call.
-class RecordingMainWindow : public BrowserView,
-                            public DbSessionView,
-                            public DatabaseFileChooser,
-                            public ProgressDisplay,
-                            public CommandStateTarget
+class RecordingMainWindow : public BrowserView, public DbSessionView, public ProgressDisplay, public CommandStateTarget
 {
 public:
     QString statusText() const override { return statuses.isEmpty() ? QString() : statuses.last(); }
@@ -75,8 +70,6 @@ public:
     void clearTreeAndList() override {}
     void mnuConfig_Click(int) override {}
     int16_t showConf() const override { return 1; }
-    // DatabaseFileChooser
-    QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return {}; }
 
     QStringList calls, statuses, progress, checkOrder;
     QMap<QString, bool> states, checks;
@@ -100,11 +93,11 @@ protected:
     {
         {
             Database db;
-            session.DatabasePath = folder.createDatabase(db);
+            session.setDatabasePath(folder.createDatabase(db));
             for (const auto& [name, logonDate] : computers)
                 db.execute("INSERT INTO Net (COMPUTERNAME, \"Logon Date\") VALUES (?, ?)", {name, logonDate});
         }
-        ASSERT_TRUE(session.CheckDatabase(session.DatabasePath));
+        ASSERT_TRUE(session.CheckDatabase(session.databasePath()));
     }
 
     const TreeNode& node(const QString& key, int occurrence = 0) const
@@ -119,6 +112,6 @@ protected:
     ScriptedUi& ui = ScriptedUi::instance();
     TestFolder folder;
     RecordingMainWindow window;
-    DbSession session{window, window, window, window, folder.path()};
+    DbSession session{window, window, window, nullptr, folder.path()};
     TreeNavigation navigation{session, window, window, window};
 };

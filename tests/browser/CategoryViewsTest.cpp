@@ -83,8 +83,8 @@ protected:
     void SetUp() override
     {
         BrowserTest::SetUp();
-        folder.createDatabase(session.DbConnection);
-        session.DbConnection.executeScript(QString::fromUtf8(inventory));
+        openWith({});
+        session.connection().executeScript(QString::fromUtf8(inventory));
     }
 
     // Runs a view the way the node click does: on an emptied list, its errors caught.
@@ -575,7 +575,7 @@ TEST_F(CategoryViewsTest, OfficeOfOneComputerAlwaysNamesTheProduct)
 
 TEST_F(CategoryViewsTest, OverviewShowsEachHalfOnlyWhenItsRowExists)
 {
-    session.DbConnection.execute("INSERT INTO Personal (COMPUTERNAME, Name) VALUES ('GHOST', 'Nobody')");
+    session.connection().execute("INSERT INTO Personal (COMPUTERNAME, Name) VALUES ('GHOST', 'Nobody')");
     show([&] { views.Get_Main(QStringLiteral("PC7 "), 1); });
     EXPECT_EQ(list.count(), 11);
     EXPECT_EQ(list.imageKey(0), QString());
@@ -595,13 +595,13 @@ TEST_F(CategoryViewsTest, OverviewShowsEachHalfOnlyWhenItsRowExists)
 TEST_F(CategoryViewsTest, AnErrorKeepsTheHeadersAndRowsAddedBefore)
 {
     // A second PC row for one computer: the key is already in the list at the second row.
-    session.DbConnection.execute("DROP INDEX PC_Computer");
-    session.DbConnection.execute("INSERT INTO PC (COMPUTERNAME, ConfID, RAM) VALUES ('WS042', 1, 1024)");
+    session.connection().execute("DROP INDEX PC_Computer");
+    session.connection().execute("INSERT INTO PC (COMPUTERNAME, ConfID, RAM) VALUES ('WS042', 1, 1024)");
     EXPECT_EQ(show([&] { views.Get_CPU_All(1); }), QStringLiteral("Error#35602"));
     EXPECT_EQ(list.columnCount(), 25);
     EXPECT_EQ(list.count(), 2); // WS042 and PC7; the failed row was not added
     // A failing query leaves the headers alone.
-    session.DbConnection.execute("DROP TABLE ODBCData");
+    session.connection().execute("DROP TABLE ODBCData");
     EXPECT_NE(show([&] { views.Get_ODB_All(1); }), QString());
     EXPECT_EQ(list.columnCount(), 4);
     EXPECT_EQ(list.count(), 0);
@@ -609,7 +609,9 @@ TEST_F(CategoryViewsTest, AnErrorKeepsTheHeadersAndRowsAddedBefore)
 
 TEST_F(CategoryViewsTest, ComputerListShowsAgeIconsAndMarkerStates)
 {
-    session.LastImportText = QStringLiteral("2024-03-10");
+    session.connection().execute("UPDATE Version SET LastImportDate = '20240310'");
+    session.refreshLastImportText();
+    ASSERT_EQ(session.lastImportText(), QStringLiteral("2024-03-10"));
     TestFolder imports;
     imports.write(QStringLiteral("ws042.pnf"), QByteArray());
     imports.write(QStringLiteral("PC7 .PNF"), QByteArray("Name=Anna\r\n"));
@@ -628,7 +630,7 @@ TEST_F(CategoryViewsTest, ComputerListShowsAgeIconsAndMarkerStates)
     EXPECT_EQ(images, (QStringList{"PC_1", "PC_2", "PC_3", "PC_4", "PC_1", "PC_4"}));
     EXPECT_EQ(column(1), (QStringList{"20240310", "20240309", "20240304", "20240301", "n/a", ""}));
     EXPECT_EQ(column(3), (QStringList{"Marked", "Retrieved", "", "", "", ""}));
-    EXPECT_EQ(session.LastImportText, QStringLiteral("N/A"));
+    EXPECT_EQ(session.lastImportText(), QStringLiteral("N/A"));
     EXPECT_EQ(progress.calls, (QStringList{"max 6", "value 6", "value 0", "status Database Open."}));
 }
 
@@ -637,16 +639,16 @@ TEST_F(CategoryViewsTest, MarkerStateNeverComesFromOutsideTheImportFolder)
     TestFolder root;
     root.write(QStringLiteral("x.PNF"), QByteArray("1"));
     root.write(QStringLiteral("imports/a.PNF"), QByteArray("1"));
-    session.DbConnection.execute("DELETE FROM Net");
+    session.connection().execute("DELETE FROM Net");
     for (const char* name : {"../x", "a*", "a?", "C:x"})
-        session.DbConnection.execute("INSERT INTO Net (COMPUTERNAME) VALUES (?)", {QString::fromLatin1(name)});
+        session.connection().execute("INSERT INTO Net (COMPUTERNAME) VALUES (?)", {QString::fromLatin1(name)});
     settings.hold(Setting::ImportDir, root.path(QStringLiteral("imports")));
     views.DisplayUsers();
     EXPECT_EQ(column(3), (QStringList{"", "", "", ""}));
 
     // No import folder: no lookup at all.
     settings.hold(Setting::ImportDir, QString());
-    session.DbConnection.execute("INSERT INTO Net (COMPUTERNAME) VALUES ('x')");
+    session.connection().execute("INSERT INTO Net (COMPUTERNAME) VALUES ('x')");
     QDir::setCurrent(root.path());
     show([&] { views.DisplayUsers(); });
     EXPECT_EQ(column(3).last(), QString());
@@ -654,8 +656,8 @@ TEST_F(CategoryViewsTest, MarkerStateNeverComesFromOutsideTheImportFolder)
 
 TEST_F(CategoryViewsTest, ComputerListReportsItsOwnErrorsAndKeepsItsRows)
 {
-    session.DbConnection.execute("DROP INDEX Net_COMPUTERNAME");
-    session.DbConnection.execute("INSERT INTO Net (COMPUTERNAME) VALUES ('OLD')");
+    session.connection().execute("DROP INDEX Net_COMPUTERNAME");
+    session.connection().execute("INSERT INTO Net (COMPUTERNAME) VALUES ('OLD')");
     views.DisplayUsers();
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].title, QStringLiteral("Error#35602"));

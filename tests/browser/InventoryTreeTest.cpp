@@ -20,15 +20,17 @@ TEST_F(BrowserTest, FiveComputersWithEveryAgeClass)
 {
     openWith(
         {{"WS1", "20240310"}, {"WS2", QVariant()}, {"WS3", "20240309"}, {"WS4 ", "20240303"}, {"WS5", "20240302"}});
-    session.LastImportText = "2024-03-10";
+    session.connection().execute("UPDATE Version SET LastImportDate = '20240310'");
+    session.refreshLastImportText();
+    ASSERT_EQ(session.lastImportText(), "2024-03-10");
     navigation.OpenQelDatabase();
 
     ASSERT_EQ(window.nodes.size(), 15u + 14u * 5u);
     EXPECT_EQ(navigation.ComputerCount, 5);
-    EXPECT_EQ(session.LastImportText, "n/a");
+    EXPECT_EQ(session.lastImportText(), "n/a");
     EXPECT_EQ(window.statuses.last(), "Database Open.");
     EXPECT_EQ(window.progress, (QStringList{"max 5", "1", "2", "3", "4", "5", "0"}));
-    EXPECT_FALSE(session.DbRecordset.isOpen());
+    EXPECT_FALSE(session.recordset().isOpen());
 
     const QStringList allKeys{"ALL",        "ALL?CPU", "ALL?DEV",       "ALL?DEVDISP", "ALL?DEVMB",
                               "ALL?DEVNET", "ALL?DRV", "ALL?DRVDETAIL", "ALL?IO",      "ALL?MSO",
@@ -89,7 +91,7 @@ TEST_F(BrowserTest, FailedBuildKeepsTheNodesAndReports)
 {
     // A Net table without the logon column fails at the first row.
     openWith({{"WS1", "20240310"}});
-    session.DbConnection.execute("ALTER TABLE Net RENAME COLUMN \"Logon Date\" TO Other");
+    session.connection().execute("ALTER TABLE Net RENAME COLUMN \"Logon Date\" TO Other");
     navigation.OpenQelDatabase();
     EXPECT_EQ(window.nodes.size(), 15u);
     EXPECT_EQ(window.statuses.last(), "Error opening database...");

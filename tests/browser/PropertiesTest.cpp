@@ -64,7 +64,7 @@ protected:
     {
         BrowserTest::SetUp();
         openWith({});
-        session.DbConnection.executeScript(QString::fromUtf8(inventory));
+        session.connection().executeScript(QString::fromUtf8(inventory));
     }
 
     std::unique_ptr<frmProperties> open(const QString& name, int confId)
@@ -183,9 +183,9 @@ TEST_F(PropertiesTest, EachTabIsQueriedOncePerOpening)
     auto window = open("WS042", 1);
     showTab(*window, 1);
     showTab(*window, 3);
-    session.DbConnection.execute("UPDATE PC SET \"CPU API Name\"='New'");
-    session.DbConnection.execute("UPDATE Net SET \"Logon User Name\"='bob'");
-    session.DbConnection.execute(
+    session.connection().execute("UPDATE PC SET \"CPU API Name\"='New'");
+    session.connection().execute("UPDATE Net SET \"Logon User Name\"='bob'");
+    session.connection().execute(
         "INSERT INTO DrivesData (COMPUTERNAME, ConfID, \"Drive Root\") VALUES ('WS042', 1, 'E:')");
     showTab(*window, 0);
     showTab(*window, 1);
@@ -337,7 +337,7 @@ TEST(PropertiesCommand, OpensTheWindowOfTheSelectedNode)
     SelectingConsole console;
     console.navigation.setShowConf(0);
     console.navigation.ComputerCount = 5;
-    console.session.LastImportText = "N/A";
+    console.session.markLastImportUnknown("N/A");
     ListCommands commands(console.workspace);
 
     struct Case

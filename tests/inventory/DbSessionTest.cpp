@@ -2,7 +2,6 @@
 #include "AppError.h"
 #include "Clock.h"
 #include "CraftedDatabases.h"
-#include "DatabaseFileChooser.h"
 #include "DbSessionView.h"
 #include "InventorySchema.h"
 #include "MenuStates.h"
@@ -41,18 +40,6 @@ public:
     int clears = 0;
 };
 
-class ScriptedChooser : public DatabaseFileChooser
-{
-public:
-    QString ShowOpen(const QString& filter, const QString& title, const QString&, const QString&) override
-    {
-        titles << title;
-        filters << filter;
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-    QStringList answers, titles, filters;
-};
-
 class DbSessionTest : public ::testing::Test
 {
 protected:
@@ -76,11 +63,20 @@ protected:
         return path;
     }
 
+    // The titles, or the filters, of the open dialogs shown so far.
+    QStringList openDialogs(QString ScriptedUi::Call::*part = &ScriptedUi::Call::title) const
+    {
+        QStringList shown;
+        for (const ScriptedUi::Call& call : ui.calls())
+            if (call.kind == "open")
+                shown << call.*part;
+        return shown;
+    }
+
     ScriptedUi& ui = ScriptedUi::instance();
     TestFolder folder;
     FakeMainWindow window;
-    ScriptedChooser chooser;
-    DbSession session{window, window, window, chooser, folder.path("prog")};
+    DbSession session{window, window, window, nullptr, folder.path("prog")};
 };
 
 } // namespace
@@ -102,8 +98,8 @@ TEST_P(VersionTest, AcceptsOnlyCompatibleVersions)
     const VersionCase& c = GetParam();
     QString path = database("v.mdb", c.row);
     EXPECT_EQ(session.CheckDatabase(path), c.accepted);
-    EXPECT_EQ(session.DbConnection.isOpen(), c.accepted);
-    EXPECT_FALSE(session.DbRecordset.isOpen());
+    EXPECT_EQ(session.connection().isOpen(), c.accepted);
+    EXPECT_FALSE(session.recordset().isOpen());
     ASSERT_EQ(ui.boxes().size(), c.box ? 1 : 0);
     if (c.box) {
         EXPECT_EQ(ui.boxes()[0].text, "Not a VAND database or database is not a compatible version. This database "
@@ -126,7 +122,7 @@ TEST_F(DbSessionTest, FileThatIsNoDatabaseIsRejectedAndClosed)
 {
     QString text = folder.write("not-a-db.mdb", QByteArray("hello, this is text, not a database file.\n").repeated(20));
     EXPECT_FALSE(session.CheckDatabase(text));
-    EXPECT_FALSE(session.DbConnection.isOpen());
+    EXPECT_FALSE(session.connection().isOpen());
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].title, "Error #26");
     EXPECT_TRUE(ui.boxes()[0].text.startsWith("This is either not a VAND database or it's an incompatible database."
@@ -155,9 +151,9 @@ class DataAgeTest : public DbSessionTest, public ::testing::WithParamInterface<A
 TEST_P(DataAgeTest, ReportsTheAgeOfTheData)
 {
     const AgeCase& c = GetParam();
-    session.DatabasePath = database("age.mdb", {"1.20", "1.20;", c.lastImportDate});
+    session.setDatabasePath(database("age.mdb", {"1.20", "1.20;", c.lastImportDate}));
     EXPECT_TRUE(session.openAndReport());
-    EXPECT_EQ(session.LastImportText, c.lastImportText);
+    EXPECT_EQ(session.lastImportText(), c.lastImportText);
     EXPECT_EQ(window.status(), c.status);
     EXPECT_EQ(ui.beeps(), c.beeps);
     EXPECT_EQ(window.treeBuilds, 1);
@@ -173,10 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DataAgeTest,
 
 TEST_F(DbSessionTest, IncompatibleDatabaseLeavesTheNoDatabaseState)
 {
-    session.DatabasePath = database("old.mdb", {"1.10", "1.10;", QVariant()});
+    session.setDatabasePath(database("old.mdb", {"1.10", "1.10;", QVariant()}));
     EXPECT_FALSE(session.openAndReport());
     EXPECT_EQ(window.status(), "Incompatible database");
-    EXPECT_TRUE(session.DatabasePath.isEmpty());
+    EXPECT_TRUE(session.databasePath().isEmpty());
     EXPECT_FALSE(window.databaseMenus());
     EXPECT_EQ(window.treeBuilds, 0);
 }
@@ -225,7 +221,7 @@ TEST_F(DbSessionTest, NewDatabaseOntoExistingFileAnsweredNoTouchesNothing)
 {
     const QString existing = folder.write("keep.mdb", "precious");
     const QDateTime stamp = QFileInfo(existing).lastModified();
-    chooser.answers << existing;
+    ui.queueFile(existing);
     ui.queueAnswer(Ui::No);
     session.mnuNewDatabase_Click();
     ASSERT_EQ(ui.boxes().size(), 1);
@@ -236,20 +232,20 @@ TEST_F(DbSessionTest, NewDatabaseOntoExistingFileAnsweredNoTouchesNothing)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "precious");
     EXPECT_EQ(QFileInfo(existing).lastModified(), stamp);
-    EXPECT_TRUE(session.DatabasePath.isEmpty());
-    EXPECT_EQ(chooser.titles, QStringList{"Please select a new database name"});
+    EXPECT_TRUE(session.databasePath().isEmpty());
+    EXPECT_EQ(openDialogs(), QStringList{"Please select a new database name"});
 }
 
 TEST_F(DbSessionTest, NewDatabaseOntoTheTemplateIsRefused)
 {
-    chooser.answers << session.templatePath();
+    ui.queueFile(session.templatePath());
     ui.queueAnswer(Ui::Yes);
     session.mnuNewDatabase_Click();
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].title, "Error#75");
     EXPECT_EQ(ui.boxes()[0].flags, 16);
     EXPECT_TRUE(QFileInfo(session.templatePath()).size() > 0);
-    EXPECT_TRUE(session.DatabasePath.isEmpty());
+    EXPECT_TRUE(session.databasePath().isEmpty());
 }
 
 TEST_F(DbSessionTest, NewDatabaseIsAnOwnerWritableCopyWithoutStaleJournal)
@@ -257,15 +253,15 @@ TEST_F(DbSessionTest, NewDatabaseIsAnOwnerWritableCopyWithoutStaleJournal)
     QFile::setPermissions(session.templatePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     const QString target = folder.write("new.mdb", "old contents");
     folder.write("new.mdb-journal", "stale journal");
-    chooser.answers << target;
+    ui.queueFile(target);
     ui.queueAnswer(Ui::Yes);
     session.mnuNewDatabase_Click();
     const QFile::Permissions mode = QFileInfo(target).permissions();
     EXPECT_TRUE(mode.testFlag(QFile::WriteOwner));
     EXPECT_EQ(int(mode & 0x0077), 0); // nothing for group and others
     EXPECT_FALSE(QFileInfo::exists(target + "-journal"));
-    EXPECT_EQ(session.DatabasePath, target);
-    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_EQ(session.databasePath(), target);
+    EXPECT_TRUE(session.connection().isOpen());
     ASSERT_EQ(ui.boxes().size(), 2);
     EXPECT_EQ(ui.boxes()[1].text, "Database '" + target + "' created and opened successfully.");
     EXPECT_EQ(ui.boxes()[1].title, "Created successfully!");
@@ -275,7 +271,7 @@ TEST_F(DbSessionTest, NewDatabaseIsAnOwnerWritableCopyWithoutStaleJournal)
 TEST_F(DbSessionTest, NewDatabaseWithoutTemplateCopiesNothing)
 {
     QFile::remove(session.templatePath());
-    chooser.answers << folder.path("x.mdb");
+    ui.queueFile(folder.path("x.mdb"));
     session.mnuNewDatabase_Click();
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].title, "Template.kdb Not Found");
@@ -291,22 +287,22 @@ TEST_F(DbSessionTest, NewDatabaseWithoutTemplateCopiesNothing)
 TEST_F(DbSessionTest, CloseThenSelectReopens)
 {
     const QString path = database("inv.mdb", {"1.20", "1.20;", "20240310"});
-    session.DatabasePath = path;
+    session.setDatabasePath(path);
     ASSERT_TRUE(session.openAndReport());
     session.mnuCloseDatabase_Click();
     EXPECT_TRUE(window.statuses.contains("Database closed..."));
-    EXPECT_FALSE(session.DbConnection.isOpen());
-    EXPECT_TRUE(session.DatabasePath.isEmpty());
+    EXPECT_FALSE(session.connection().isOpen());
+    EXPECT_TRUE(session.databasePath().isEmpty());
     EXPECT_FALSE(window.databaseMenus());
     EXPECT_EQ(window.clears, 1);
     session.mnuCloseDatabase_Click(); // closing again does nothing harmful
 
-    chooser.answers << path;
+    ui.queueFile(path);
     session.mnuSelectDatabase_Click();
-    EXPECT_EQ(chooser.titles.last(), "Please select a database...");
-    EXPECT_EQ(chooser.filters.last(), "VAND Database (*.mdb)|*.MDB");
+    EXPECT_EQ(openDialogs(), QStringList{"Please select a database..."});
+    EXPECT_EQ(openDialogs(&ScriptedUi::Call::detail), QStringList{"VAND Database (*.mdb)|*.MDB"});
     EXPECT_EQ(window.status(), "Database Open");
-    EXPECT_EQ(session.DatabasePath, path);
+    EXPECT_EQ(session.databasePath(), path);
     EXPECT_EQ(window.treeBuilds, 2);
     EXPECT_TRUE(window.databaseMenus());
     EXPECT_TRUE(ui.boxes().isEmpty());
@@ -319,14 +315,14 @@ TEST_F(DbSessionTest, SelectedUnsoundDatabaseIsRefused)
         SCOPED_TRACE(crafted.title);
         ui.clear();
         window.statuses.clear();
-        chooser.answers << crafted.make(folder, QString::fromLatin1(crafted.title) + ".mdb");
+        ui.queueFile(crafted.make(folder, QString::fromLatin1(crafted.title) + ".mdb"));
         session.mnuSelectDatabase_Click();
         ASSERT_EQ(ui.boxes().size(), 1);
         EXPECT_TRUE(ui.boxes()[0].title.startsWith("Error #"));
         EXPECT_TRUE(ui.boxes()[0].text.contains(QLatin1String(crafted.says))) << ui.boxes()[0].text.toStdString();
         EXPECT_EQ(window.status(), "Not a VAND Database ...");
-        EXPECT_TRUE(session.DatabasePath.isEmpty());
-        EXPECT_FALSE(session.DbConnection.isOpen());
+        EXPECT_TRUE(session.databasePath().isEmpty());
+        EXPECT_FALSE(session.connection().isOpen());
         EXPECT_EQ(window.treeBuilds, 0);
     }
 }
@@ -335,28 +331,38 @@ TEST_F(DbSessionTest, CancelledSelectChangesNothing)
 {
     session.mnuSelectDatabase_Click();
     EXPECT_EQ(window.statuses, (QStringList{"Select VAND Database ...", ""}));
-    EXPECT_TRUE(session.DatabasePath.isEmpty());
+    EXPECT_TRUE(session.databasePath().isEmpty());
     EXPECT_TRUE(window.states.isEmpty());
 }
 
 TEST_F(DbSessionTest, FailedRelinkAfterAnOpenDatabaseLeavesNoDatabaseState)
 {
-    session.DatabasePath = database("inv.mdb", {"1.20", "1.20;", QVariant()});
+    session.setDatabasePath(database("inv.mdb", {"1.20", "1.20;", QVariant()}));
     ASSERT_TRUE(session.openAndReport());
-    session.DatabasePath = database("old.mdb", {"1.10", "1.10;", QVariant()});
+    session.setDatabasePath(database("old.mdb", {"1.10", "1.10;", QVariant()}));
     session.Relink();
     EXPECT_EQ(window.status(), "Not a VAND Database ...");
-    EXPECT_TRUE(session.DatabasePath.isEmpty());
-    EXPECT_FALSE(session.DbConnection.isOpen());
+    EXPECT_TRUE(session.databasePath().isEmpty());
+    EXPECT_FALSE(session.connection().isOpen());
     EXPECT_FALSE(window.databaseMenus());
     EXPECT_EQ(window.clears, 1);
 }
 
+TEST_F(DbSessionTest, RefreshReadsTheDateAnImportWrote)
+{
+    session.refreshLastImportText(); // no database: nothing to read
+    EXPECT_EQ(session.lastImportText(), "n/a");
+    ASSERT_TRUE(session.CheckDatabase(database("inv.mdb", {"1.20", "1.20;", QVariant()})));
+    session.connection().execute("UPDATE Version SET LastImportDate = '20240309'");
+    session.refreshLastImportText();
+    EXPECT_EQ(session.lastImportText(), "2024-03-09");
+}
+
 TEST_F(DbSessionTest, FirstActivationWithoutDatabaseAsks)
 {
-    session.FirstActivate = true;
+    session.openAtNextActivation();
     session.Form_Activate();
-    EXPECT_FALSE(session.FirstActivate);
+    EXPECT_FALSE(session.opensAtNextActivation());
     EXPECT_EQ(window.configClicks, QList<int>{1});
     EXPECT_EQ(window.status(), "No database selected");
     ASSERT_EQ(ui.boxes().size(), 1);
@@ -364,8 +370,8 @@ TEST_F(DbSessionTest, FirstActivationWithoutDatabaseAsks)
     EXPECT_EQ(ui.boxes()[0].flags, 36);
     EXPECT_EQ(ui.boxes()[0].title, "Open Database ?");
     EXPECT_FALSE(window.databaseMenus());
-    EXPECT_TRUE(chooser.titles.isEmpty());
+    EXPECT_TRUE(openDialogs().isEmpty());
 
-    session.Form_Activate(); // only while FirstActivate is set
+    session.Form_Activate(); // only once after each openAtNextActivation
     EXPECT_EQ(ui.boxes().size(), 1);
 }

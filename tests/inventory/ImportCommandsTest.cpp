@@ -2,7 +2,6 @@
 #include "Clock.h"
 #include "CommandStates.h"
 #include "ConsoleSettings.h"
-#include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
 #include "InfoFileBuilder.h"
@@ -30,10 +29,7 @@ const QDateTime kFileTime(QDate(2026, 12, 1), QTime(9, 30, 15));
 
 // The main window as the import commands see it: records status texts and how often the tree was
 // rebuilt.
-class FakeMainWindow : public DbSessionView,
-                       public ProgressDisplay,
-                       public CommandStateTarget,
-                       public DatabaseFileChooser
+class FakeMainWindow : public DbSessionView, public ProgressDisplay, public CommandStateTarget
 {
 public:
     void setCommandEnabled(const QString&, bool) override {}
@@ -46,7 +42,6 @@ public:
     void clearTreeAndList() override {}
     void mnuConfig_Click(int) override {}
     int16_t showConf() const override { return 1; }
-    QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return QString(); }
 
     QStringList texts() const { return statuses; }
     // The files the main window's import showed, in order.
@@ -74,7 +69,7 @@ protected:
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
         folder.write("prog/.keep", "");
         Database db;
-        session.DatabasePath = folder.createDatabase(db);
+        session.setDatabasePath(folder.createDatabase(db));
         db.close();
         ASSERT_TRUE(session.checkAndOpen());
         window.statuses.clear();
@@ -91,11 +86,11 @@ protected:
     void saveImportFolder() { ASSERT_TRUE(settings.save(Setting::ImportDir, folder.path("inf"))); }
     QString currentStamp(const QString& computer)
     {
-        return session.DbConnection.scalar("SELECT INFFileTime FROM Net WHERE COMPUTERNAME = ?", {computer}).toString();
+        return session.connection().scalar("SELECT INFFileTime FROM Net WHERE COMPUTERNAME = ?", {computer}).toString();
     }
     QString currentDateAndStamp(const QString& computer)
     {
-        return session.DbConnection
+        return session.connection()
             .scalar("SELECT INFFileDate || ' ' || INFFileTime FROM Net WHERE COMPUTERNAME = ?", {computer})
             .toString();
     }
@@ -116,7 +111,7 @@ protected:
     TempConfig config;
     TestFolder folder;
     FakeMainWindow window;
-    DbSession session{window, window, window, window, folder.path("prog")};
+    DbSession session{window, window, window, nullptr, folder.path("prog")};
     ListView list;
     QWidget owner;
     ConsoleSettings settings;
@@ -281,7 +276,7 @@ TEST_F(ImportCommandsTest, FilesTheImportPassesOverAreNamedInOneBoxAfterIt)
     ASSERT_TRUE(boxTitles().contains("Files Not Imported")) << boxTitles().join(", ").toStdString();
     EXPECT_EQ(boxTitles().count("Files Not Imported"), 1);
     EXPECT_TRUE(ui.boxes()[boxTitles().indexOf("Files Not Imported")].text.contains("PC3.org"));
-    EXPECT_EQ(session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(), 2);
+    EXPECT_EQ(session.connection().scalar("SELECT COUNT(*) FROM Net").toInt(), 2);
 }
 
 TEST_F(ImportCommandsTest, ListImportTakesEachRunOfEqualTextsOnce)
@@ -386,7 +381,7 @@ class ImportDialogCaption : public ImportCommandsTest, public ::testing::WithPar
 TEST_P(ImportDialogCaption, NamesTheFrameInItsUnit)
 {
     const CaptionCase& c = GetParam();
-    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{c.unit, c.amount}, folder.path("prog"));
+    frmImport dialog(session.connection(), settings, ImportTimeFrame{c.unit, c.amount}, folder.path("prog"));
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
 }
 
@@ -403,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(Units, ImportDialogCaption,
 TEST_F(ImportCommandsTest, DialogOpensAtTheProgramsInformationFolderWithItsControls)
 {
     ASSERT_TRUE(settings.save(Setting::ImportDir, "/elsewhere"));
-    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
+    frmImport dialog(session.connection(), settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     EXPECT_EQ(dialog.findChild<QLineEdit*>("TXTImportDir")->text(), folder.path("prog") + "/INF");
     for (const char* name : {"BTNImport", "BTNBrowse", "btnCancel"})
         EXPECT_NE(dialog.findChild<QPushButton*>(name), nullptr) << name;
@@ -433,7 +428,7 @@ class ImportDialogClose : public ImportCommandsTest, public ::testing::WithParam
 TEST_P(ImportDialogClose, SavesTheFolderUnlessCancelled)
 {
     ASSERT_TRUE(settings.save(Setting::ImportDir, "/saved"));
-    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
+    frmImport dialog(session.connection(), settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     dialog.TXTImportDir->setText("/shown");
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -485,7 +480,7 @@ TEST_F(ImportCommandsTest, DialogImportShowsProgressSavesTheFolderAndRunsTheOpen
     EXPECT_EQ(settings.text(Setting::ImportDir), folder.path("inf"));
     EXPECT_EQ(window.treeBuilds, 1);
     EXPECT_FALSE(ui.busy());
-    EXPECT_EQ(session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(), 1);
+    EXPECT_EQ(session.connection().scalar("SELECT COUNT(*) FROM Net").toInt(), 1);
 }
 
 // The values a bar showed when it was painted whole.
@@ -507,7 +502,7 @@ private:
 
 TEST_F(ImportCommandsTest, DialogBarsShowEachFileAndSectionAtOnce)
 {
-    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
+    frmImport dialog(session.connection(), settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     WholePaints files(dialog.PBImport), sections(dialog.PBImportUser);
@@ -526,7 +521,7 @@ TEST_F(ImportCommandsTest, DialogBarsShowEachFileAndSectionAtOnce)
 TEST_F(ImportCommandsTest, DialogImportOfAFolderWithoutOriginalsClosesWithoutItsSuccessBox)
 {
     folder.write("inf/.keep", "");
-    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
+    frmImport dialog(session.connection(), settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     dialog.TXTImportDir->setText(folder.path("inf"));
     dialog.show();
 
@@ -539,7 +534,7 @@ TEST_F(ImportCommandsTest, DialogImportOfAFolderWithoutOriginalsClosesWithoutIts
 
 TEST_F(ImportCommandsTest, DialogImportWithAnEmptyFolderBoxAsksForOneAndStaysOpen)
 {
-    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
+    frmImport dialog(session.connection(), settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     dialog.TXTImportDir->clear();
     dialog.show();
 
@@ -575,12 +570,12 @@ TEST_F(ImportCommandsTest, FailedDialogImportStaysOpenAndClosingItStillRunsTheOp
     EXPECT_EQ(ui.boxes().last().title, "Import");
     EXPECT_FALSE(ui.busy());
     EXPECT_EQ(window.treeBuilds, 1);
-    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_TRUE(session.connection().isOpen());
 }
 
 TEST_F(ImportCommandsTest, DialogBrowseTakesTheChosenFolderOnly)
 {
-    frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
+    frmImport dialog(session.connection(), settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     const QString start = dialog.TXTImportDir->text();
     dialog.BTNBrowse_Click(); // cancelled
     EXPECT_EQ(dialog.TXTImportDir->text(), start);
@@ -599,7 +594,7 @@ TEST_F(ImportCommandsTest, DialogThatCannotSaveTheFolderSaysWhy)
     const QByteArray old = qgetenv("VANDADMIN_CONFIG_DIR");
     qputenv("VANDADMIN_CONFIG_DIR", folder.path("blocked/config").toUtf8());
     {
-        frmImport dialog(session.DbConnection, settings, ImportTimeFrame{0, 0}, folder.path("prog"));
+        frmImport dialog(session.connection(), settings, ImportTimeFrame{0, 0}, folder.path("prog"));
         dialog.TXTImportDir->setText("/shown");
         dialog.show();
         dialog.close();

@@ -60,7 +60,7 @@ protected:
             fixture.insert("DrivesData", drive, {{"PC1", 1, root, "fixed DRIVE", 1e10}});
         }
         fixture.insert("DrivesData", drive, {{"PC1", 1, "N:\\", "Network drive", 5e10}});
-        session.DbConnection.open(fixture.path);
+        ASSERT_TRUE(session.CheckDatabase(fixture.path));
     }
     void TearDown() override { delete findWindow(); }
 
@@ -99,7 +99,7 @@ protected:
     ScriptedUi& ui = ScriptedUi::instance();
     ReportFixture fixture;
     RecordingMainWindow main;
-    DbSession session{main, main, main, main, fixture.folder.path()};
+    DbSession session{main, main, main, nullptr, fixture.folder.path()};
     TreeNavigation navigation{session, main, main, main};
     ConsoleSettings settings;
     Workspace workspace{session, navigation, main, main, main, nullptr, settings};

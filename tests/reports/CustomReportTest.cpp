@@ -169,7 +169,7 @@ protected:
     void SetUp() override
     {
         ui.clear();
-        session.DbConnection.open(fixture.path);
+        ASSERT_TRUE(session.CheckDatabase(fixture.path));
     }
     void TearDown() override { frmAllReports::UnloadAll(); }
     static frmAllReports* reportWindow()
@@ -194,7 +194,7 @@ protected:
     ReportFixture fixture;
     TestFolder program;
     RecordingMainWindow main;
-    DbSession session{main, main, main, main, fixture.folder.path()};
+    DbSession session{main, main, main, nullptr, fixture.folder.path()};
     ReportPrinting printing{std::make_unique<FakePrinters>()};
 };
 
@@ -206,7 +206,7 @@ TEST_F(CustomReportsDialogTest, EachFailingStepHasItsMessage)
     program.write("nosettings.RNI", "x");
     program.write("bad.RPT", "x");
     program.write("bad.RNI", "|Name=A|SQL=SELECT 1|");
-    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    frmCustomReports dialog(session.connection(), printing, program.path());
     EXPECT_EQ(dialog.windowTitle(), "Custom Reports Available");
     QFile::remove(program.path("gone.RPT"));
     QFile::remove(program.path("nosettings.RNI"));
@@ -229,7 +229,7 @@ TEST_F(CustomReportsDialogTest, ARefusedQueryIsExplainedAndChangesNothing)
 {
     program.write("wipe.RPT", "VANDREPORT 1\n");
     program.write("wipe.RNI", "|Name=Wipe|GroupTree=0|SQL=DELETE FROM Net|");
-    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    frmCustomReports dialog(session.connection(), printing, program.path());
     choose(dialog, "wipe.RPT");
     reportWindow();
     ASSERT_EQ(ui.boxes().size(), 1);
@@ -243,7 +243,7 @@ TEST_F(CustomReportsDialogTest, AnOldBinaryReportFileShowsItsRowsAsAPlainTableWi
 {
     program.write("old.RPT", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0binary", 16));
     program.write("old.RNI", "|Name=Old one|GroupTree=1|SQL=SELECT COMPUTERNAME, [Logon User Name] FROM Net|");
-    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    frmCustomReports dialog(session.connection(), printing, program.path());
     choose(dialog, "old.RPT");
     frmAllReports* window = reportWindow();
     ASSERT_TRUE(window);
@@ -270,7 +270,7 @@ TEST_F(CustomReportsDialogTest, TheGroupTreeShowsOnlyWithGroupsToList)
         SCOPED_TRACE(c.report);
         program.write("tree.RPT", c.report);
         program.write("tree.RNI", "|Name=Tree|GroupTree=1|SQL=SELECT COMPUTERNAME, [Logon User Name] FROM Net|");
-        frmCustomReports dialog(session.DbConnection, printing, program.path());
+        frmCustomReports dialog(session.connection(), printing, program.path());
         choose(dialog, "tree.RPT");
         frmAllReports* window = reportWindow();
         ASSERT_TRUE(window);
@@ -284,7 +284,7 @@ TEST_F(CustomReportsDialogTest, TheShippedExampleRendersToPdf)
     const QString shipped = QCoreApplication::applicationDirPath();
     for (const char* name : {"MemoryByCPU.RPT", "MemoryByCPU.RNI"})
         ASSERT_TRUE(QFile::copy(shipped + "/" + name, program.path(name))) << name;
-    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    frmCustomReports dialog(session.connection(), printing, program.path());
     choose(dialog, "MemoryByCPU.RPT");
     frmAllReports* window = reportWindow();
     ASSERT_TRUE(window);
@@ -311,7 +311,7 @@ TEST_F(CustomReportsDialogTest, EscOnTheWaitWindowStopsAQueryWithoutEnd)
 {
     program.write("endless.RPT", "VANDREPORT 1\n");
     program.write("endless.RNI", QByteArray("|Name=Endless|GroupTree=0|SQL=") + kEndlessCount + "|");
-    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    frmCustomReports dialog(session.connection(), printing, program.path());
     EscOnWaitWindow person;
     choose(dialog, "endless.RPT");
     EXPECT_FALSE(reportWindow());
@@ -333,7 +333,7 @@ TEST_F(CustomReportsDialogTest, AQueryOfRowsWithoutEndStopsAtTheCap)
     program.write("rows.RPT", "VANDREPORT 1\n");
     program.write("rows.RNI", "|Name=Rows|GroupTree=0|SQL=WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM "
                               "c) SELECT x AS COMPUTERNAME, hex(zeroblob(500)) AS Filler FROM c|");
-    frmCustomReports dialog(session.DbConnection, printing, program.path());
+    frmCustomReports dialog(session.connection(), printing, program.path());
     choose(dialog, "rows.RPT");
     EXPECT_FALSE(reportWindow());
     ASSERT_EQ(ui.boxes().size(), 1);

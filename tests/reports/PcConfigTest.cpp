@@ -27,7 +27,7 @@ protected:
         ui.clear();
         fixture.insert("Input", {"COMPUTERNAME", "ConfID", "Keyboard Name", "Mouse Name"},
                        {{"PC1", 0, "Keys 0", "Mouse 0"}, {"pc1", 1, "Keys 1", "Mouse 1"}});
-        session.DbConnection.open(fixture.path);
+        ASSERT_TRUE(session.CheckDatabase(fixture.path));
     }
     void TearDown() override { delete findWindow(); }
 
@@ -49,7 +49,7 @@ protected:
     ScriptedUi& ui = ScriptedUi::instance();
     ReportFixture fixture;
     RecordingMainWindow main;
-    DbSession session{main, main, main, main, fixture.folder.path()};
+    DbSession session{main, main, main, nullptr, fixture.folder.path()};
     TreeNavigation navigation{session, main, main, main};
     ConsoleSettings settings;
     Workspace workspace{session, navigation, main, main, main, nullptr, settings};
@@ -140,7 +140,7 @@ protected:
         printing.printer().setOutputFormat(QPrinter::PdfFormat);
         printing.printer().setOutputFileName(fixture.folder.path("printed.pdf"));
         printing.printer().setPageSize(QPageSize(QPageSize::A4));
-        auto* window = new frmCRPPC(session.DbConnection, printing);
+        auto* window = new frmCRPPC(session.connection(), printing);
         window->ConfID = 1;
         window->show();
         return window;

@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         ui.clear();
-        session.DbConnection.open(fixture.path);
+        ASSERT_TRUE(session.CheckDatabase(fixture.path));
     }
     void TearDown() override
     {
@@ -75,7 +75,7 @@ protected:
     ScriptedUi& ui = ScriptedUi::instance();
     ReportFixture fixture;
     RecordingMainWindow main;
-    DbSession session{main, main, main, main, fixture.folder.path()};
+    DbSession session{main, main, main, nullptr, fixture.folder.path()};
     TreeNavigation navigation{session, main, main, main};
     ConsoleSettings settings;
     Workspace workspace{session, navigation, main, main, main, nullptr, settings};
@@ -318,7 +318,7 @@ class PrintTest : public ViewerTest
 protected:
     frmAllReports* open()
     {
-        auto* window = new frmAllReports(session.DbConnection, printing);
+        auto* window = new frmAllReports(session.connection(), printing);
         window->Report = std::make_shared<ReportObject>(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition);
         window->QueryString = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::Uninstall), 1);
         window->QueryOrder = ReportCatalogue::entry(ReportCatalogue::Uninstall).order;

@@ -3,7 +3,6 @@
 #include "BrowserView.h"
 #include "CommandStates.h"
 #include "ConsoleSettings.h"
-#include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
 #include "ProgressDisplay.h"
@@ -15,14 +14,10 @@
 
 // A console without its main window, for the command objects: records the status texts (which
 // tell each re-link of the database: "Checking VAND Database ...").
-class FakeConsole : public DbSessionView,
-                    public BrowserView,
-                    public ProgressDisplay,
-                    public CommandStateTarget,
-                    public DatabaseFileChooser
+class FakeConsole : public DbSessionView, public BrowserView, public ProgressDisplay, public CommandStateTarget
 {
 public:
-    FakeConsole() : session(*this, *this, *this, *this, QString()), navigation(session, *this, *this, *this) {}
+    FakeConsole() : session(*this, *this, *this, nullptr, QString()), navigation(session, *this, *this, *this) {}
 
     int relinks() const { return static_cast<int>(statusTexts.count(QStringLiteral("Checking VAND Database ..."))); }
 
@@ -51,7 +46,6 @@ public:
     void Get_Main(const QString&, int) override {}
     void Get_All(const QString&, int) override {}
     void Get_One(const QString&, const QString&, int) override {}
-    QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return QString(); }
 
     QStringList statusTexts;
     const std::vector<TreeNode> noNodes; // a console without a tree

@@ -121,7 +121,7 @@ TEST_F(ComputerRemovalTest, RemoveAllTakesEveryInformationFileInAnyCase)
 TEST_F(ComputerRemovalTest, AComputerNamedAllIsOneComputer)
 {
     Database db;
-    db.open(session.DatabasePath);
+    db.open(session.databasePath());
     db.execute("INSERT INTO Net (COMPUTERNAME) VALUES ('ALL')");
     view.selectComputer("ALL");
     ui.queueAnswer(Ui::Yes);

@@ -48,7 +48,7 @@ TEST_F(DatabaseBackupTest, BackupAndRestoreRoundTrip)
                                              "Backup done successfully", "Opening Database ... Please wait"}));
     EXPECT_EQ(ui.calls().first().title, "Please enter backup filename");
     EXPECT_EQ(ui.calls().first().detail, "Backup File (*.zbk)|*.zbk");
-    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_TRUE(session.connection().isOpen());
     EXPECT_EQ(treeRebuilds, 1);
     EXPECT_TRUE(console.states.value("mnuBackup"));
     EXPECT_TRUE(console.states.value("mnuRestore"));
@@ -57,7 +57,7 @@ TEST_F(DatabaseBackupTest, BackupAndRestoreRoundTrip)
     ASSERT_FALSE(console.duringWork.isEmpty());
     EXPECT_EQ(console.duringWork.last(), "0 0 0"); // no database command while the file is archived
 
-    session.DbConnection.execute("DELETE FROM Net WHERE COMPUTERNAME = 'PC2'");
+    session.connection().execute("DELETE FROM Net WHERE COMPUTERNAME = 'PC2'");
     ui.clear();
     console.statuses.clear();
     console.duringWork.clear();
@@ -73,8 +73,8 @@ TEST_F(DatabaseBackupTest, BackupAndRestoreRoundTrip)
     EXPECT_EQ(console.statuses,
               (QStringList{"Enter a backup filename name ...", "", "Restore in progress ...",
                            "Restore done successfully", "Opening Database ... Please wait", "Database Open"}));
-    EXPECT_EQ(session.DatabasePath, live);
-    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_EQ(session.databasePath(), live);
+    EXPECT_TRUE(session.connection().isOpen());
     EXPECT_EQ(console.duringWork.last(), "0 0 0");
     EXPECT_TRUE(console.states.value("mnuRestore"));
     EXPECT_EQ(QFileInfo(live).permissions() & 0x0077, 0);
@@ -87,7 +87,7 @@ TEST_F(DatabaseBackupTest, CancelledDialogsChangeNothing)
         console.statuses.clear();
         restoring ? tools.restore() : tools.backup();
         EXPECT_EQ(console.statuses, (QStringList{"Enter a backup filename name ...", ""})) << restoring;
-        EXPECT_TRUE(session.DbConnection.isOpen()) << restoring;
+        EXPECT_TRUE(session.connection().isOpen()) << restoring;
         EXPECT_EQ(console.clears, 0) << restoring;
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"live.mdb"});
@@ -102,7 +102,7 @@ TEST_F(DatabaseBackupTest, OldBackupStaysUntilTheNewOneIsComplete)
     EXPECT_EQ(boxTitles(), QStringList{"Replace?"});
     EXPECT_EQ(ui.boxes()[0].text, "Replace this backup file?");
     EXPECT_EQ(ui.boxes()[0].flags, Ui::YesNo + Ui::Critical + Ui::DefaultButton2);
-    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_TRUE(session.connection().isOpen());
     EXPECT_EQ(console.clears, 0);
 
     // Yes, and the database file is gone when the archive is written: the old backup is all there is.
@@ -118,7 +118,7 @@ TEST_F(DatabaseBackupTest, OldBackupStaysUntilTheNewOneIsComplete)
     EXPECT_EQ(ui.boxes()[1].flags, Ui::Critical);
     EXPECT_EQ(ui.boxes()[1].title, "Backup Failed");
     EXPECT_EQ(console.statuses.last(), "Not a VAND Database ...");
-    EXPECT_TRUE(session.DatabasePath.isEmpty());
+    EXPECT_TRUE(session.databasePath().isEmpty());
     EXPECT_FALSE(console.states.value("mnuBackup", true));
     EXPECT_TRUE(console.states.value("mnuRestore"));
 }
@@ -132,7 +132,7 @@ TEST_F(DatabaseBackupTest, BackupOverTheDatabaseItselfIsRefused)
 
     EXPECT_EQ(boxTitles(), (QStringList{"Replace?", "Backup Failed"}));
     EXPECT_EQ(readAll(live), before);
-    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_TRUE(session.connection().isOpen());
     EXPECT_EQ(treeRebuilds, 1);
 }
 
@@ -164,8 +164,8 @@ TEST_P(UnusableArchiveTest, LeavesTheLiveDatabaseAndReopensIt)
     EXPECT_TRUE(ui.boxes()[0].text.startsWith(c.firstBoxStart)) << ui.boxes()[0].text.toStdString();
     EXPECT_FALSE(console.statuses.contains("Restore done successfully"));
     EXPECT_EQ(console.statuses.last(), "Database Open");
-    EXPECT_EQ(session.DatabasePath, live);
-    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_EQ(session.databasePath(), live);
+    EXPECT_TRUE(session.connection().isOpen());
     EXPECT_TRUE(console.states.value("mnuBackup"));
     EXPECT_TRUE(console.states.value("mnuRestore"));
     expectNothingLeftInDataFolder();
@@ -208,7 +208,7 @@ TEST_F(DatabaseBackupTest, UnsoundDatabaseIsRefusedAndTheLiveOneStays)
         EXPECT_EQ(ui.boxes()[1].text, "Restore failed. The backup file holds no compatible VAND database.");
         EXPECT_EQ(readAll(live), before);
         EXPECT_EQ(console.statuses.last(), "Database Open");
-        EXPECT_TRUE(session.DbConnection.isOpen());
+        EXPECT_TRUE(session.connection().isOpen());
         expectNothingLeftInDataFolder();
     }
 }
@@ -249,7 +249,7 @@ TEST_F(DatabaseBackupTest, RestoreLeavesFreeSpaceAndSaysWhenThereIsTooLittle)
         ASSERT_EQ(boxTitles(), QStringList{"Restore Failed"});
         EXPECT_EQ(ui.boxes()[0].text, "Restore failed. There is not enough free space in " + folder.path("data") + ".");
         EXPECT_EQ(readAll(live), before);
-        EXPECT_TRUE(session.DbConnection.isOpen());
+        EXPECT_TRUE(session.connection().isOpen());
         expectNothingLeftInDataFolder();
     }
 
@@ -265,7 +265,7 @@ TEST_F(DatabaseBackupTest, RestoreLeavesFreeSpaceAndSaysWhenThereIsTooLittle)
     EXPECT_EQ(ui.boxes()[0].text, "Restore failed. There is not enough free space in " + folder.path("chosen") + ".");
     EXPECT_EQ(QDir(folder.path("chosen")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{});
-    EXPECT_TRUE(session.DatabasePath.isEmpty());
+    EXPECT_TRUE(session.databasePath().isEmpty());
 }
 
 TEST_F(DatabaseBackupTest, RestoreFoldersLeftByAKillAreRemovedAtTheNextStart)
@@ -298,7 +298,7 @@ TEST_F(DatabaseBackupTest, FailedCopyLeavesTheOldDataIntact)
     ASSERT_EQ(boxTitles(), (QStringList{"Overwrite?", "Restore Failed"}));
     EXPECT_EQ(ui.boxes()[1].text, "Restore failed. Please check the VAND database and make sure nobody has got the "
                                   "file open at this time.");
-    EXPECT_TRUE(session.DbConnection.isOpen());
+    EXPECT_TRUE(session.connection().isOpen());
     expectNothingLeftInDataFolder();
 }
 
@@ -326,8 +326,8 @@ TEST_F(DatabaseBackupTest, RestoreWithoutOpenDatabaseGoesIntoTheChosenFolder)
     EXPECT_EQ(ui.calls()[1].title, "Please select Restore Directory");
     EXPECT_EQ(ui.calls()[1].detail, folder.path("program"));
     EXPECT_TRUE(ui.boxes().isEmpty());
-    EXPECT_EQ(session.DatabasePath, folder.path("restored/demo.MDB"));
-    EXPECT_EQ(computersIn(session.DatabasePath), QStringList{"OTHER"});
+    EXPECT_EQ(session.databasePath(), folder.path("restored/demo.MDB"));
+    EXPECT_EQ(computersIn(session.databasePath()), QStringList{"OTHER"});
     EXPECT_EQ(console.statuses.last(), "Your data is  2 day(s) old.");
     EXPECT_EQ(ui.beeps(), 1);
 
@@ -340,8 +340,8 @@ TEST_F(DatabaseBackupTest, RestoreWithoutOpenDatabaseGoesIntoTheChosenFolder)
     ui.queueAnswer(Ui::Yes);
     tools.restore();
     EXPECT_EQ(boxTitles(), (QStringList{"Overwrite?", "Restore Failed"}));
-    EXPECT_TRUE(session.DatabasePath.isEmpty());
-    EXPECT_FALSE(session.DbConnection.isOpen());
+    EXPECT_TRUE(session.databasePath().isEmpty());
+    EXPECT_FALSE(session.connection().isOpen());
     EXPECT_FALSE(console.states.value("mnuBackup", true));
     EXPECT_TRUE(QFileInfo(folder.path("blocked/demo.MDB/inside")).isDir());
 }

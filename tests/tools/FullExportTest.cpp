@@ -223,7 +223,7 @@ TEST_F(FullExportTest, TheShownConfigurationChoosesSectionsThreeToFifteen)
 
 TEST_F(FullExportTest, AFailedSectionIsReportedAtTheEnd)
 {
-    session.DbConnection.execute("DROP TABLE ODBCData");
+    session.connection().execute("DROP TABLE ODBCData");
     view.selectRoot();
     const QByteArray file = exportTo(true, "out.csv");
     ASSERT_EQ(boxTitles().size(), 2);
@@ -326,13 +326,13 @@ TEST_F(FullExportTest, WithoutASelectedNodeNothingHappensSilently)
 
 TEST_F(FullExportTest, AnEmptyDatabaseGivesFifteenBareSections)
 {
-    session.DbConnection.executeScript("DELETE FROM Net; DELETE FROM Personal; DELETE FROM PC; DELETE FROM DeviceData;"
+    session.connection().executeScript("DELETE FROM Net; DELETE FROM Personal; DELETE FROM PC; DELETE FROM DeviceData;"
                                        "DELETE FROM DeviceNetwork; DELETE FROM UninstallData;");
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     QStringList failed;
     ASSERT_TRUE(
-        FullExport::writeSections(session.DbConnection, FullExport::Form::Text, ComputerTarget::all(), 1, out, failed));
+        FullExport::writeSections(session.connection(), FullExport::Form::Text, ComputerTarget::all(), 1, out, failed));
     EXPECT_TRUE(failed.isEmpty());
     const QList<QByteArray> lines = out.data().split('\n');
     EXPECT_EQ(lines.size(), 15 * 4 + 1);

@@ -88,7 +88,7 @@ protected:
         names.sort();
         return names;
     }
-    QStringList computers() { return computersIn(session.DatabasePath); }
+    QStringList computers() { return computersIn(session.databasePath()); }
 
     MachineView view;
     TreeNavigation navigation{session, view, console, console};

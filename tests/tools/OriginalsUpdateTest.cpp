@@ -43,7 +43,7 @@ protected:
     {
         return QDir(importDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
-    int netRows() { return session.DbConnection.scalar("SELECT COUNT(*) FROM Net").toInt(); }
+    int netRows() { return session.connection().scalar("SELECT COUNT(*) FROM Net").toInt(); }
 
     int imports = 0;
     int optionDialogs = 0;

@@ -302,7 +302,7 @@ TEST_F(PingTest, RunListsEveryDistinctAddressOnce)
     EXPECT_EQ(log.addresses, (QStringList{"127.0.0.1", "127.0.0.3", "127.0.0.2"}));
     EXPECT_EQ(statusOf(window), "Done");
     EXPECT_TRUE(button(window, "btnRefresh")->isEnabled());
-    EXPECT_FALSE(session.DbRecordset.isOpen());
+    EXPECT_FALSE(session.recordset().isOpen());
     EXPECT_EQ(log.live, 0);
 
     // Esc presses Refresh, which runs the list again; the window stays.
@@ -359,7 +359,7 @@ TEST_F(PingTest, CloseStopsARunAtOnce)
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.isRunning());
     EXPECT_EQ(log.live, 0); // the echo in flight is released
-    EXPECT_FALSE(session.DbRecordset.isOpen());
+    EXPECT_FALSE(session.recordset().isOpen());
     QTest::qWait(50);
     EXPECT_EQ(log.addresses.size(), 1);
     EXPECT_TRUE(lines(window).isEmpty());

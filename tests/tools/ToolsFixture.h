@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "CommandStates.h"
 #include "Database.h"
-#include "DatabaseFileChooser.h"
 #include "DbSession.h"
 #include "DbSessionView.h"
 #include "ProgressDisplay.h"
@@ -18,7 +17,7 @@
 #include <gtest/gtest.h>
 
 // The main window as the tools see it: records status texts, progress, menu states and tree builds.
-class ToolsConsole : public DbSessionView, public DatabaseFileChooser, public ProgressDisplay, public CommandStateTarget
+class ToolsConsole : public DbSessionView, public ProgressDisplay, public CommandStateTarget
 {
 public:
     void setCommandEnabled(const QString& item, bool enabled) override { states[item] = enabled; }
@@ -44,7 +43,6 @@ public:
     void clearTreeAndList() override { ++clears; }
     void mnuConfig_Click(int) override {}
     int16_t showConf() const override { return 1; }
-    QString ShowOpen(const QString&, const QString&, const QString&, const QString&) override { return {}; }
 
     QStringList statuses;
     std::function<void(const QString&)> statusShown; // a test's hook into the command's steps
@@ -83,8 +81,8 @@ protected:
     // Opens `path` as the console's database.
     void open(const QString& path)
     {
-        session.DatabasePath = path;
-        ASSERT_TRUE(session.CheckDatabase(session.DatabasePath));
+        session.setDatabasePath(path);
+        ASSERT_TRUE(session.CheckDatabase(session.databasePath()));
         ui.clear();
     }
     QStringList computersIn(const QString& path)
@@ -113,7 +111,7 @@ protected:
     ScriptedUi& ui = ScriptedUi::instance();
     TestFolder folder;
     ToolsConsole console;
-    DbSession session{console, console, console, console, folder.path("program")};
+    DbSession session{console, console, console, nullptr, folder.path("program")};
     int treeRebuilds = 0;
     ConsoleSettings settings;
     ToolContext context{session, settings, console, console, [this] { ++treeRebuilds; }, nullptr, folder.path("data")};

@@ -36,8 +36,8 @@ run)
     ;;
 test)
     # zip, unzip: the archive tests check both ways with them; poppler-utils: pdftotext reads the
-    # reports' PDF output back.
-    install_missing "${packages[@]}" clang-14 libclang-rt-14-dev zip unzip poppler-utils
+    # reports' PDF output back; clang-format: a test checks that every source is formatted.
+    install_missing "${packages[@]}" clang-14 libclang-rt-14-dev zip unzip poppler-utils clang-format
     configure_and_build build -DVAND_TESTS=ON
     # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
     # Test discovery runs the programs during the build, so the options apply there too.

@@ -5,7 +5,7 @@
 // Where the tree, the splitter grip and the list go, in twips of the main window's central area.
 struct PaneLayout
 {
-    static constexpr double MinPane = 1500;  // neither pane gets narrower than this
+    static constexpr double MinPane = 1500;   // neither pane gets narrower than this
     static constexpr double MinDragBar = 500; // the drag bar stops this far from either edge
     static constexpr double GripWidth = 195;
     static constexpr double Gap = 40; // between tree and list, where the grip shows

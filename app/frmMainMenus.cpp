@@ -263,8 +263,8 @@ struct Button
 {
     const char* key; // nullptr: a separator
     const char* tip;
-    int image; // 1-based into the toolbar pictures
-    int group; // buttons of one group release each other; 0 none
+    int image;        // 1-based into the toolbar pictures
+    int group;        // buttons of one group release each other; 0 none
     const char* item; // the menu item whose handler the button runs, as runCommand names it
 };
 

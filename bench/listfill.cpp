@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     const qint64 shown = timer.elapsed();
     list.sortByColumn(0, Qt::DescendingOrder);
     const qint64 sorted = timer.elapsed();
-    std::printf("rows %d: fill %lld ms, first paint %lld ms, sort %lld ms\n", list.count(), filled,
-                shown - filled, sorted - shown);
+    std::printf("rows %d: fill %lld ms, first paint %lld ms, sort %lld ms\n", list.count(), filled, shown - filled,
+                sorted - shown);
     return 0;
 }

@@ -15,8 +15,8 @@ struct TreeNode
 {
     QString key; // the node key: "MAIN", "ALL", "ALL?CPU", name + "?MAIN", name + "?CPU" ...
     QString text;
-    QString imageKey;  // key of the tree's image list
-    int parent = -1; // index of the parent node in the build order; -1 for the root
+    QString imageKey; // key of the tree's image list
+    int parent = -1;  // index of the parent node in the build order; -1 for the root
     bool expanded = false;
 
     NodeKind kind = NodeKind::Root;

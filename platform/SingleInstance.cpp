@@ -17,7 +17,9 @@ namespace {
 // Whether `path` is a real folder (not a link) of this user that nobody else may enter.
 bool isPrivateFolder(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
            info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
@@ -36,7 +38,8 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultName()
 {
-    const QByteArray key = (canonical(paths::configFolder()) + QLatin1Char('\n') + canonical(paths::dataFolder())).toUtf8();
+    const QByteArray key =
+        (canonical(paths::configFolder()) + QLatin1Char('\n') + canonical(paths::dataFolder())).toUtf8();
     return QStringLiteral("vandadmin-") +
            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
 }

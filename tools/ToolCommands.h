@@ -4,8 +4,8 @@
 #include "DatabaseBackup.h"
 #include "FullExport.h"
 #include "OriginalsUpdate.h"
-#include "PingCommands.h"
 #include "PersonalMarkers.h"
+#include "PingCommands.h"
 #include "ToolContext.h"
 
 #include <functional>

@@ -21,17 +21,17 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QTimer>
 #include <QLockFile>
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <QTimer>
 #include <QUuid>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,7 +247,8 @@ TEST_F(StartupTest, AnUnusableTemplateIsToldOnceAndStartUpEndsCleanly)
              file.write(QByteArray(4096, 'x'));
          },
          "is not an inventory database"},
-        {"newer", [](const QString& path) {
+        {"newer",
+         [](const QString& path) {
              Database db;
              db.open(path);
              db.execute("UPDATE Version SET VersionNumber = '9.99', Compatibility = '9.99;'");
@@ -338,7 +339,8 @@ namespace {
 class ScopedEnv
 {
 public:
-    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, value);
     }
@@ -388,8 +390,8 @@ TEST_F(StartupTest, ARuntimeFolderThatIsNotPrivateIsNeverUsed)
 {
     const QString shared = folder.path("shared");
     ASSERT_TRUE(QDir().mkpath(shared));
-    QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                      QFile::ExeOther);
+    QFile::setPermissions(shared,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     ScopedEnv runtime("XDG_RUNTIME_DIR", shared.toUtf8());
     // The fallback's place holds a regular file, which root cannot turn into a folder either.
     folder.write(QStringLiteral("tmp/vandadmin-%1").arg(::geteuid()), "not a folder");

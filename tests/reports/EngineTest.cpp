@@ -34,6 +34,19 @@ std::shared_ptr<const ReportDefinition> listDefinition(const QString& groupField
     return std::make_shared<const ReportDefinition>(d);
 }
 
+// The listing with a "Drives" subreport of each computer's drive roots.
+std::shared_ptr<const ReportDefinition> listWithDrives()
+{
+    ReportDefinition sub;
+    sub.name = "SubDrives";
+    sub.title = "Drives";
+    sub.fields = {{"COMPUTERNAME"}, {"Drive Root"}};
+    sub.columns = {{"Drive Root", "Root", 1}};
+    ReportDefinition main = *listDefinition();
+    main.subreports = {{"SubDrives", std::make_shared<const ReportDefinition>(sub), "COMPUTERNAME"}};
+    return std::make_shared<const ReportDefinition>(main);
+}
+
 // Rows "PCnnn" / "Program g" in groups of `perGroup`, listed out of group order.
 ReportRows listRows(int count, int groups)
 {
@@ -137,14 +150,7 @@ TEST_F(EngineTest, FormatHookStartsEveryLineFromTheDefaults)
 
 TEST_F(EngineTest, SubreportRowsFollowTheirComputer)
 {
-    ReportDefinition sub;
-    sub.name = "SubDrives";
-    sub.title = "Drives";
-    sub.fields = {{"COMPUTERNAME"}, {"Drive Root"}};
-    sub.columns = {{"Drive Root", "Root", 1}};
-    ReportDefinition main = *listDefinition();
-    main.subreports = {{"SubDrives", std::make_shared<const ReportDefinition>(sub), "COMPUTERNAME"}};
-    ReportObject report(std::make_shared<const ReportDefinition>(main));
+    ReportObject report(listWithDrives());
 
     ReportRows mainRows({"COMPUTERNAME", "Program Name"});
     mainRows.appendRow({"PC1", "one"});
@@ -322,14 +328,7 @@ TEST_F(EngineTest, APageGoingOnWithAGroupOrAComputersBlockNamesIt)
     }
     {
         SCOPED_TRACE("block");
-        ReportDefinition sub;
-        sub.name = "SubDrives";
-        sub.title = "Drives";
-        sub.fields = {{"COMPUTERNAME"}, {"Drive Root"}};
-        sub.columns = {{"Drive Root", "Root", 1}};
-        ReportDefinition main = *listDefinition();
-        main.subreports = {{"SubDrives", std::make_shared<const ReportDefinition>(sub), "COMPUTERNAME"}};
-        ReportObject report(std::make_shared<const ReportDefinition>(main));
+        ReportObject report(listWithDrives());
         ReportRows mainRows({"COMPUTERNAME", "Program Name"});
         mainRows.appendRow({"PC1", "one"});
         mainRows.appendRow({"PC2", "two"});

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -25,27 +24,57 @@ bool isAscii(QByteArrayView text)
     return true;
 }
 
-// Whether the `size` bytes at `at` are ASCII without a double quote: such a value goes into the file
-// as it is. Eight bytes at a time: a byte of 0x80 or more has its high bit set, and a quote becomes a
-// zero byte after the XOR, which the subtraction turns into a set high bit. The last word is read
-// whole and masked to the value, so eight bytes past it must be readable.
-bool isPlainCsv(const char* at, size_t size)
+// Plain CSV text is ASCII without a double quote: it goes into the file as it is. A word of text is
+// plain when no byte has its high bit set (0x80 or more) and none is a quote, which the XOR turns
+// into a zero byte and the subtraction into a set high bit.
+template <typename Word> bool isPlainWord(Word word)
 {
-    static_assert(std::endian::native == std::endian::little, "the mask keeps the low bytes");
-    constexpr uint64_t ones = 0x0101010101010101u;
-    constexpr uint64_t quotes = 0x2222222222222222u;
-    constexpr uint64_t highBits = 0x8080808080808080u;
-    uint64_t found = 0;
-    for (;; at += 8, size -= 8) {
-        uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        if (size < 8)
-            word &= (uint64_t(1) << (8 * size)) - 1; // the masked bytes are zeros: no quote, no high bit
-        const uint64_t noQuotes = word ^ quotes;
-        found |= word | ((noQuotes - ones) & ~noQuotes);
-        if (size <= 8)
-            return (found & highBits) == 0;
+    constexpr Word ones = Word(0x0101010101010101u);
+    const Word noQuotes = word ^ Word(0x2222222222222222u);
+    return ((word | ((noQuotes - ones) & ~noQuotes)) & Word(0x8080808080808080u)) == 0;
+}
+
+template <typename Word> Word load(const char* at)
+{
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+template <typename Word> void store(char* at, Word word)
+{
+    std::memcpy(at, &word, sizeof word);
+}
+
+// Copies `size` bytes to `to` and tells whether they are plain. Whole words, the last one overlapping
+// the one before, so nothing outside the text is read and no byte is read back from where it was written.
+bool copyPlainCsv(char* to, const char* from, size_t size)
+{
+    if (size >= 8) {
+        bool plain = true;
+        size_t i = 0;
+        for (; i + 8 < size; i += 8) {
+            const auto word = load<uint64_t>(from + i);
+            plain &= isPlainWord(word);
+            store(to + i, word);
+        }
+        const auto last = load<uint64_t>(from + size - 8);
+        store(to + size - 8, last);
+        return plain && isPlainWord(last);
     }
+    if (size >= 4) {
+        const auto first = load<uint32_t>(from);
+        const auto last = load<uint32_t>(from + size - 4);
+        store(to, first);
+        store(to + size - 4, last);
+        return isPlainWord(first) && isPlainWord(last);
+    }
+    bool plain = true;
+    for (size_t i = 0; i < size; ++i) {
+        to[i] = from[i];
+        plain &= static_cast<unsigned char>(from[i]) < 0x80 && from[i] != '"';
+    }
+    return plain;
 }
 
 // The CSV text, gathered in large pieces for the device. Every value stands in double quotes, as
@@ -61,16 +90,13 @@ public:
         size_t plainSize = 2;
         for (int i = 0; i < count; ++i)
             plainSize += size_t(values[i].size()) + 3;
-        // Eight bytes more: a value is copied first and then checked where it landed, whole words at a time.
-        char* at = room(plainSize + 8);
+        char* at = room(plainSize);
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 *at++ = ',';
             const QByteArrayView value = values[i];
             *at = '"';
-            if (!value.isEmpty())
-                std::memcpy(at + 1, value.data(), size_t(value.size()));
-            if (isPlainCsv(at + 1, size_t(value.size()))) {
+            if (copyPlainCsv(at + 1, value.data(), size_t(value.size()))) {
                 at += value.size() + 1;
                 *at++ = '"';
             } else {
@@ -79,7 +105,7 @@ public:
                 if (text.contains('"'))
                     text.replace("\"", "\"\"");
                 // The rest of the line still fits in what was asked for the plain values.
-                at = room(size_t(text.size()) + 2 + plainSize + 8);
+                at = room(size_t(text.size()) + 2 + plainSize);
                 *at++ = '"';
                 std::memcpy(at, text.constData(), size_t(text.size()));
                 at += text.size();

@@ -417,7 +417,10 @@ bool writeAtomically(const QString& path, const std::function<bool(QIODevice& ou
             errno = 0;
             if (fill(out))
                 return true;
-            why = errno != 0 ? systemError(errno) : out.errorString();
+            // The device keeps the reason of a failed write, whichever thread wrote.
+            why = out.error() != QFileDevice::NoError ? out.errorString()
+                  : errno != 0                        ? systemError(errno)
+                                                      : QStringLiteral("the content could not be written");
             return false;
         },
         reason);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <vector>
 
 namespace {
@@ -24,14 +25,15 @@ bool isAscii(QByteArrayView text)
     return true;
 }
 
-// Plain CSV text is ASCII without a double quote: it goes into the file as it is. A word of text is
-// plain when no byte has its high bit set (0x80 or more) and none is a quote, which the XOR turns
-// into a zero byte and the subtraction into a set high bit.
-template <typename Word> bool isPlainWord(Word word)
+// Plain CSV text is ASCII without a double quote: it goes into the file as it is. In a word of text
+// the high bit of a byte is set where the byte is 0x80 or more, or where it is a quote (which the XOR
+// turns into a zero byte and the subtraction into a set high bit); the text is plain when no high
+// bit is set in the words of it, or-ed together.
+template <typename Word> Word unplainBits(Word word)
 {
     constexpr Word ones = Word(0x0101010101010101u);
     const Word noQuotes = word ^ Word(0x2222222222222222u);
-    return ((word | ((noQuotes - ones) & ~noQuotes)) & Word(0x8080808080808080u)) == 0;
+    return (word | ((noQuotes - ones) & ~noQuotes)) & Word(0x8080808080808080u);
 }
 
 template <typename Word> Word load(const char* at)
@@ -51,23 +53,22 @@ template <typename Word> void store(char* at, Word word)
 bool copyPlainCsv(char* to, const char* from, size_t size)
 {
     if (size >= 8) {
-        bool plain = true;
-        size_t i = 0;
-        for (; i + 8 < size; i += 8) {
-            const auto word = load<uint64_t>(from + i);
-            plain &= isPlainWord(word);
-            store(to + i, word);
+        uint64_t found = 0;
+        for (size_t at = 0; at + 8 < size; at += 8) {
+            const auto word = load<uint64_t>(from + at);
+            found |= unplainBits(word);
+            store(to + at, word);
         }
         const auto last = load<uint64_t>(from + size - 8);
         store(to + size - 8, last);
-        return plain && isPlainWord(last);
+        return (found | unplainBits(last)) == 0;
     }
     if (size >= 4) {
         const auto first = load<uint32_t>(from);
         const auto last = load<uint32_t>(from + size - 4);
         store(to, first);
         store(to + size - 4, last);
-        return isPlainWord(first) && isPlainWord(last);
+        return (unplainBits(first) | unplainBits(last)) == 0;
     }
     bool plain = true;
     for (size_t i = 0; i < size; ++i) {
@@ -83,7 +84,14 @@ bool copyPlainCsv(char* to, const char* from, size_t size)
 class CsvChunk
 {
 public:
-    explicit CsvChunk(QIODevice& out) : m_out(out), m_bytes(ChunkSize + 4096) {}
+    explicit CsvChunk(QIODevice& out) : m_out(out), m_bytes(ChunkSize + 4096), m_written(ChunkSize + 4096) {}
+    ~CsvChunk()
+    {
+        if (m_writing.valid())
+            m_writing.wait();
+    }
+    CsvChunk(const CsvChunk&) = delete;
+    CsvChunk& operator=(const CsvChunk&) = delete;
 
     void line(const QByteArrayView* values, int count)
     {
@@ -118,12 +126,21 @@ public:
     }
     // Hands a full chunk to the device; false when the device refused it.
     bool flushWhenFull() { return m_used < ChunkSize || flush(); }
+    // Hands the chunk to the device on a thread of its own while the next one is made: the system's
+    // copy of the bytes costs about half as much as making them. One chunk is written at a time, and
+    // this thread touches the device only through it.
     bool flush()
     {
-        const bool written = m_out.write(m_bytes.data(), qint64(m_used)) == qint64(m_used);
-        m_used = 0;
-        return written;
+        if (!finish())
+            return false;
+        std::swap(m_bytes, m_written);
+        const qint64 used = qint64(std::exchange(m_used, 0));
+        m_writing =
+            std::async(std::launch::async, [this, used] { return m_out.write(m_written.data(), used) == used; });
+        return true;
     }
+    // Waits for the chunk being written; false when the device refused it.
+    bool finish() { return !m_writing.valid() || m_writing.get(); }
 
 private:
     // Room for `bytes` more after what is used.
@@ -137,6 +154,8 @@ private:
     QIODevice& m_out;
     std::vector<char> m_bytes;
     size_t m_used = 0;
+    std::vector<char> m_written; // the chunk being written
+    std::future<bool> m_writing;
 };
 
 void appendText(QString& out, QByteArrayView utf8)
@@ -192,7 +211,7 @@ bool ListExport::writeCsv(QIODevice& out) const
         if (!chunk.flushWhenFull())
             return false;
     }
-    return chunk.flush();
+    return chunk.flush() && chunk.finish();
 }
 
 void ListExport::exportCsv(const QString& path) const

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "InventorySchema.h"
 
+#include <QFile>
 #include <QProcess>
 #include <ctime>
 #include <sqlite3.h>
@@ -164,6 +165,17 @@ Seconds bareInsert(const QString& source, const QString& target)
     Seconds result;
     result.keepBest(wall, cpu);
     return result;
+}
+
+Seconds bestBareInsert(const QString& source, const QString& target, int runs)
+{
+    Seconds best;
+    for (int run = 0; run < runs; ++run) {
+        const Seconds one = bareInsert(source, target);
+        best.keepBest(one.wall, one.cpu);
+        QFile::remove(target);
+    }
+    return best;
 }
 
 double catSeconds(const QStringList& files)

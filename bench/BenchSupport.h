@@ -37,6 +37,8 @@ qint64 inventoryRows(const QString& path);
 // memory a table at a time with the clock stopped; the figure (of one run) is the binding, stepping
 // and commit.
 Seconds bareInsert(const QString& source, const QString& target);
+// The best of `runs` bare inserts into `target`, which is removed after each.
+Seconds bestBareInsert(const QString& source, const QString& target, int runs);
 
 // Wall time of `cat` reading `files` into /dev/null in one process: the anchor of reading files.
 double catSeconds(const QStringList& files);

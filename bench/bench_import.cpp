@@ -81,13 +81,7 @@ bool measure(int computers, double& rowsPerSecond)
         if (!unchangedImport(inf, path, unchanged))
             return false;
     }
-    Seconds bare;
-    for (int run = 0; run < kRuns; ++run) {
-        const QString barePath = dir.filePath(QStringLiteral("bare.mdb"));
-        const Seconds one = bareInsert(path, barePath);
-        bare.keepBest(one.wall, one.cpu);
-        QFile::remove(barePath);
-    }
+    const Seconds bare = bestBareInsert(path, dir.filePath(QStringLiteral("bare.mdb")), kRuns);
     const QStringList files = folderFiles(inf);
     double cat = 1e9;
     for (int run = 0; run < kRuns; ++run)

@@ -57,13 +57,7 @@ int main(int argc, char** argv)
         tree.keepBest(treeWatch);
     }
     const QString working = StartupPaths::fromEnvironment().workingDatabase();
-    Seconds bare;
-    for (int run = 0; run < kRuns; ++run) {
-        const QString barePath = dir.filePath(QStringLiteral("bare.mdb"));
-        const Seconds one = bareInsert(working, barePath);
-        bare.keepBest(one.wall, one.cpu);
-        QFile::remove(barePath);
-    }
+    const Seconds bare = bestBareInsert(working, dir.filePath(QStringLiteral("bare.mdb")), kRuns);
     const double anchor = bare.wall + tree.wall;
     const double ratio = startupSeconds / anchor;
     std::printf("start-up with %d computers' files in the INF folder (geninf %d DIR 42), %lld rows; wall time\n",

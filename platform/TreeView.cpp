@@ -57,12 +57,19 @@ int TreeView::checked(int node) const
 
 int TreeView::addNode(int parent, const QString& text, const QString& imageKey, const QString& key)
 {
-    return m_model->addNode(parent < 0 ? -1 : checked(parent), key, text, imageKey);
+    return m_model->addNode(parent < 0 ? -1 : checked(parent), text, imageKey, key);
 }
 
 void TreeView::clear()
 {
     m_model->clear();
+}
+
+void TreeView::endFill()
+{
+    m_model->endFill();
+    // A new tree shows from its top: the view would keep the old one's scroll position.
+    m_tree->scrollToTop();
 }
 
 void TreeView::setExpanded(int node, bool expanded)

@@ -22,9 +22,10 @@ public:
     // Adds a node under node `parent` (-1: a top node) and returns its number. A key already used is
     // an error (35602); an empty key makes a node that cannot be found by key.
     int addNode(int parent, const QString& text, const QString& imageKey = QString(), const QString& key = QString());
-    // Wrap many addNode calls in these so the view refreshes once; the nodes are collapsed after it.
+    // Wrap many addNode calls in these so the view refreshes once; the nodes are collapsed and shown
+    // from the top after it.
     void beginFill() { m_model->beginFill(); }
-    void endFill() { m_model->endFill(); }
+    void endFill();
     // Makes room for `nodes` nodes in all.
     void reserve(int nodes) { m_model->reserve(nodes); }
     void clear();

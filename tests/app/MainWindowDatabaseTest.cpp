@@ -1,37 +1,32 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DbSession.h"
+#include "MainWindowFixture.h"
 #include "ScriptedUi.h"
-#include "TempConfig.h"
 #include "TreeNavigation.h"
 #include "TreeView.h"
 #include "frmMain.h"
 
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
 
 // The main window on a working database in a temporary data folder.
-class MainWindowDatabase : public testing::Test
+class MainWindowDatabase : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ScriptedUi::instance().clear();
-        qputenv("VANDADMIN_DATA_DIR", data.path().toUtf8());
+        MainWindowFixture::SetUp();
         Database db;
-        data.createDatabase(db, QStringLiteral("Demodb.mdb"));
         // Names that look like node keys must still be computers of their own.
-        for (const char* name : {"ALL", "MAIN", "A?B", "PC01"})
-            db.execute("INSERT INTO Net (COMPUTERNAME, \"Logon Date\") VALUES (?, '20261201')",
-                       {QString::fromLatin1(name)});
+        createWorkingDatabase(db, {"ALL", "MAIN", "A?B", "PC01"});
         db.execute("UPDATE Version SET LastImportDate = '20261214'");
     }
-    void TearDown() override { qunsetenv("VANDADMIN_DATA_DIR"); }
-
-    TempConfig config;
-    TestFolder data;
 };
 
 } // namespace
@@ -76,4 +71,27 @@ TEST_F(MainWindowDatabase, LoadOpensTheWorkingDatabaseAndBuildsTheTree)
     EXPECT_TRUE(window.isMenuEnabled("mnuSelectDatabase"));
     EXPECT_FALSE(window.isMenuEnabled("mnuImport"));
     EXPECT_TRUE(window.isMenuEnabled("mnuRestore"));
+}
+
+TEST_F(MainWindowDatabase, ARebuiltTreeShowsFromItsTop)
+{
+    {
+        Database db;
+        db.open(data.path("Demodb.mdb"));
+        for (int n = 0; n < 200; ++n)
+            db.execute("INSERT INTO Net (COMPUTERNAME) VALUES (?)", {QStringLiteral("PC%1").arg(n, 5, 10, QChar('0'))});
+    }
+    frmMain window;
+    window.Form_Load();
+    window.resize(600, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTreeView& view = *window.tvTreeView()->view();
+    view.scrollToBottom();
+    ASSERT_GT(view.verticalScrollBar()->value(), 0);
+
+    window.navigation().mnuViewRefresh_Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(view.model()->index(0, 0)).center()));
 }

@@ -4,9 +4,9 @@
 #include "ImportCommands.h"
 #include "InfoFileBuilder.h"
 #include "ListView.h"
+#include "MainWindowFixture.h"
 #include "ScriptedUi.h"
 #include "StoredSettings.h"
-#include "TempConfig.h"
 #include "TreeView.h"
 #include "frmMain.h"
 
@@ -16,21 +16,18 @@
 namespace {
 
 // The main window on an empty working database, with a saved import folder holding one computer.
-class MainWindowImport : public testing::Test
+class MainWindowImport : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ScriptedUi::instance().clear();
-        qputenv("VANDADMIN_DATA_DIR", data.path().toUtf8());
+        MainWindowFixture::SetUp();
         Database db;
-        data.createDatabase(db, QStringLiteral("Demodb.mdb"));
+        createWorkingDatabase(db, {});
         db.execute("DELETE FROM Net");
         data.write("inf/PC07.org", InfoFileBuilder::completeComputer("PC07").bytes());
         storeRaw(Setting::ImportDir, data.path("inf"));
     }
-    void TearDown() override { qunsetenv("VANDADMIN_DATA_DIR"); }
-
     bool treeHasComputer(const frmMain& window, const QString& name) const
     {
         const TreeView& tree = *window.tvTreeView();
@@ -39,9 +36,6 @@ protected:
                 return true;
         return false;
     }
-
-    TempConfig config;
-    TestFolder data;
 };
 
 } // namespace

@@ -2,9 +2,8 @@
 #include "DbSession.h"
 #include "ListCommands.h"
 #include "ListView.h"
+#include "MainWindowFixture.h"
 #include "ScriptedUi.h"
-#include "TempConfig.h"
-#include "TestFolder.h"
 #include "TreeNavigation.h"
 #include "TreeView.h"
 #include "frmMain.h"
@@ -20,20 +19,15 @@
 
 namespace {
 
-class MainWindowList : public testing::Test
+class MainWindowList : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ScriptedUi::instance().clear();
-        qputenv("VANDADMIN_DATA_DIR", data.path().toUtf8());
+        MainWindowFixture::SetUp();
         Database db;
-        data.createDatabase(db, QStringLiteral("Demodb.mdb"));
-        for (const char* name : {"PC01", "PC02", "PC03"})
-            db.execute("INSERT INTO Net (COMPUTERNAME, \"Logon Date\") VALUES (?, '20261201')",
-                       {QString::fromLatin1(name)});
+        createWorkingDatabase(db, {"PC01", "PC02", "PC03"});
     }
-    void TearDown() override { qunsetenv("VANDADMIN_DATA_DIR"); }
 
     void clickNode(frmMain& window, const QString& key)
     {
@@ -47,9 +41,6 @@ protected:
         }
         FAIL() << key.toStdString();
     }
-
-    TempConfig config;
-    TestFolder data;
 };
 
 } // namespace

@@ -3,12 +3,24 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
+
+int QtUi::titleBarWidth(const QString& title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    // Beside the title, the frame's icon and three buttons, and some margin.
+    return QFontMetrics(font).horizontalAdvance(title) +
+           5 * QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
 
 int QtUi::showMessage(const QString& text, int flags, const QString& title)
 {
@@ -55,6 +67,12 @@ int QtUi::showMessage(const QString& text, int flags, const QString& title)
         box.addButton(choice.button);
     const size_t defaultIndex = (flags & DefaultButton2) && choices.size() > 1 ? 1 : 0;
     box.setDefaultButton(choices[defaultIndex].button);
+    // The box sizes itself to its text and leaves the title the width of the title text only, which
+    // the window frame then cuts ("Im… k!"): make room for the whole title bar.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(titleBarWidth(box.windowTitle()), 0), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const Choice& choice : choices) {
         if (choice.button == clicked)

@@ -17,6 +17,9 @@ public:
     // Qt name filters for a "description|pattern|..." filter: every letter of a pattern matches both
     // cases and "*.*" becomes "*".
     static QStringList nameFilters(const QString& filter);
+    // The width a window needs for its whole title bar: the title in a bold font, the frame's icon and
+    // buttons.
+    static int titleBarWidth(const QString& title);
     // Sets up an open (save false) or save dialog as the request asks.
     static void prepareFileDialog(QFileDialog& dialog, const FileRequest& request, bool save);
 

@@ -1,4 +1,5 @@
 #include "FakeConsole.h"
+#include "ModalWindowGuard.h"
 #include "Printers.h"
 #include "QtUi.h"
 #include "ReportPrinting.h"
@@ -97,11 +98,39 @@ TEST(FixedDialogs, NoneHasAMinimiseOrMaximiseButtonOrCanBeResized)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(showsAsFixedDialog(*box)) << "message box";
+        // A box as short as its text still has room for its whole title bar.
+        EXPECT_GE(box->width(), QtUi::titleBarWidth(QStringLiteral("Import Ok!")));
         checked = true;
         box->accept();
     });
     ui.msgBox(QStringLiteral("Import Successful!"), Ui::OkOnly, QStringLiteral("Import Ok!"));
     EXPECT_TRUE(checked);
+}
+
+// A modal window that the window manager minimises comes back at once: the console's other windows
+// ignore input while it stands.
+TEST(FixedDialogs, AMinimisedModalDialogComesBack)
+{
+    const ModalWindowGuard guard;
+    QWidget owner;
+    owner.show();
+    frmAbout about;
+    about.setParent(&owner, about.windowFlags());
+    about.setWindowModality(Qt::ApplicationModal);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+
+    about.setWindowState(about.windowState() | Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !about.isMinimized(); }, 1000));
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), &about);
+
+    // A window that is not modal stays minimised.
+    QWidget plain;
+    plain.show();
+    plain.setWindowState(Qt::WindowMinimized);
+    QTest::qWait(50);
+    EXPECT_TRUE(plain.isMinimized());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "Settings.h"
 #include "Text.h"
 
+#include <optional>
+
 namespace {
 
 using Kind = ConsoleSettings::Kind;
@@ -39,8 +41,8 @@ constexpr bool inTableOrder()
 }
 static_assert(inTableOrder(), "an entry stands at the place of its setting");
 
-// The value a stored text reads as.
-QVariant fromText(const ConsoleSettings::Entry& entry, const QString& stored)
+// The value a stored text reads as, when it converts and lies within the entry's range.
+std::optional<QVariant> parsed(const ConsoleSettings::Entry& entry, const QString& stored)
 {
     auto inRange = [&entry](double value) { return value >= entry.min && value <= entry.max; };
     switch (entry.kind) {
@@ -48,23 +50,23 @@ QVariant fromText(const ConsoleSettings::Entry& entry, const QString& stored)
         return stored;
     case Kind::Single: {
         float value = 0;
-        return settings::toSingle(stored, value) && inRange(value) ? value : float(entry.defaultValue);
+        return settings::toSingle(stored, value) && inRange(value) ? std::optional<QVariant>(value) : std::nullopt;
     }
     case Kind::Int16: {
         int16_t value = 0;
-        return settings::toInt16Strict(stored, value) && inRange(value) ? value : int16_t(entry.defaultValue);
+        return settings::toInt16Strict(stored, value) && inRange(value) ? std::optional<QVariant>(value) : std::nullopt;
     }
     case Kind::Leading: {
         int16_t value = 0;
-        return text::toInt16(text::leadingNumber(stored), value) && inRange(value) ? value
-                                                                                   : int16_t(entry.defaultValue);
+        return text::toInt16(text::leadingNumber(stored), value) && inRange(value) ? std::optional<QVariant>(value)
+                                                                                   : std::nullopt;
     }
     case Kind::Truth: {
         bool value = false;
-        return settings::toTruth(stored, value) ? value : entry.defaultValue != 0;
+        return settings::toTruth(stored, value) ? std::optional<QVariant>(value) : std::nullopt;
     }
     }
-    return {};
+    return std::nullopt;
 }
 
 // The text a value is stored as: numbers in decimal, truth values as "1" or "0".
@@ -88,6 +90,20 @@ QString toText(const ConsoleSettings::Entry& entry, const QVariant& value)
 QString defaultText(const ConsoleSettings::Entry& entry)
 {
     return entry.kind == Kind::Text ? QString() : QString::number(entry.defaultValue);
+}
+
+// A stored text that does not convert, or lies outside the range, reads as the default.
+QVariant fromText(const ConsoleSettings::Entry& entry, const QString& stored)
+{
+    return parsed(entry, stored).value_or(*parsed(entry, defaultText(entry)));
+}
+
+// The text a value is stored as; one that a load would not read back stores the default, so what is
+// stored and what is in force agree.
+QString textToStore(const ConsoleSettings::Entry& entry, const QVariant& value)
+{
+    const QString text = toText(entry, value);
+    return parsed(entry, text) ? text : defaultText(entry);
 }
 
 QVariant read(const ConsoleSettings::Entry& entry)
@@ -150,7 +166,7 @@ bool ConsoleSettings::save(const std::vector<Change>& changes)
     {
         KeyStore::Batch batch;
         for (const Change& change : changes) {
-            texts.push_back(toText(entry(change.setting), change.value));
+            texts.push_back(textToStore(entry(change.setting), change.value));
             SaveSetting(key(change.setting), texts.back()); // a refused one fails the batch
         }
         if (!batch.commit())
@@ -168,7 +184,7 @@ bool ConsoleSettings::save(Setting setting, const QVariant& value)
 
 void ConsoleSettings::hold(Setting setting, const QVariant& value)
 {
-    m_values[size_t(setting)] = fromText(entry(setting), toText(entry(setting), value));
+    m_values[size_t(setting)] = fromText(entry(setting), textToStore(entry(setting), value));
 }
 
 QString ConsoleSettings::storedText(Setting setting) const

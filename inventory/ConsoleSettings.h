@@ -75,7 +75,8 @@ public:
         QVariant value;
     };
     // Stores the values in one write and puts them in force as the store now reads them back: all of
-    // them, or when the store cannot be written none, and then nothing changes in force either.
+    // them, or when the store cannot be written none, and then nothing changes in force either. A value
+    // outside its entry's range is stored and held as the default, as a load would read it.
     bool save(const std::vector<Change>& changes);
     bool save(Setting setting, const QVariant& value);
     // Puts a value in force without storing it.

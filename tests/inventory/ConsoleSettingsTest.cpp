@@ -124,6 +124,7 @@ TEST(ConsoleSettings, SavesInTheStoredFormsAndPutsTheValuesInForce)
     EXPECT_EQ(stored(Setting::ViewProg), "1");
     EXPECT_EQ(stored(Setting::MainLeft), "1234.5");
     EXPECT_EQ(stored(Setting::ImportTimeNum), "12");
+    EXPECT_EQ(stored(Setting::ImportTime), "0"); // 9 is no unit: stored as the default, as a load reads it
     EXPECT_EQ(stored(Setting::ImportDir), "/inv/data");
 
     ConsoleSettings loaded;
@@ -133,7 +134,7 @@ TEST(ConsoleSettings, SavesInTheStoredFormsAndPutsTheValuesInForce)
         EXPECT_TRUE(in->truth(Setting::ViewProg));
         EXPECT_FLOAT_EQ(in->single(Setting::MainLeft), 1234.5f);
         EXPECT_EQ(in->int16(Setting::ImportTimeNum), 12);
-        EXPECT_EQ(in->int16(Setting::ImportTime), 0); // 9 is no unit
+        EXPECT_EQ(in->int16(Setting::ImportTime), 0);
         EXPECT_EQ(in->text(Setting::ImportDir), "/inv/data");
     }
 }

@@ -30,46 +30,9 @@ public:
     // Whether any row of the list is selected.
     bool CheckIfSelected() const;
 
-    void Get_CPU_All(int iConfID) { Get_All(QStringLiteral("CPU"), iConfID); }
-    void Get_CPU(const QString& sComputerName, int iConfID) { Get_One(QStringLiteral("CPU"), sComputerName, iConfID); }
-    void Get_DEV_All(int iConfID) { Get_All(QStringLiteral("DEV"), iConfID); }
-    void Get_DEV(const QString& sComputerName, int iConfID) { Get_One(QStringLiteral("DEV"), sComputerName, iConfID); }
-    void Get_DEVDISP_All(int iConfID) { Get_All(QStringLiteral("DEVDISP"), iConfID); }
-    void Get_DEVDISP(const QString& sComputerName, int iConfID)
-    {
-        Get_One(QStringLiteral("DEVDISP"), sComputerName, iConfID);
-    }
-    void Get_DEVMB_All(int iConfID) { Get_All(QStringLiteral("DEVMB"), iConfID); }
-    void Get_DEVMB(const QString& sComputerName, int iConfID)
-    {
-        Get_One(QStringLiteral("DEVMB"), sComputerName, iConfID);
-    }
-    void Get_DEVNET_All(int iConfID) { Get_All(QStringLiteral("DEVNET"), iConfID); }
-    void Get_DEVNET(const QString& sComputerName, int iConfID)
-    {
-        Get_One(QStringLiteral("DEVNET"), sComputerName, iConfID);
-    }
-    void Get_DRV_All(int iConfID) { Get_All(QStringLiteral("DRV"), iConfID); }
-    void Get_DRV(const QString& sComputerName, int iConfID) { Get_One(QStringLiteral("DRV"), sComputerName, iConfID); }
-    void Get_DRVDETIAL_All(int iConfID) { Get_All(QStringLiteral("DRVDETAIL"), iConfID); }
-    void Get_DRVDETIAL(const QString& sComputerName, int iConfID)
-    {
-        Get_One(QStringLiteral("DRVDETAIL"), sComputerName, iConfID);
-    }
-    void Get_IO_All(int iConfID) { Get_All(QStringLiteral("IO"), iConfID); }
-    void Get_IO(const QString& sComputerName, int iConfID) { Get_One(QStringLiteral("IO"), sComputerName, iConfID); }
-    void Get_MSO_All(int iConfID) { Get_All(QStringLiteral("MSO"), iConfID); }
-    void Get_MSO(const QString& sComputerName, int iConfID);
-    void Get_ODB_All(int iConfID) { Get_All(QStringLiteral("ODB"), iConfID); }
-    void Get_ODB(const QString& sComputerName, int iConfID) { Get_One(QStringLiteral("ODB"), sComputerName, iConfID); }
-    void Get_OS_All(int iConfID) { Get_All(QStringLiteral("OS"), iConfID); }
-    void Get_OS(const QString& sComputerName, int iConfID) { Get_One(QStringLiteral("OS"), sComputerName, iConfID); }
-    void Get_PRN_All(int iConfID) { Get_All(QStringLiteral("PRN"), iConfID); }
-    void Get_PRN(const QString& sComputerName, int iConfID) { Get_One(QStringLiteral("PRN"), sComputerName, iConfID); }
-    void Get_UNI_All(int iConfID) { Get_All(QStringLiteral("UNI"), iConfID); }
-    void Get_UNI(const QString& sComputerName, int iConfID) { Get_One(QStringLiteral("UNI"), sComputerName, iConfID); }
-
 private:
+    // The one computer's Office products: rows of two kinds, not one table row each.
+    void Get_MSO(const QString& sComputerName, int iConfID);
     void fill(const ViewSpec& spec, const QString* sComputerName, int iConfID);
     void fillRows(const ViewSpec& spec, Statement& rows);
     void addDescValueRows(const std::vector<ColumnSpec>& labels, const QString& image, Statement& record);

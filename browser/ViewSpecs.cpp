@@ -25,6 +25,34 @@ constexpr ViewKind Rows = ViewKind::Rows;
 constexpr ViewKind DescValue = ViewKind::DescValue;
 constexpr Cell T = Cell::Text;
 
+// The columns of the device-detail views of all computers; one computer's lack the first.
+const std::vector<ColumnSpec> displayColumns{
+    {"Computer Name", 2500, 0, T}, {"Device Name", 2500, 2, T}, {"Video Memory", 1500, 3, T}, {"DAC Type", 1500, 4, T}};
+const std::vector<ColumnSpec> motherboardColumns{
+    {"Computer Name", 1500, 0, T}, {"BIOS Name", 1500, 2, T},   {"BIOS Date", 750, 3, Cell::Date},
+    {"BIOS Version", 1500, 4, T},  {"BUS Type", 1500, 5, T},    {"Motherboard CPU Type", 1500, 6, T},
+    {"Machine Type", 1500, 7, T},  {"Model Number", 1500, 8, T}};
+const std::vector<ColumnSpec> networkColumns{{"Computer Name", 1500, 0, T}, {"Device Name", 1500, 2, T},
+                                             {"Protocol Name", 1500, 3, T}, {"IP Address", 1500, 4, T},
+                                             {"Subnet Mask", 1500, 5, T},   {"Default Gateway", 1500, 6, T},
+                                             {"WINS Server 1", 1500, 7, T}, {"WINS Server 2", 1500, 8, T},
+                                             {"Client 1", 1500, 9, T},      {"Client 2", 1500, 10, T}};
+
+// A device-detail table joined to DeviceData: every computer's rows, keyed by row number, or one
+// computer's, without the name column, as rows or as Description/Value pairs.
+ViewSpec deviceDetailView(const char* code, const char* source, bool allComputers, ViewKind oneComputer,
+                          const std::vector<ColumnSpec>& columns)
+{
+    std::vector<ColumnSpec> shown(columns.begin() + (allComputers ? 0 : 1), columns.end());
+    const ViewKind kind = allComputers ? Rows : oneComputer;
+    if (kind == DescValue) {
+        for (ColumnSpec& row : shown)
+            row.twips = 0;
+    }
+    return {code, allComputers, source, "DeviceData.",   "", kind, allComputers ? KeyForm::MultiRow : KeyForm::None, 0,
+            -1,   "PC_DEVICE",  false,  std::move(shown)};
+}
+
 std::vector<ViewSpec> buildSpecs()
 {
     return {
@@ -144,116 +172,13 @@ std::vector<ViewSpec> buildSpecs()
           {"Memory", 750, 10, T},
           {"Extra Info", 750, 11, T}}},
 
-        // Display adapters
-        {"DEVDISP",
-         true,
-         displaySource,
-         "DeviceData.",
-         "",
-         Rows,
-         KeyForm::MultiRow,
-         0,
-         -1,
-         "PC_DEVICE",
-         false,
-         {{"Computer Name", 2500, 0, T},
-          {"Device Name", 2500, 2, T},
-          {"Video Memory", 1500, 3, T},
-          {"DAC Type", 1500, 4, T}}},
-        {"DEVDISP",
-         false,
-         displaySource,
-         "DeviceData.",
-         "",
-         Rows,
-         KeyForm::None,
-         0,
-         -1,
-         "PC_DEVICE",
-         false,
-         {{"Device Name", 2500, 2, T}, {"Video Memory", 1500, 3, T}, {"DAC Type", 1500, 4, T}}},
-
-        // Motherboard
-        {"DEVMB",
-         true,
-         motherboardSource,
-         "DeviceData.",
-         "",
-         Rows,
-         KeyForm::MultiRow,
-         0,
-         -1,
-         "PC_DEVICE",
-         false,
-         {{"Computer Name", 1500, 0, T},
-          {"BIOS Name", 1500, 2, T},
-          {"BIOS Date", 750, 3, Cell::Date},
-          {"BIOS Version", 1500, 4, T},
-          {"BUS Type", 1500, 5, T},
-          {"Motherboard CPU Type", 1500, 6, T},
-          {"Machine Type", 1500, 7, T},
-          {"Model Number", 1500, 8, T}}},
-        {"DEVMB",
-         false,
-         motherboardSource,
-         "DeviceData.",
-         "",
-         DescValue,
-         KeyForm::None,
-         0,
-         -1,
-         "PC_DEVICE",
-         false,
-         {{"BIOS Name", 0, 2, T},
-          {"BIOS Date", 0, 3, Cell::Date},
-          {"BIOS Version", 0, 4, T},
-          {"BUS Type", 0, 5, T},
-          {"Motherboard CPU Type", 0, 6, T},
-          {"Machine Type", 0, 7, T},
-          {"Model Number", 0, 8, T}}},
-
-        // Network adapters: the IP address is sub-item 3 of all computers and 2 of one (the ping relies on it).
-        {"DEVNET",
-         true,
-         networkSource,
-         "DeviceData.",
-         "",
-         Rows,
-         KeyForm::MultiRow,
-         0,
-         -1,
-         "PC_DEVICE",
-         false,
-         {{"Computer Name", 1500, 0, T},
-          {"Device Name", 1500, 2, T},
-          {"Protocol Name", 1500, 3, T},
-          {"IP Address", 1500, 4, T},
-          {"Subnet Mask", 1500, 5, T},
-          {"Default Gateway", 1500, 6, T},
-          {"WINS Server 1", 1500, 7, T},
-          {"WINS Server 2", 1500, 8, T},
-          {"Client 1", 1500, 9, T},
-          {"Client 2", 1500, 10, T}}},
-        {"DEVNET",
-         false,
-         networkSource,
-         "DeviceData.",
-         "",
-         Rows,
-         KeyForm::None,
-         0,
-         -1,
-         "PC_DEVICE",
-         false,
-         {{"Device Name", 1500, 2, T},
-          {"Protocol Name", 1500, 3, T},
-          {"IP Address", 1500, 4, T},
-          {"Subnet Mask", 1500, 5, T},
-          {"Default Gateway", 1500, 6, T},
-          {"WINS Server 1", 1500, 7, T},
-          {"WINS Server 2", 1500, 8, T},
-          {"Client 1", 1500, 9, T},
-          {"Client 2", 1500, 10, T}}},
+        deviceDetailView("DEVDISP", displaySource, true, Rows, displayColumns),
+        deviceDetailView("DEVDISP", displaySource, false, Rows, displayColumns),
+        deviceDetailView("DEVMB", motherboardSource, true, Rows, motherboardColumns),
+        deviceDetailView("DEVMB", motherboardSource, false, DescValue, motherboardColumns),
+        // The IP address is sub-item 3 of all computers and 2 of one (the ping relies on it).
+        deviceDetailView("DEVNET", networkSource, true, Rows, networkColumns),
+        deviceDetailView("DEVNET", networkSource, false, Rows, networkColumns),
 
         // Drive counts
         {"DRV",

@@ -257,13 +257,6 @@ bool ListView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ListView::ensureVisible(int row)
-{
-    const QModelIndex index = m_model->index(row, 0);
-    m_report->scrollTo(index);
-    m_icons->scrollTo(index);
-}
-
 void ListView::setToolTipText(const QString& text)
 {
     setToolTip(text);

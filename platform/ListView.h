@@ -69,7 +69,6 @@ public:
     int rowAt(const QPoint& pos, bool* onHeader = nullptr) const;
     // The focused item ("the selected item" of the commands), or -1.
     int currentRow() const;
-    void ensureVisible(int row);
     void setToolTipText(const QString& text);
 
     ListViewModel* model() const { return m_model; }

@@ -7,7 +7,7 @@ TreeViewModel::TreeViewModel(QObject* parent) : QAbstractItemModel(parent), m_im
 
 TreeViewModel::~TreeViewModel() = default;
 
-int TreeViewModel::addNode(int parent, const QString& key, const QString& text, const QString& imageKey)
+int TreeViewModel::addNode(int parent, const QString& text, const QString& imageKey, const QString& key)
 {
     const int node = count();
     if (!key.isEmpty()) {

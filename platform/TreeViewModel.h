@@ -24,7 +24,7 @@ public:
 
     // Appends a node under node `parent` (-1: a top node) and returns its number. A key already used
     // is an error (35602); an empty key makes a node that cannot be found.
-    int addNode(int parent, const QString& key, const QString& text, const QString& imageKey);
+    int addNode(int parent, const QString& text, const QString& imageKey, const QString& key);
     // Makes room for `nodes` nodes in all.
     void reserve(int nodes);
     void clear();

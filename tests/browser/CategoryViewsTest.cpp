@@ -380,33 +380,33 @@ INSTANTIATE_TEST_SUITE_P(AllViews, ViewLayout, ::testing::ValuesIn(layoutCases()
 
 TEST_F(CategoryViewsTest, MultiRowKeysCountOverTheWholeListAndRestartOnEveryCall)
 {
-    show([&] { views.Get_DEV_All(1); });
+    show([&] { views.Get_All(QStringLiteral("DEV"), 1); });
     const QStringList expected{"WS042?MULTI?DEV?0", "WS042?MULTI?DEV?1", "PC7 ?MULTI?DEV?2", "PC7 ?MULTI?DEV?3"};
     EXPECT_EQ(keys(), expected);
     EXPECT_EQ(column(0), (QStringList{"WS042", "WS042", "PC7 ", "PC7 "}));
-    show([&] { views.Get_DEV_All(1); });
+    show([&] { views.Get_All(QStringLiteral("DEV"), 1); });
     EXPECT_EQ(keys(), expected);
 
-    show([&] { views.Get_DEV(QStringLiteral("WS042"), 1); });
+    show([&] { views.Get_One(QStringLiteral("DEV"), QStringLiteral("WS042"), 1); });
     EXPECT_EQ(keys(), (QStringList{"DEV_d1_WS042", "DEV_d2_WS042"}));
-    show([&] { views.Get_CPU_All(1); });
+    show([&] { views.Get_All(QStringLiteral("CPU"), 1); });
     EXPECT_EQ(keys(), (QStringList{"WS042?CPU", "PC7 ?CPU"}));
-    show([&] { views.Get_DEVNET_All(1); });
+    show([&] { views.Get_All(QStringLiteral("DEVNET"), 1); });
     EXPECT_EQ(keys(), (QStringList{"PC7 ?MULTI?DEVNET?0", "PC7 ?MULTI?DEVNET?1"}));
     EXPECT_EQ(column(3), (QStringList{"10.0.0.1", "n/a"})); // the ping reads sub-item 3
-    show([&] { views.Get_DEVNET(QStringLiteral("PC7 "), 1); });
+    show([&] { views.Get_One(QStringLiteral("DEVNET"), QStringLiteral("PC7 "), 1); });
     EXPECT_EQ(column(2), (QStringList{"10.0.0.1", "n/a"}));
     EXPECT_EQ(keys(), (QStringList{"", ""}));
 }
 
 TEST_F(CategoryViewsTest, PrinterRowsAreNumberedInTheirSortedOrder)
 {
-    show([&] { views.Get_PRN_All(1); });
+    show([&] { views.Get_All(QStringLiteral("PRN"), 1); });
     EXPECT_EQ(keys(), (QStringList{"PC7 ?MULTI?PRN?0", "WS042?MULTI?PRN?1", "WS042?MULTI?PRN?2", "WS042?MULTI?PRN?3"}));
     EXPECT_EQ(column(1), (QStringList{"Local", "Local", "Remote", "Remote"}));
     EXPECT_EQ(column(2), (QStringList{"P2", "P4", "P1", "P3"}));
 
-    show([&] { views.Get_PRN(QStringLiteral("WS042"), 0); });
+    show([&] { views.Get_One(QStringLiteral("PRN"), QStringLiteral("WS042"), 0); });
     // Only an upper-case "L" is local; the item text is the mark.
     QStringList marks = column(0);
     marks.sort();
@@ -415,7 +415,7 @@ TEST_F(CategoryViewsTest, PrinterRowsAreNumberedInTheirSortedOrder)
 
 TEST_F(CategoryViewsTest, ANullNameShowsNotAvailableButKeysTheStoredField)
 {
-    show([&] { views.Get_OS_All(1); });
+    show([&] { views.Get_All(QStringLiteral("OS"), 1); });
     const int row = list.findKey(QStringLiteral("?OS"));
     ASSERT_GE(row, 0);
     EXPECT_EQ(list.text(row), QStringLiteral("n/a"));
@@ -554,20 +554,20 @@ INSTANTIATE_TEST_SUITE_P(Rules, ViewValue, ::testing::ValuesIn(valueCases),
 TEST_F(CategoryViewsTest, CpuListNamesTheLastComputerInItsToolTip)
 {
     list.setToolTipText(QStringLiteral("before"));
-    show([&] { views.Get_CPU_All(0); }); // no rows: the tool tip stays
+    show([&] { views.Get_All(QStringLiteral("CPU"), 0); }); // no rows: the tool tip stays
     EXPECT_EQ(list.toolTip(), QStringLiteral("before"));
-    show([&] { views.Get_CPU_All(1); });
+    show([&] { views.Get_All(QStringLiteral("CPU"), 1); });
     EXPECT_EQ(list.toolTip(), QStringLiteral("PC7 "));
 }
 
 TEST_F(CategoryViewsTest, OfficeOfOneComputerAlwaysNamesTheProduct)
 {
     // No MSOffice row in configuration 0: the version row stands alone.
-    show([&] { views.Get_MSO(QStringLiteral("WS042"), 0); });
+    show([&] { views.Get_One(QStringLiteral("MSO"), QStringLiteral("WS042"), 0); });
     EXPECT_EQ(column(0), QStringList{"Microsoft Office Version"});
     EXPECT_EQ(valueOf(QStringLiteral("Microsoft Office Version")),
               QStringLiteral("Microsoft Office 2000 Professional"));
-    show([&] { views.Get_MSO(QStringLiteral("PC7 "), 1); });
+    show([&] { views.Get_One(QStringLiteral("MSO"), QStringLiteral("PC7 "), 1); });
     EXPECT_EQ(column(0), QStringList{"Microsoft Office Version"});
     EXPECT_EQ(valueOf(QStringLiteral("Microsoft Office Version")), QString());
     EXPECT_EQ(list.imageKey(0), QStringLiteral("PC_OFFICE"));
@@ -597,12 +597,12 @@ TEST_F(CategoryViewsTest, AnErrorKeepsTheHeadersAndRowsAddedBefore)
     // A second PC row for one computer: the key is already in the list at the second row.
     session.connection().execute("DROP INDEX PC_Computer");
     session.connection().execute("INSERT INTO PC (COMPUTERNAME, ConfID, RAM) VALUES ('WS042', 1, 1024)");
-    EXPECT_EQ(show([&] { views.Get_CPU_All(1); }), QStringLiteral("Error#35602"));
+    EXPECT_EQ(show([&] { views.Get_All(QStringLiteral("CPU"), 1); }), QStringLiteral("Error#35602"));
     EXPECT_EQ(list.columnCount(), 25);
     EXPECT_EQ(list.count(), 2); // WS042 and PC7; the failed row was not added
     // A failing query leaves the headers alone.
     session.connection().execute("DROP TABLE ODBCData");
-    EXPECT_NE(show([&] { views.Get_ODB_All(1); }), QString());
+    EXPECT_NE(show([&] { views.Get_All(QStringLiteral("ODB"), 1); }), QString());
     EXPECT_EQ(list.columnCount(), 4);
     EXPECT_EQ(list.count(), 0);
 }
@@ -683,7 +683,7 @@ TEST_F(CategoryViewsTest, AChosenSortAppliesToTheNextViewWithoutRegardToCase)
 {
     list.addColumn(QStringLiteral("x"));
     list.sortByColumn(1, Qt::AscendingOrder);
-    show([&] { views.Get_UNI_All(1); });
+    show([&] { views.Get_All(QStringLiteral("UNI"), 1); });
     EXPECT_EQ(column(1), (QStringList{"Tar", "Zip"}));
     EXPECT_EQ(list.findKey(QStringLiteral("PC7 ?MULTI?UNI?1")), 0); // keys move with their rows
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserView.h"
+#include "FakeBrowserView.h"
 #include "ListView.h"
 #include "ToolCommands.h"
 #include "ToolsFixture.h"
@@ -12,24 +12,10 @@
 #include <memory>
 
 // The tree's selected node and the list as the machine commands read them.
-class MachineView : public BrowserView
+class MachineView : public FakeBrowserView
 {
 public:
-    TreeView* tvTreeView() const override { return nullptr; }
-    ListView* lvListView() const override { return list.get(); }
-    const TreeNode* selectedNode() const override { return hasNode ? &node : nullptr; }
-    void FlagPopup(bool, bool) override {}
-    void setTreeNodes(const std::vector<TreeNode>&) override { ++treeBuilds; }
-    void clearListItems() override {}
-    void clearList() override {}
-    void showTreePopupMenu() override {}
-    void showListPopupMenu(bool, bool) override {}
-    const std::vector<TreeNode>& treeNodes() const override { return noNodes; }
-    void selectTreeNode(int) override {}
-    void DisplayUsers() override {}
-    void Get_Main(const QString&, int) override {}
-    void Get_All(const QString&, int) override {}
-    void Get_One(const QString&, const QString&, int) override {}
+    MachineView() { list = m_list.get(); }
 
     void selectRoot() { select({"MAIN", "", "", -1, false, NodeKind::Root, "", ""}); }
     void selectAll(const QString& code = QString())
@@ -39,11 +25,6 @@ public:
     void selectComputer(const QString& name, const QString& code = "MAIN")
     {
         select({name + "?" + code, name, "", 0, false, NodeKind::Computer, name, code});
-    }
-    void select(const TreeNode& chosen)
-    {
-        node = chosen;
-        hasNode = true;
     }
     // List rows with these texts; `selected` holds the rows to select.
     void fillList(const QStringList& texts, const QList<int>& selected)
@@ -57,11 +38,8 @@ public:
             list->setSelected(row, true);
     }
 
-    std::unique_ptr<ListView> list = std::make_unique<ListView>();
-    TreeNode node;
-    bool hasNode = false;
-    int treeBuilds = 0;
-    const std::vector<TreeNode> noNodes; // only the selected node is known
+private:
+    std::unique_ptr<ListView> m_list = std::make_unique<ListView>();
 };
 
 // A database of computers, an import folder and the command object over them.

@@ -1,4 +1,4 @@
-#include "BrowserView.h"
+#include "FakeBrowserView.h"
 #include "ListView.h"
 #include "PingCommands.h"
 #include "PingList.h"
@@ -136,30 +136,6 @@ TEST(IcmpEchoTest, LoopbackAnswers)
 }
 
 // The tree's selected node and the list of network adapters as the command reads them.
-class PingView : public BrowserView
-{
-public:
-    TreeView* tvTreeView() const override { return nullptr; }
-    ListView* lvListView() const override { return list; }
-    const TreeNode* selectedNode() const override { return &node; }
-    void FlagPopup(bool, bool) override {}
-    void setTreeNodes(const std::vector<TreeNode>&) override {}
-    void clearListItems() override {}
-    void clearList() override {}
-    void showTreePopupMenu() override {}
-    void showListPopupMenu(bool, bool) override {}
-    const std::vector<TreeNode>& treeNodes() const override { return noNodes; }
-    void selectTreeNode(int) override {}
-    void DisplayUsers() override {}
-    void Get_Main(const QString&, int) override {}
-    void Get_All(const QString&, int) override {}
-    void Get_One(const QString&, const QString&, int) override {}
-
-    TreeNode node;
-    ListView* list = nullptr;
-    const std::vector<TreeNode> noNodes; // only the selected node is known
-};
-
 class PingTest : public ToolsTest
 {
 protected:
@@ -167,6 +143,7 @@ protected:
     {
         ToolsTest::SetUp();
         view.list = &list;
+        view.hasNode = true; // the test names the node
     }
 
     // A database whose adapters are (computer, configuration, address); a null address is Null.
@@ -213,7 +190,7 @@ protected:
     static QString statusOf(frmPing& window) { return window.findChild<QLabel*>("Status")->text(); }
     static QPushButton* button(frmPing& window, const char* name) { return window.findChild<QPushButton*>(name); }
 
-    PingView view;
+    FakeBrowserView view;
     ListView list;
     TreeNavigation navigation{session, view, console, console};
     Workspace workspace{session, navigation, view, console, console, nullptr, settings};

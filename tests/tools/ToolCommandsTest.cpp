@@ -1,5 +1,5 @@
 #include "ToolCommands.h"
-#include "BrowserView.h"
+#include "FakeBrowserView.h"
 #include "ToolsFixture.h"
 #include "TreeNavigation.h"
 #include "Workspace.h"
@@ -7,35 +7,6 @@
 #include <QDir>
 
 namespace {
-
-// The tree and list as the command object reaches them through the workspace.
-class FakeView : public BrowserView
-{
-public:
-    TreeView* tvTreeView() const override { return nullptr; }
-    ListView* lvListView() const override { return nullptr; }
-    const TreeNode* selectedNode() const override { return nullptr; }
-    void FlagPopup(bool, bool) override {}
-    void setTreeNodes(const std::vector<TreeNode>& nodes) override
-    {
-        ++treeBuilds;
-        nodeCount = nodes.size();
-    }
-    void clearListItems() override {}
-    void clearList() override {}
-    void showTreePopupMenu() override {}
-    void showListPopupMenu(bool, bool) override {}
-    const std::vector<TreeNode>& treeNodes() const override { return noNodes; }
-    void selectTreeNode(int) override {}
-    void DisplayUsers() override {}
-    void Get_Main(const QString&, int) override {}
-    void Get_All(const QString&, int) override {}
-    void Get_One(const QString&, const QString&, int) override {}
-
-    int treeBuilds = 0;
-    size_t nodeCount = 0;
-    const std::vector<TreeNode> noNodes; // the tree is counted, not kept
-};
 
 class ToolCommandsTest : public ToolsTest
 {
@@ -52,7 +23,7 @@ protected:
         ToolsTest::TearDown();
     }
 
-    FakeView view;
+    FakeBrowserView view;
     TreeNavigation navigation{session, view, console, console};
     Workspace workspace{session, navigation, view, console, console, nullptr, settings};
     int imports = 0;

@@ -363,6 +363,14 @@ int readEntryStart(zip_t* archive, const Entry& entry, QByteArray& start)
 
 } // namespace
 
+QString unzipErrorText(int code)
+{
+    QString text = QStringLiteral("Error : %1. Couldn't extract file.").arg(code);
+    if (code == ZipCode::Encrypted)
+        text += QStringLiteral(" The archive's entry is encrypted, and encrypted entries are not supported.");
+    return text;
+}
+
 UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt, const ZipProgress& progress,
                      const QString& firstMatching, const ZipEntryCheck& accepts)
 {

@@ -53,6 +53,10 @@ constexpr int Encrypted = 82;
 // False when no file matches or anything fails.
 bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProgress& progress = {});
 
+// The message of a failed extraction, "Error : n. Couldn't extract file.", with the reason where the
+// number alone does not tell it.
+QString unzipErrorText(int code);
+
 // Whether an entry may be written, told from its first bytes (ZipEntryStartSize, or all of a shorter
 // entry) and the size the archive gives it, which extraction never writes past.
 using ZipEntryCheck = std::function<bool(QByteArrayView start, quint64 size)>;

@@ -172,7 +172,7 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
         return;
     }
     if (unpacked.code != ZipCode::Ok) {
-        ui.msgBox(QStringLiteral("Error : %1. Couldn't extract file.").arg(unpacked.code), Ui::OkOnly, QString());
+        ui.msgBox(unzipErrorText(unpacked.code), Ui::OkOnly, QString());
         restoreFailed(restoreFailedText, wasOpen);
         return;
     }

@@ -242,6 +242,31 @@ TEST_F(DatabaseBackupTest, DatabaseFollowedByZerosIsRefusedBeforeItIsWritten)
     expectNothingLeftInDataFolder();
 }
 
+// The zip tool's password: told that the entry is encrypted, which the console does not read.
+TEST_F(DatabaseBackupTest, EncryptedEntryIsRefusedSayingSo)
+{
+    if (QStandardPaths::findExecutable("zip").isEmpty())
+        GTEST_SKIP() << "zip is not installed";
+    QDir().mkpath(folder.path("tool"));
+    QFile::copy(makeDatabase("other.mdb", {"TOOL1"}), folder.path("tool/Demodb.mdb"));
+    QProcess zip;
+    zip.setWorkingDirectory(folder.path("tool"));
+    zip.start("zip", {"-q", "-P", "secret", "../locked.zbk", "Demodb.mdb"});
+    ASSERT_TRUE(zip.waitForFinished());
+    ASSERT_EQ(zip.exitCode(), 0);
+    const QByteArray before = readAll(live);
+
+    ui.queueFile(folder.path("locked.zbk"));
+    tools.restore();
+    ASSERT_EQ(boxTitles(), (QStringList{"", "Restore Failed"}));
+    EXPECT_EQ(ui.boxes()[0].text, "Error : 82. Couldn't extract file. The archive's entry is encrypted, and encrypted "
+                                  "entries are not supported.");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::OkOnly);
+    EXPECT_EQ(readAll(live), before);
+    EXPECT_TRUE(session.connection().isOpen());
+    expectNothingLeftInDataFolder();
+}
+
 // Each case on a real small file system (a tmpfs) for the data folder or the chosen folder.
 TEST_F(DatabaseBackupTest, RestoreLeavesFreeSpaceAndSaysWhenThereIsTooLittle)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -26,10 +27,18 @@ struct VersionRow
     bool fitsThisProgram() const;
 };
 
-// Checks the open database `db`: SQLite's quick check finds no damage, every table of the schema is
-// there as a table (not a view) with the schema's columns in their order; then reads the first row
-// of Version, or nothing when it has none. Throws AppError when the database fails or the check runs
-// past `limit`.
+// Checks the open database `db`, in this order: the file holds no more than its pages and one page
+// more; its schema (every table with its columns, index, trigger and view) is exactly the one
+// resources/schema.sql makes, so that no code of its own ever runs; SQLite's quick check finds no
+// damage. Then reads the first row of Version, or nothing when it has none. Throws AppError, naming
+// what is wrong, when the database fails or the check runs past `limit`.
 std::optional<VersionRow> checkedVersion(Database& db, std::chrono::milliseconds limit = TimeLimit);
+
+// The size part of the check for a database file not yet written, from its first 100 bytes (its
+// header) and the size it will have: a backup's database is refused before gigabytes after its pages
+// are written. Throws AppError when `start` is no database header or the size is more than the pages
+// the header gives and one page more. A header of SQLite before 3.7.0, which gives no page count,
+// passes: SQLite takes such a file's size for its pages.
+void checkFileStart(QByteArrayView start, quint64 size);
 
 } // namespace DatabaseCheck

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Database.h"
 #include "DatabaseCheck.h"
+#include "Files.h"
 #include "ProgramVersion.h"
 
 #include <QFile>
@@ -19,12 +20,19 @@ void removeFile(const QString& path)
     if (!QFile::remove(path))
         throw AppError(PathFileAccessError, QStringLiteral("Path/File access error: cannot delete '%1'.").arg(path));
 }
+
+// The journal, write-ahead log and shared-memory file beside a database, which SQLite would play into
+// a new file of the same name.
+void removeCompanions(const QString& path)
+{
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        removeFile(path + QLatin1String(companion));
+}
 } // namespace
 
 void DatabaseFiles::remove(const QString& path)
 {
-    for (const char* companion : {"-journal", "-wal", "-shm"})
-        removeFile(path + QLatin1String(companion));
+    removeCompanions(path);
     removeFile(path);
 }
 
@@ -47,24 +55,16 @@ QString DatabaseFiles::templateProblem(const QString& templatePath)
 
 void DatabaseFiles::copyTemplate(const QString& templatePath, const QString& target)
 {
-    if (!QFileInfo(templatePath).isFile())
+    // The program folder is the installer's: a template reached through a link there is the template.
+    const QString source = QFileInfo(templatePath).canonicalFilePath();
+    if (source.isEmpty() || !QFileInfo(source).isFile())
         throw AppError(ErrorNumber::FileNotFound, QStringLiteral("File not found: '%1'.").arg(templatePath));
-    const QString temporary = target + QStringLiteral(".new");
-    removeFile(temporary);
-    if (!QFile::copy(templatePath, temporary))
-        throw AppError(PathFileAccessError,
-                       QStringLiteral("Path/File access error: cannot copy '%1' to '%2'.").arg(templatePath, target));
-    // A read-only template must not give a read-only working database, nor one that others can read.
-    QFile copy(temporary);
-    if (!copy.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        const QString reason = copy.errorString();
-        copy.remove();
-        throw AppError(PathFileAccessError,
-                       QStringLiteral("Path/File access error: cannot make '%1' private (%2).").arg(target, reason));
-    }
-    remove(target);
-    if (!QFile::rename(temporary, target)) {
-        QFile::remove(temporary);
-        throw AppError(PathFileAccessError, QStringLiteral("Path/File access error: cannot write '%1'.").arg(target));
-    }
+    removeCompanions(target);
+    // Private from its first byte, whatever the template's rights (every user of the program folder may
+    // read the template): a reader who opened it in between would read all that is written into it later.
+    QString error;
+    if (!files::replaceWithCopy(source, target, &error, 0600))
+        throw AppError(
+            PathFileAccessError,
+            QStringLiteral("Path/File access error: cannot copy '%1' to '%2' (%3).").arg(templatePath, target, error));
 }

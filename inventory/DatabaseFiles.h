@@ -14,8 +14,9 @@ void remove(const QString& path);
 // damaged, no version row, made for another version), or an empty text when it can.
 QString templateProblem(const QString& templatePath);
 
-// Replaces `target` by a copy of `templatePath`, readable and writable by its owner only. The copy
-// is written under a temporary name first, so a failed copy leaves no half file. Throws AppError.
+// Replaces `target` by a copy of `templatePath`, readable and writable by its owner only from its
+// first byte (mode 0600). The copy is written aside and renamed over `target` once complete, so a
+// failed copy leaves the old file as it was and no half file. Throws AppError.
 void copyTemplate(const QString& templatePath, const QString& target);
 
 } // namespace DatabaseFiles

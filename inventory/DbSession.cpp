@@ -88,13 +88,18 @@ bool DbSession::CheckDatabase(const QString& path)
     } catch (const AppError& error) {
         // A rejected file must not stay open.
         DbConnection.close();
-        const QString text =
-            QStringLiteral("This is either not a VAND database or it's an incompatible database.\r\n\r\n"
-                           "If you are sure it's a VAND database try repairing it.\r\n\r\nError Description: ") +
-            error.description();
-        Ui::current().errorBox(AppError(error.number(), text));
+        reportCheckError(error);
         return false;
     }
+}
+
+void DbSession::reportCheckError(const AppError& error)
+{
+    const QString text =
+        QStringLiteral("This is either not a VAND database or it's an incompatible database.\r\n\r\n"
+                       "If you are sure it's a VAND database try repairing it.\r\n\r\nError Description: ") +
+        error.description();
+    Ui::current().errorBox(AppError(error.number(), text));
 }
 
 void DbSession::CloseQelDatabase(bool trashVariable)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class AppError;
 class CommandStateTarget;
 class DbSessionView;
 class ProgressDisplay;
@@ -52,6 +53,9 @@ public:
     // Opens `path`, checks the database whole (DatabaseCheck) and tests its Version row. False:
     // rejected (and told, except for an empty Version table), with the connection closed.
     bool CheckDatabase(const QString& path);
+    // The box of CheckDatabase's error handler: why a file is not taken for an inventory database. For
+    // a file refused before it could be opened too (a backup's database, refused before it is written).
+    void reportCheckError(const AppError& error);
     // Forgets the path when `trashVariable` is set; empties tree and list; closes the connection.
     // Closing what is not open does nothing.
     void CloseQelDatabase(bool trashVariable);

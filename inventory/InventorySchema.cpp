@@ -28,5 +28,9 @@ void InventorySchema::createDatabase(const QString& path)
         throw AppError(ErrorNumber::PathFileAccess,
                        QStringLiteral("Path/File access error: cannot make '%1' private (%2).").arg(path, reason));
     }
+    // One transaction: the schema is there whole or not at all, and one write to the disk instead of one
+    // per statement.
+    Transaction schema(db, Transaction::Outermost{});
     db.executeScript(sql());
+    schema.commit();
 }

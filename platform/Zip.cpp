@@ -347,10 +347,32 @@ int extractEntry(zip_t* archive, const Entry& entry, const Target& target, zip_u
     return code;
 }
 
+// The first ZipEntryStartSize bytes of an entry, or all of a shorter one.
+int readEntryStart(zip_t* archive, const Entry& entry, QByteArray& start)
+{
+    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    if (!file)
+        return codeOf(zip_error_code_zip(zip_get_error(archive)));
+    start.resize(qsizetype(std::min<zip_uint64_t>(entry.size, ZipEntryStartSize)));
+    const zip_int64_t got = zip_fread(file, start.data(), zip_uint64_t(start.size()));
+    const int code = got < 0 ? codeOf(zip_error_code_zip(zip_file_get_error(file))) : ZipCode::Ok;
+    zip_fclose(file);
+    start.truncate(std::max<zip_int64_t>(got, 0));
+    return code;
+}
+
 } // namespace
 
+QString unzipErrorText(int code)
+{
+    QString text = QStringLiteral("Error : %1. Couldn't extract file.").arg(code);
+    if (code == ZipCode::Encrypted)
+        text += QStringLiteral(" The archive's entry is encrypted, and encrypted entries are not supported.");
+    return text;
+}
+
 UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt, const ZipProgress& progress,
-                     const QString& firstMatching)
+                     const QString& firstMatching, const ZipEntryCheck& accepts)
 {
     UnzipResult result;
     int error = 0;
@@ -385,8 +407,21 @@ UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool pro
             result.code = ZipCode::Unsupported;
             return result;
         }
+        const Entry entry{zip_uint64_t(i), name, stat.size};
+        if (accepts) {
+            QByteArray start;
+            if (const int code = readEntryStart(archive.get(), entry, start); code != ZipCode::Ok) {
+                result.code = code;
+                return result;
+            }
+            if (!accepts(start, entry.size)) {
+                if (!firstMatching.isEmpty())
+                    break;
+                continue;
+            }
+        }
         planned.insert(name);
-        plan.push_back({zip_uint64_t(i), name, stat.size});
+        plan.push_back(entry);
         total += stat.size;
         if (!firstMatching.isEmpty())
             break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -52,6 +53,15 @@ constexpr int Encrypted = 82;
 // False when no file matches or anything fails.
 bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProgress& progress = {});
 
+// The message of a failed extraction, "Error : n. Couldn't extract file.", with the reason where the
+// number alone does not tell it.
+QString unzipErrorText(int code);
+
+// Whether an entry may be written, told from its first bytes (ZipEntryStartSize, or all of a shorter
+// entry) and the size the archive gives it, which extraction never writes past.
+using ZipEntryCheck = std::function<bool(QByteArrayView start, quint64 size)>;
+constexpr qsizetype ZipEntryStartSize = 512;
+
 struct UnzipResult
 {
     int code = ZipCode::Ok;
@@ -64,8 +74,9 @@ struct UnzipResult
 // whose base name matches it, the others neither read nor written. Entries that are folders, links or
 // devices, or whose name is empty, "." or "..", or holds a control character, are passed over; an
 // existing file is kept (with `prompt`, the person is asked), the first of two entries of one name
-// wins. Nothing is ever written outside `folder`. Refused before writing anything when the entries
-// would leave less than files::FreeSpaceMargin free; an encrypted entry fails. A file left half
-// written by a failure is removed.
+// wins; an entry that `accepts` refuses is passed over, its space not counted (with `firstMatching`, it
+// is still the first that matches). Nothing is ever written outside `folder`. Refused before writing
+// anything when the entries would leave less than files::FreeSpaceMargin free; an encrypted entry
+// fails. A file left half written by a failure is removed.
 UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool prompt, const ZipProgress& progress = {},
-                     const QString& firstMatching = {});
+                     const QString& firstMatching = {}, const ZipEntryCheck& accepts = {});

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "ArchiveWork.h"
+#include "DatabaseCheck.h"
 #include "DbSession.h"
 #include "Files.h"
 #include "ProgressDisplay.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace {
 const QString backupFilter = QStringLiteral("Backup File (*.zbk)|*.zbk");
@@ -148,19 +150,36 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
         restoreFailed(restoreFailedText, wasOpen);
         return;
     }
-    // Only the entry the restore uses is written: the others may be large, and they serve nothing.
+    // Only the entry the restore uses is written: the others may be large, and they serve nothing. Nor is
+    // an entry that is no database, or more than its pages, written at all.
+    std::optional<AppError> refusal;
+    const ZipEntryCheck isDatabase = [&refusal](QByteArrayView start, quint64 size) {
+        try {
+            DatabaseCheck::checkFileStart(start, size);
+            return true;
+        } catch (const AppError& error) {
+            refusal = error;
+            return false;
+        }
+    };
     UnzipResult unpacked;
     {
         ArchiveWork work(m_context);
-        unpacked = RunUnzip(archive, temporary.path(), false, work.progress(), QStringLiteral("*.MDB"));
+        unpacked = RunUnzip(archive, temporary.path(), false, work.progress(), QStringLiteral("*.MDB"), isDatabase);
     }
     if (unpacked.outOfSpace) {
         restoreFailed(noSpaceText(m_context.dataFolder), wasOpen);
         return;
     }
     if (unpacked.code != ZipCode::Ok) {
-        ui.msgBox(QStringLiteral("Error : %1. Couldn't extract file.").arg(unpacked.code), Ui::OkOnly, QString());
+        ui.msgBox(unzipErrorText(unpacked.code), Ui::OkOnly, QString());
         restoreFailed(restoreFailedText, wasOpen);
+        return;
+    }
+    if (refusal) {
+        session.reportCheckError(*refusal);
+        m_context.progress.setStatusText(QStringLiteral("Incompatible database"));
+        restoreFailed(noDatabaseText, wasOpen);
         return;
     }
     if (unpacked.extracted.isEmpty()) {

@@ -232,7 +232,7 @@ TEST_F(StartupTest, AnUnusableTemplateIsToldOnceAndStartUpEndsCleanly)
     };
     const Case cases[] = {
         {"empty", [](const QString& path) { QFile(path).open(QIODevice::WriteOnly | QIODevice::Truncate); },
-         "is not an inventory database (no such table: Version)"},
+         "is not an inventory database (the database lacks the table \"Version\" of the inventory schema)"},
         {"no version row",
          [](const QString& path) {
              Database db;

@@ -5,6 +5,8 @@
 #include "Database.h"
 #include "TestFolder.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using CraftedDatabases::Crafted;
@@ -20,10 +22,6 @@ TEST(DatabaseCheck, SoundDatabaseGivesItsVersionRow)
     EXPECT_EQ(version->compatibility, "1.20;");
     EXPECT_EQ(version->lastImportDate.toString(), "20240310");
     EXPECT_TRUE(version->fitsThisProgram());
-
-    // Extra tables, views and columns' letter case are the owner's affair.
-    db.executeScript("CREATE TABLE Notes (x); CREATE VIEW Everything AS SELECT * FROM Net;");
-    EXPECT_TRUE(DatabaseCheck::checkedVersion(db).has_value());
 }
 
 class UnsoundDatabaseTest : public ::testing::TestWithParam<Crafted>
@@ -61,4 +59,79 @@ TEST(DatabaseCheck, CheckPastItsTimeLimitIsStoppedAndSaysSo)
     }
     // The limit ends with the check: the connection works on as before.
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Net").toInt(), 2);
+}
+
+// SQLite writes whole pages and nothing after them; one page more may come from a copying tool.
+TEST(DatabaseCheck, FileLargerThanItsPagesAndOnePageIsRefused)
+{
+    TestFolder folder;
+    const QString sound = CraftedDatabases::sound(folder, "sound.mdb");
+    const qint64 page = CraftedDatabases::pageSizeOf(sound);
+    const struct
+    {
+        qint64 added;
+        bool accepted;
+    } cases[] = {{0, true}, {100, true}, {page, true}, {page + 1, false}, {64 << 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.added);
+        const QString path = folder.path(QString("zeros%1.mdb").arg(c.added));
+        ASSERT_TRUE(QFile::copy(sound, path));
+        QFile file(path);
+        ASSERT_TRUE(file.resize(file.size() + c.added));
+        Database db;
+        db.open(path);
+        try {
+            DatabaseCheck::checkedVersion(db);
+            EXPECT_TRUE(c.accepted);
+        } catch (const AppError& error) {
+            EXPECT_FALSE(c.accepted);
+            const qint64 size = QFileInfo(path).size();
+            EXPECT_EQ(error.description(), QString("the file is %1 bytes long, more than its %2 pages of %3 bytes")
+                                               .arg(size)
+                                               .arg((size - c.added) / page)
+                                               .arg(page));
+        }
+    }
+}
+
+// A backup's database is judged by its header before it is written: the same rule, and the same words.
+TEST(DatabaseCheck, FileStartGivesTheSizeOfItsPages)
+{
+    TestFolder folder;
+    const QString path = CraftedDatabases::sound(folder, "sound.mdb");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(100);
+    const qint64 size = file.size();
+    const qint64 page = CraftedDatabases::pageSizeOf(path);
+
+    EXPECT_NO_THROW(DatabaseCheck::checkFileStart(header, quint64(size)));
+    EXPECT_NO_THROW(DatabaseCheck::checkFileStart(header, quint64(size + page)));
+    try {
+        DatabaseCheck::checkFileStart(header, quint64(size) + (4ULL << 30));
+        FAIL() << "accepted";
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.description(), QString("the file is %1 bytes long, more than its %2 pages of %3 bytes")
+                                           .arg(quint64(size) + (4ULL << 30))
+                                           .arg(size / page)
+                                           .arg(page));
+    }
+
+    // A header of SQLite before 3.7.0 gives no page count it vouches for: the size is its pages.
+    QByteArray legacy = header;
+    legacy[95] = char(legacy[95] + 1);
+    EXPECT_NO_THROW(DatabaseCheck::checkFileStart(legacy, quint64(size) + (4ULL << 30)));
+
+    QByteArray badPageSize = header;
+    badPageSize[16] = 0;
+    badPageSize[17] = char(100);
+    for (const QByteArray& start : {QByteArray(5000, '\x7f'), header.left(99), badPageSize}) {
+        try {
+            DatabaseCheck::checkFileStart(start, 5000);
+            ADD_FAILURE() << "accepted " << start.left(20).toHex().toStdString();
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.number(), 26);
+            EXPECT_EQ(error.description(), "file is not a database");
+        }
+    }
 }

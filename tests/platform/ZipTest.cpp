@@ -325,6 +325,35 @@ TEST_F(ZipTest, FirstMatchingWritesThatEntryAlone)
     EXPECT_TRUE(none.extracted.isEmpty());
 }
 
+// An entry is judged by its first bytes before any of it is written; a refused first match is not
+// replaced by the next one.
+TEST_F(ZipTest, EntryThatTheCheckRefusesIsNotWritten)
+{
+    const QByteArray large(200000, 'j');
+    writeRawArchive(folder.path("backup.zbk"), {{"small.txt", "tiny"}, {"a.mdb", large}, {"b.mdb", "second"}});
+    QDir().mkpath(folder.path("out"));
+    QList<QPair<QByteArray, quint64>> seen;
+    const auto refuseLarge = [&seen](QByteArrayView start, quint64 size) {
+        seen.append({start.toByteArray(), size});
+        return size < 1000;
+    };
+    const UnzipResult first = RunUnzip(folder.path("backup.zbk"), folder.path("out"), false, {}, "*.MDB", refuseLarge);
+    EXPECT_EQ(first.code, ZipCode::Ok);
+    EXPECT_TRUE(first.extracted.isEmpty());
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].first, large.left(ZipEntryStartSize));
+    EXPECT_EQ(seen[0].second, quint64(large.size()));
+
+    seen.clear();
+    const UnzipResult all = RunUnzip(folder.path("backup.zbk"), folder.path("out"), false, {}, {}, refuseLarge);
+    EXPECT_EQ(all.code, ZipCode::Ok);
+    EXPECT_EQ(all.extracted, (QStringList{"small.txt", "b.mdb"}));
+    EXPECT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].first, "tiny"); // all of a shorter entry
+    EXPECT_EQ(QDir(folder.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"b.mdb", "small.txt"}));
+}
+
 // On a real small file system: what is written must leave the margin free; what is not written counts for nothing.
 TEST_F(ZipTest, ExtractionLeavesTheMarginFree)
 {

@@ -72,16 +72,32 @@ QString CraftedDatabases::missingColumn(const TestFolder& folder, const QString&
     return schemaDatabase(folder, name, "ALTER TABLE Net DROP COLUMN \"MAC Address\";");
 }
 
+QString CraftedDatabases::followedByZeros(const TestFolder& folder, const QString& name, qint64 bytes)
+{
+    const QString path = sound(folder, name);
+    QFile file(path);
+    if (!file.resize(file.size() + bytes)) // sparse: no disk for the zeros
+        throw std::runtime_error("cannot lengthen " + path.toStdString());
+    return path;
+}
+
+qint64 CraftedDatabases::pageSizeOf(const QString& path)
+{
+    Database db;
+    db.open(path);
+    return db.scalar("PRAGMA page_size").toLongLong();
+}
+
 const std::vector<CraftedDatabases::Crafted>& CraftedDatabases::unsound()
 {
     static const std::vector<Crafted> all{
         {"DamagedPage", damagedPage, "database disk image is malformed"},
-        {"OnlyVersion", onlyVersion, "no such table: Net"},
+        {"OnlyVersion", onlyVersion, "the table \"Version\" differs from the one of the inventory schema"},
         {"VersionViewWithoutEnd", [](const TestFolder& f, const QString& n) { return endlessVersionView(f, n, false); },
-         "Version is a view, not a table"},
+         "\"Version\" is a view, not a table"},
         {"VersionViewOfEndlessRows",
          [](const TestFolder& f, const QString& n) { return endlessVersionView(f, n, true); },
-         "Version is a view, not a table"},
+         "\"Version\" is a view, not a table"},
         {"VersionVirtualTable",
          [](const TestFolder& f, const QString& n) {
              return schemaDatabase(f, n,
@@ -90,8 +106,46 @@ const std::vector<CraftedDatabases::Crafted>& CraftedDatabases::unsound()
                                    "LastImportDate);"
                                    "INSERT INTO Version VALUES ('1.20', '1.20;', '20240310');");
          },
-         "Version is a virtual table, not a table"},
-        {"MissingColumn", missingColumn, "table Net does not have the columns of an inventory database"},
+         "\"Version\" is a virtual table, not a table"},
+        {"MissingColumn", missingColumn, "the table \"Net\" differs from the one of the inventory schema"},
+        // A foreign database brings no code and steers none of the console's own.
+        {"ExtraTrigger",
+         [](const TestFolder& f, const QString& n) {
+             return schemaDatabase(f, n, "CREATE TRIGGER evil AFTER UPDATE ON Version BEGIN DELETE FROM Net; END;");
+         },
+         "the database has a trigger \"evil\" that the inventory schema does not have"},
+        {"DroppedTrigger",
+         [](const TestFolder& f, const QString& n) { return schemaDatabase(f, n, "DROP TRIGGER DeviceData_delete;"); },
+         "the database lacks the trigger \"DeviceData_delete\" of the inventory schema"},
+        {"ExtraView",
+         [](const TestFolder& f, const QString& n) {
+             return schemaDatabase(f, n, "CREATE VIEW Everything AS SELECT * FROM Net;");
+         },
+         "the database has a view \"Everything\" that the inventory schema does not have"},
+        {"ExtraTable",
+         [](const TestFolder& f, const QString& n) { return schemaDatabase(f, n, "CREATE TABLE Notes (x);"); },
+         "the database has a table \"Notes\" that the inventory schema does not have"},
+        {"ExtraIndex",
+         [](const TestFolder& f, const QString& n) {
+             return schemaDatabase(f, n, "CREATE INDEX Net_logon ON Net (\"Logon Date\");");
+         },
+         "the database has an index \"Net_logon\" that the inventory schema does not have"},
+        {"PlannerStatistics", [](const TestFolder& f, const QString& n) { return schemaDatabase(f, n, "ANALYZE;"); },
+         "the database has a table \"sqlite_stat1\" that the inventory schema does not have"},
+        // The index's definition changed in the catalogue only: its entries no longer match it, and SQLite's
+        // quick check does not look.
+        {"ChangedIndex",
+         [](const TestFolder& f, const QString& n) {
+             return schemaDatabase(
+                 f, n,
+                 "INSERT INTO Net (COMPUTERNAME, \"Logon User Name\") VALUES ('PC1', 'u1'), ('PC2', 'u2');"
+                 "PRAGMA writable_schema = ON;"
+                 "UPDATE sqlite_master SET sql = replace(sql, '(COMPUTERNAME)', '(\"Logon User Name\")') "
+                 "WHERE name = 'Net_COMPUTERNAME';");
+         },
+         "the index \"Net_COMPUTERNAME\" differs from the one of the inventory schema"},
+        {"FollowedByZeros", [](const TestFolder& f, const QString& n) { return followedByZeros(f, n, 1 << 20); },
+         "more than its"},
     };
     return all;
 }

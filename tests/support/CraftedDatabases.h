@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,10 @@ QString onlyVersion(const TestFolder& folder, const QString& name);
 QString endlessVersionView(const TestFolder& folder, const QString& name, bool rows);
 // Net without one of its columns.
 QString missingColumn(const TestFolder& folder, const QString& name);
+// A sound database followed by `bytes` zeros, which SQLite never reads.
+QString followedByZeros(const TestFolder& folder, const QString& name, qint64 bytes);
+// The page size of the database at `path`.
+qint64 pageSizeOf(const QString& path);
 
 // Every one of the above that must be refused, with what the refusal says.
 const std::vector<Crafted>& unsound();

@@ -213,6 +213,60 @@ TEST_F(DatabaseBackupTest, UnsoundDatabaseIsRefusedAndTheLiveOneStays)
     }
 }
 
+// A database followed by zeros is judged by its header and refused before anything is written: on a data
+// folder far too small for the zeros, the refusal names the zeros, not the space.
+TEST_F(DatabaseBackupTest, DatabaseFollowedByZerosIsRefusedBeforeItIsWritten)
+{
+    const QString padded = CraftedDatabases::followedByZeros(folder, "padded.mdb", 32LL << 20);
+    const QString archive = archiveOf("Demodb.mdb", readAll(padded));
+    ASSERT_LT(QFileInfo(archive).size(), 1024 * 1024);
+    const QByteArray before = readAll(live);
+    const SmallFileSystem data(folder.path("data"), 72LL << 20);
+    if (!data.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    ui.queueFile(archive);
+    ui.queueAnswer(Ui::Yes);
+    tools.restore();
+
+    ASSERT_EQ(boxTitles(), (QStringList{"Error #1", "Restore Failed"}));
+    EXPECT_EQ(ui.boxes()[0].text,
+              QString("This is either not a VAND database or it's an incompatible database.\r\n\r\nIf you are sure "
+                      "it's a VAND database try repairing it.\r\n\r\nError Description: the file is %1 bytes long, "
+                      "more than its %2 pages of %3 bytes")
+                  .arg(QFileInfo(padded).size())
+                  .arg((QFileInfo(padded).size() - (32LL << 20)) / CraftedDatabases::pageSizeOf(padded))
+                  .arg(CraftedDatabases::pageSizeOf(padded)));
+    EXPECT_EQ(ui.boxes()[1].text, "Restore failed. The backup file holds no compatible VAND database.");
+    EXPECT_EQ(readAll(live), before);
+    EXPECT_EQ(console.statuses.last(), "Database Open");
+    expectNothingLeftInDataFolder();
+}
+
+// The zip tool's password: told that the entry is encrypted, which the console does not read.
+TEST_F(DatabaseBackupTest, EncryptedEntryIsRefusedSayingSo)
+{
+    if (QStandardPaths::findExecutable("zip").isEmpty())
+        GTEST_SKIP() << "zip is not installed";
+    QDir().mkpath(folder.path("tool"));
+    QFile::copy(makeDatabase("other.mdb", {"TOOL1"}), folder.path("tool/Demodb.mdb"));
+    QProcess zip;
+    zip.setWorkingDirectory(folder.path("tool"));
+    zip.start("zip", {"-q", "-P", "secret", "../locked.zbk", "Demodb.mdb"});
+    ASSERT_TRUE(zip.waitForFinished());
+    ASSERT_EQ(zip.exitCode(), 0);
+    const QByteArray before = readAll(live);
+
+    ui.queueFile(folder.path("locked.zbk"));
+    tools.restore();
+    ASSERT_EQ(boxTitles(), (QStringList{"", "Restore Failed"}));
+    EXPECT_EQ(ui.boxes()[0].text, "Error : 82. Couldn't extract file. The archive's entry is encrypted, and encrypted "
+                                  "entries are not supported.");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::OkOnly);
+    EXPECT_EQ(readAll(live), before);
+    EXPECT_TRUE(session.connection().isOpen());
+    expectNothingLeftInDataFolder();
+}
+
 // Each case on a real small file system (a tmpfs) for the data folder or the chosen folder.
 TEST_F(DatabaseBackupTest, RestoreLeavesFreeSpaceAndSaysWhenThereIsTooLittle)
 {

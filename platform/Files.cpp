@@ -478,6 +478,43 @@ QString findInFolder(const QString& dir, const QString& name)
     return entry ? index.pathOf(*entry) : QString();
 }
 
+bool makeFolder(const QString& path, QString* error)
+{
+    QByteArray native = encodeName(path);
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    std::vector<QByteArray> levels;
+    for (qsizetype slash = native.indexOf('/', 1); slash > 0; slash = native.indexOf('/', slash + 1))
+        levels.push_back(native.left(slash));
+    levels.push_back(native);
+    // From the top: a missing level is made, one that is no folder is named.
+    for (const QByteArray& level : levels) {
+        const bool last = &level == &levels.back();
+        auto fail = [&](const QString& why) {
+            if (error)
+                *error = QStringLiteral("'%1' %2").arg(shownName(decodeName(level)), why);
+            return false;
+        };
+        struct stat info
+        {
+        };
+        if (::stat(level.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return fail(QStringLiteral("is not a folder"));
+            continue;
+        }
+        if (errno != ENOENT)
+            return fail(QStringLiteral("cannot be reached: %1").arg(systemError(errno)));
+        if (::mkdir(level.constData(), 0777) != 0) {
+            if (errno != EEXIST)
+                return fail(QStringLiteral("cannot be made: %1").arg(systemError(errno)));
+        } else if (last && ::chmod(level.constData(), 0700) != 0) {
+            return fail(QStringLiteral("cannot be made private: %1").arg(systemError(errno)));
+        }
+    }
+    return true;
+}
+
 bool isSafeFileStem(const QString& name)
 {
     if (name.isEmpty() || name == u"." || name == u"..")

@@ -92,6 +92,11 @@ bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
 // stands there counts (a link, a FIFO), so that reading it can say why it was passed over.
 QString findInFolder(const QString& dir, const QString& name);
 
+// Makes the folder `path` and every missing folder above it; the folder itself, when made here, is
+// its owner's only (0700), and one that already exists keeps its rights. False with `error` saying
+// why: the level of the path that is no folder, or the level that cannot be made and the reason.
+bool makeFolder(const QString& path, QString* error = nullptr);
+
 // Whether a name from outside (a computer name) may become part of a file name: no path separator,
 // colon, wildcard or control character, not empty, "." or "..".
 bool isSafeFileStem(const QString& name);

@@ -119,4 +119,28 @@ TEST(FileNames, ANameAtTheLimitIsReplaced)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({longName, "PC1.INF"}));
 }
 
+// A folder is made with every missing level; when a level is no folder, that level is named.
+TEST(FileNames, MakeFolderNamesTheLevelThatIsNoFolder)
+{
+    TestFolder folder;
+    QString error;
+    const QString made = folder.path("a/b/vandadmin");
+    ASSERT_TRUE(files::makeFolder(made + "/", &error)) << error.toStdString();
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0755), 0);
+    EXPECT_TRUE(files::makeFolder(made));
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u); // one that exists keeps its rights
+
+    folder.write("file", "a file");
+    EXPECT_FALSE(files::makeFolder(folder.path("file/sub/vandadmin"), &error));
+    EXPECT_EQ(error, "'" + folder.path("file") + "' is not a folder");
+    EXPECT_FALSE(files::makeFolder(folder.path("file"), &error));
+    EXPECT_EQ(error, "'" + folder.path("file") + "' is not a folder");
+}
+
 } // namespace

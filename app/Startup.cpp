@@ -6,6 +6,7 @@
 #include "DatabaseBackup.h"
 #include "DatabaseFiles.h"
 #include "Files.h"
+#include "KeyStore.h"
 #include "LocalProcess.h"
 #include "frmSplash.h"
 
@@ -160,6 +161,9 @@ StartupResult Startup::runSteps(const QStringList& arguments)
 {
     if (const StartupSwitch which = parseSwitch(arguments); which != StartupSwitch::None)
         m_host.applySwitch(which);
+    // A settings file that had to be set aside is told; the console starts on the default settings.
+    if (const QString note = KeyStore().setAsideNote(); !note.isEmpty())
+        Ui::current().msgBox(note, Ui::Exclamation, QStringLiteral("Settings"));
 
     m_host.showSplash();
     // The collector is a Windows program: start-up goes on without it until a Linux one is there.

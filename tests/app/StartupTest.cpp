@@ -466,6 +466,49 @@ TEST_F(StartupTest, ADataFolderThatCannotBeMadeSaysWhy)
     EXPECT_TRUE(host.steps.isEmpty());
 }
 
+// A settings file that is a FIFO, a link or far too large never holds start-up: it is set aside,
+// the console says so and starts on its defaults.
+TEST_F(StartupTest, ASettingsFileThatIsSetAsideIsToldAndStartUpGoesOn)
+{
+    const struct
+    {
+        const char* kind;
+        const char* reason;
+    } cases[] = {
+        {"fifo", "not a regular file"},
+        {"link to /dev/zero", "a symbolic link, which is not followed"},
+        {"100 MB", "larger than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempConfig settings;
+        ui.clear();
+        const QString store = settings.path("keystore.json");
+        const QByteArray native = QFile::encodeName(store);
+        const QString kind = QString::fromLatin1(c.kind);
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == "link to /dev/zero") {
+            ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
+        } else {
+            QFile file(store);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            ASSERT_EQ(::truncate(native.constData(), 100 * 1024 * 1024), 0); // sparse: no disk taken
+        }
+        RecordingHost fresh(ui);
+        Startup startup(fresh, paths, uniqueName());
+        EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
+        ASSERT_EQ(ui.boxes().size(), 1);
+        EXPECT_EQ(ui.boxes()[0].title, "Settings");
+        EXPECT_EQ(ui.boxes()[0].flags, Ui::Exclamation);
+        EXPECT_TRUE(ui.boxes()[0].text.contains(QString::fromLatin1(c.reason))) << ui.boxes()[0].text.toStdString();
+        EXPECT_TRUE(fresh.steps.contains("show"));
+        fresh.closeSplash();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST(SingleInstanceName, FollowsTheCanonicalConfigurationAndDataFolders)
 {
     TestFolder folder;

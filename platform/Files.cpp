@@ -465,6 +465,14 @@ bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
     return true;
 }
 
+bool exists(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(encodeName(path).constData(), &info) == 0;
+}
+
 QString findInFolder(const QString& dir, const QString& name)
 {
     const QString direct = joinPath(dir, name);

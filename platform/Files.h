@@ -88,6 +88,9 @@ int openRegularFile(const QString& path, QString* error = nullptr);
 // buffer is the file's size. On failure `bytes` is empty and `error` says why, in a few words.
 bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error = nullptr);
 
+// Whether anything stands at `path`: a file of any kind, a folder, or a link, dangling or not.
+bool exists(const QString& path);
+
 // The existing path of `name` in `dir` matched without regard to case, or an empty text. Whatever
 // stands there counts (a link, a FIFO), so that reading it can say why it was passed over.
 QString findInFolder(const QString& dir, const QString& name);

@@ -6,10 +6,10 @@
 #include "DatabaseBackup.h"
 #include "DatabaseFiles.h"
 #include "Files.h"
+#include "KeyStore.h"
 #include "LocalProcess.h"
 #include "frmSplash.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -95,7 +95,7 @@ void StartupHost::setBusy(bool busy)
 }
 
 Startup::Startup(StartupHost& host, const StartupPaths& paths, const QString& instanceName)
-    : m_host(host), m_paths(paths), m_instance(instanceName)
+    : m_host(host), m_paths(paths), m_instance(instanceName, paths.dataDir)
 {
     QObject::connect(&m_instance, &SingleInstance::activationRequested, [this] { m_host.activate(); });
 }
@@ -106,8 +106,31 @@ Startup::~Startup()
         Ui::setBeforeModal(nullptr);
 }
 
+namespace {
+void showRunTimeError(const AppError& error)
+{
+    Ui::current().msgBox(QStringLiteral("Run-time error '%1':\r\n\r\n%2").arg(error.number()).arg(error.description()),
+                         Ui::Critical);
+}
+
+// A data folder made here is private; one that already exists (it may be shared) keeps its rights.
+void makeDataFolder(const QString& folder)
+{
+    QString why;
+    if (!files::makeFolder(folder, &why))
+        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The data folder cannot be made: %1.").arg(why));
+}
+} // namespace
+
 StartupResult Startup::run(const QStringList& arguments)
 {
+    // The lock that keeps one console to the data folder is a file in it.
+    try {
+        makeDataFolder(m_paths.dataDir);
+    } catch (const AppError& error) {
+        showRunTimeError(error);
+        return StartupResult::Failed;
+    }
     switch (m_instance.claim()) {
     case SingleInstance::Claim::Claimed:
         break;
@@ -129,9 +152,7 @@ StartupResult Startup::run(const QStringList& arguments)
         return runSteps(arguments);
     } catch (const AppError& error) {
         m_host.setBusy(false);
-        Ui::current().msgBox(
-            QStringLiteral("Run-time error '%1':\r\n\r\n%2").arg(error.number()).arg(error.description()),
-            Ui::Critical);
+        showRunTimeError(error);
         return StartupResult::Failed;
     }
 }
@@ -140,6 +161,9 @@ StartupResult Startup::runSteps(const QStringList& arguments)
 {
     if (const StartupSwitch which = parseSwitch(arguments); which != StartupSwitch::None)
         m_host.applySwitch(which);
+    // A settings file that had to be set aside is told; the console starts on the default settings.
+    if (const QString note = KeyStore().setAsideNote(); !note.isEmpty())
+        Ui::current().msgBox(note, Ui::Exclamation, QStringLiteral("Settings"));
 
     m_host.showSplash();
     // The collector is a Windows program: start-up goes on without it until a Linux one is there.
@@ -157,12 +181,6 @@ StartupResult Startup::runSteps(const QStringList& arguments)
                              Ui::Question, QStringLiteral("Template.kdb Not Found"));
         m_host.setBusy(false);
         return StartupResult::TemplateMissing;
-    }
-    // A data folder made here is private; one that already exists (it may be shared) keeps its rights.
-    if (!QFileInfo::exists(m_paths.dataDir)) {
-        if (!QDir().mkpath(m_paths.dataDir))
-            throw AppError(ErrorNumber::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(m_paths.dataDir));
-        QFile::setPermissions(m_paths.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     // This console alone works on the data folder now: what a killed restore left there can go.
     DatabaseBackup::removeStaleRestoreFolders(m_paths.dataDir);

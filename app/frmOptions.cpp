@@ -252,6 +252,13 @@ void frmOptions::SelectByItemData(QComboBox* list, int value)
 void frmOptions::ReadCollectorSettings(const QString& folder)
 {
     const Profile profile(collectorFile(folder));
+    // Others write into that folder: what stands there in the file's place is passed over at once.
+    if (!profile.readError().isEmpty())
+        Ui::current().msgBox(QStringLiteral("The settings file of the VAND Collectors '%1' was passed over: %2.\r\n\r\n"
+                                            "The General tab shows the default settings, and OK leaves the file as it "
+                                            "is.")
+                                 .arg(files::shownName(profile.path()), profile.readError()),
+                             Ui::Exclamation, QStringLiteral("Options"));
     for (const CollectorKey& key : CollectorKeys) {
         const QString value = profile.value(section, QLatin1String(key.key), QLatin1String(key.missing));
         if (!key.list) {
@@ -338,7 +345,7 @@ void frmOptions::cmdOK_Click()
             const QString error = WriteCollectorSettings(*folder);
             if (!error.isEmpty())
                 ui.msgBox(QStringLiteral("The settings of the VAND Collectors could not be written to ") +
-                              collectorFile(*folder) + QStringLiteral(".\r\n\r\n") + error,
+                              files::shownName(collectorFile(*folder)) + QStringLiteral(".\r\n\r\n") + error,
                           Ui::Exclamation, QStringLiteral("Options"));
         }
     }

@@ -15,6 +15,123 @@
 
 namespace files {
 
+namespace {
+// A byte that is not part of valid UTF-8 stands in a decoded name as this plus the byte.
+constexpr char16_t EscapedByte = 0xDC00;
+
+bool isEscapedByte(QStringView name, qsizetype i)
+{
+    const char16_t c = name[i].unicode();
+    return c >= EscapedByte + 0x80 && c <= EscapedByte + 0xFF && !(i > 0 && name[i - 1].isHighSurrogate());
+}
+
+// The length of the valid UTF-8 sequence of two or more bytes at `i` with its code point, or 0 when
+// there is none (a stray or missing continuation byte, an overlong form, a surrogate, beyond U+10FFFF).
+int utf8Sequence(QByteArrayView bytes, qsizetype i, char32_t& code)
+{
+    const uchar lead = uchar(bytes[i]);
+    const int length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > bytes.size())
+        return 0;
+    code = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        const uchar next = uchar(bytes[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return code >= least[length] && code <= 0x10FFFF && !surrogate ? length : 0;
+}
+
+// `name` with its case changed by `change` (QString::toLower or toUpper) everywhere but in the bytes
+// that are not UTF-8, which Qt's case mapping may turn into U+FFFD.
+QString changeCase(const QString& name, QString (QString::*change)() const&)
+{
+    QString result;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (!isEscapedByte(name, i))
+            continue;
+        result += (name.mid(from, i - from).*change)();
+        result += name[i];
+        from = i + 1;
+    }
+    return from == 0 ? (name.*change)() : result + (name.mid(from).*change)();
+}
+} // namespace
+
+QString decodeName(QByteArrayView bytes)
+{
+    QString name;
+    name.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar lead = uchar(bytes[i]);
+        char32_t code = lead;
+        const int length = lead < 0x80 ? 1 : utf8Sequence(bytes, i, code);
+        if (length == 0) {
+            name += QChar(char16_t(EscapedByte + lead));
+            ++i;
+            continue;
+        }
+        if (QChar::requiresSurrogates(code)) {
+            name += QChar(QChar::highSurrogate(code));
+            name += QChar(QChar::lowSurrogate(code));
+        } else {
+            name += QChar(char16_t(code));
+        }
+        i += length;
+    }
+    return name;
+}
+
+QByteArray encodeName(const QString& name)
+{
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (!isEscapedByte(name, i))
+            continue;
+        bytes += QStringView(name).mid(from, i - from).toUtf8();
+        bytes += char(name[i].unicode() - EscapedByte);
+        from = i + 1;
+    }
+    bytes += QStringView(name).mid(from).toUtf8();
+    return bytes;
+}
+
+QString shownName(const QString& name)
+{
+    const auto hex = [](uint value) { return QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0')); };
+    QString shown;
+    shown.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (isEscapedByte(name, i))
+            shown += hex(c - EscapedByte);
+        else if (c == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (c == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (c == u'\t')
+            shown += QStringLiteral("\\t");
+        else if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            shown += hex(c);
+        else if (c == 0x2028 || c == 0x2029)
+            shown += QStringLiteral("\\u%1").arg(uint(c), 4, 16);
+        else
+            shown += name[i];
+    }
+    return shown;
+}
+
+QString upperCaseName(const QString& name)
+{
+    return changeCase(name, &QString::toUpper);
+}
+
 bool listingLess(const QString& a, const QString& b)
 {
     const int folded = a.compare(b, Qt::CaseInsensitive);
@@ -24,11 +141,6 @@ bool listingLess(const QString& a, const QString& b)
 }
 
 namespace {
-QDateTime wholeSeconds(QDateTime time)
-{
-    return time.addMSecs(-time.time().msec());
-}
-
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -61,6 +173,15 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
+QByteArray randomLetters(int count)
+{
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray text(count, Qt::Uninitialized);
+    for (char& c : text)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    return text;
+}
+
 // Writes a new file beside `path` through `fill` and renames it over `path`. The rename replaces
 // whatever name stands there, a link included, and never follows it. On failure `reason` says why.
 bool replaceFile(const QString& path, int mode, const std::function<bool(int fd, QString& why)>& fill, QString& reason)
@@ -69,17 +190,19 @@ bool replaceFile(const QString& path, int mode, const std::function<bool(int fd,
         reason = why;
         return false;
     };
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = encodeName(path);
     // A regular file that is replaced keeps its permissions, as an editor keeps them.
     struct stat old
     {
     };
     const bool keeps = mode == 0 && ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
     const mode_t wanted = (mode != 0 ? mode_t(mode) : keeps ? old.st_mode : mode_t(0666)) & 0777;
+    // A short name of its own: the target's name with a suffix could pass the file system's limit.
+    const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
     QByteArray aside;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        aside = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        aside = folder + ".vand-" + randomLetters(6) + ".tmp";
         fd = ::open(aside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
         if (fd < 0 && errno != EEXIST)
             return fail(systemError(errno));
@@ -129,7 +252,7 @@ bool replaceFile(const QString& path, int mode, const std::function<bool(int fd,
 bool namedFailure(const QString& path, const QString& reason, QString* error)
 {
     if (error)
-        *error = QStringLiteral("%1: %2").arg(fileNameOf(path), reason);
+        *error = QStringLiteral("%1: %2").arg(shownName(fileNameOf(path)), reason);
     return false;
 }
 } // namespace
@@ -138,7 +261,7 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
 {
     if (dir.isEmpty())
         return;
-    DIR* handle = ::opendir(QFile::encodeName(dir).constData());
+    DIR* handle = ::opendir(encodeName(dir).constData());
     if (!handle) {
         if (errno != ENOENT)
             m_listError = systemError(errno);
@@ -169,11 +292,9 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
             continue;
         if (S_ISDIR(info.st_mode))
             continue;
-        FileEntry entry{QFile::decodeName(item->d_name),
-                        QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec),
-                        qint64(info.st_size),
-                        {}};
-        const QString key = entry.name.toLower();
+        FileEntry entry{
+            decodeName(item->d_name), QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec), qint64(info.st_size), {}};
+        const QString key = changeCase(entry.name, &QString::toLower);
         const auto found = m_byLowerName.constFind(key);
         if (found != m_byLowerName.constEnd()) {
             FileEntry& kept = m_entries[*found];
@@ -193,12 +314,12 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
     std::sort(m_entries.begin(), m_entries.end(),
               [](const FileEntry& a, const FileEntry& b) { return listingLess(a.name, b.name); });
     for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i)
-        m_byLowerName[m_entries[i].name.toLower()] = i;
+        m_byLowerName[changeCase(m_entries[i].name, &QString::toLower)] = i;
 }
 
 const FileEntry* FolderIndex::find(const QString& name) const
 {
-    const auto found = m_byLowerName.constFind(name.toLower());
+    const auto found = m_byLowerName.constFind(changeCase(name, &QString::toLower));
     return found == m_byLowerName.constEnd() ? nullptr : &m_entries[*found];
 }
 
@@ -258,11 +379,6 @@ QString joinPath(const QString& dir, const QString& name)
     return base + u'/' + name;
 }
 
-QDateTime modificationTime(const QString& path)
-{
-    return wholeSeconds(QFileInfo(path).lastModified());
-}
-
 qint64 fileLength(const QString& path)
 {
     const int fd = openRegularFile(path);
@@ -282,7 +398,7 @@ int openRegularFile(const QString& path, QString* error)
             *error = why;
         return -1;
     };
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int openError = errno;
@@ -349,14 +465,62 @@ bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
     return true;
 }
 
+bool exists(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(encodeName(path).constData(), &info) == 0;
+}
+
 QString findInFolder(const QString& dir, const QString& name)
 {
     const QString direct = joinPath(dir, name);
-    if (QFileInfo(direct).isFile())
+    struct stat info
+    {
+    };
+    if (::lstat(encodeName(direct).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
         return direct;
     const FolderIndex index(dir);
     const FileEntry* entry = index.find(name);
     return entry ? index.pathOf(*entry) : QString();
+}
+
+bool makeFolder(const QString& path, QString* error)
+{
+    QByteArray native = encodeName(path);
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    std::vector<QByteArray> levels;
+    for (qsizetype slash = native.indexOf('/', 1); slash > 0; slash = native.indexOf('/', slash + 1))
+        levels.push_back(native.left(slash));
+    levels.push_back(native);
+    // From the top: a missing level is made, one that is no folder is named.
+    for (const QByteArray& level : levels) {
+        const bool last = &level == &levels.back();
+        auto fail = [&](const QString& why) {
+            if (error)
+                *error = QStringLiteral("'%1' %2").arg(shownName(decodeName(level)), why);
+            return false;
+        };
+        struct stat info
+        {
+        };
+        if (::stat(level.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return fail(QStringLiteral("is not a folder"));
+            continue;
+        }
+        if (errno != ENOENT)
+            return fail(QStringLiteral("cannot be reached: %1").arg(systemError(errno)));
+        if (::mkdir(level.constData(), 0777) != 0) {
+            if (errno != EEXIST)
+                return fail(QStringLiteral("cannot be made: %1").arg(systemError(errno)));
+        } else if (last && ::chmod(level.constData(), 0700) != 0) {
+            return fail(QStringLiteral("cannot be made private: %1").arg(systemError(errno)));
+        }
+    }
+    return true;
 }
 
 bool isSafeFileStem(const QString& name)
@@ -435,7 +599,7 @@ bool leavesFreeSpace(const QString& folder, quint64 bytes)
     struct statvfs space
     {
     };
-    if (::statvfs(QFile::encodeName(folder).constData(), &space) != 0)
+    if (::statvfs(encodeName(folder).constData(), &space) != 0)
         return false;
     const quint64 available = quint64(space.f_bavail) * quint64(space.f_frsize);
     return bytes <= available && available - bytes >= FreeSpaceMargin;
@@ -518,7 +682,7 @@ bool replaceCaseVariantsWithCopy(const QString& source, const FolderIndex& index
         if (!removeFile(path)) {
             const int why = errno;
             if (error)
-                *error = QStringLiteral("%1: %2").arg(variant, systemError(why));
+                *error = QStringLiteral("%1: %2").arg(shownName(variant), systemError(why));
             return false;
         }
     }
@@ -527,7 +691,7 @@ bool replaceCaseVariantsWithCopy(const QString& source, const FolderIndex& index
 
 bool removeFile(const QString& path)
 {
-    return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+    return ::unlink(encodeName(path).constData()) == 0 || errno == ENOENT;
 }
 
 } // namespace files

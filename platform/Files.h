@@ -12,9 +12,24 @@
 // File access for folders shared with the Windows collectors, whose names match without regard to case.
 namespace files {
 
+// A Linux name is any bytes but "/" and NUL, and not every one is UTF-8. A name decodes to a QString
+// in which each byte that is not part of valid UTF-8 stands as a lone low surrogate (U+DC80 plus the
+// byte), and encodes back to the same bytes, so a name listed here opens, is replaced, removed and
+// archived as it stands. Every path handed to the system goes through encodeName.
+QString decodeName(QByteArrayView bytes);
+QByteArray encodeName(const QString& name);
+
+// A name (or path) as a notice shows it: always one line, whatever it holds. Control characters are
+// written as C escapes ("\n", "\r", "\t", "\x1b"), the line and paragraph separators as "\u2028"
+// and "\u2029", and bytes that are not UTF-8 as "\xe9". Every notice that names a file uses it.
+QString shownName(const QString& name);
+
+// `name` in upper case, its bytes that are not UTF-8 kept as they are.
+QString upperCaseName(const QString& name);
+
 struct FileEntry
 {
-    QString name;       // as it stands in the folder
+    QString name;       // as it stands in the folder (decodeName of its bytes)
     QDateTime modified; // local time, whole seconds
     qint64 size = 0;
     QStringList otherSpellings; // older files whose names differ from `name` only in case
@@ -61,7 +76,6 @@ private:
 bool listingLess(const QString& a, const QString& b);
 
 QString joinPath(const QString& dir, const QString& name);
-QDateTime modificationTime(const QString& path);
 qint64 fileLength(const QString& path); // 0 when it cannot be read or is no regular file
 
 // Opens a regular file for reading. A symbolic link is not followed, and the open never waits (a FIFO
@@ -74,18 +88,28 @@ int openRegularFile(const QString& path, QString* error = nullptr);
 // buffer is the file's size. On failure `bytes` is empty and `error` says why, in a few words.
 bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error = nullptr);
 
-// The existing path of `name` in `dir` matched without regard to case, or an empty text.
+// Whether anything stands at `path`: a file of any kind, a folder, or a link, dangling or not.
+bool exists(const QString& path);
+
+// The existing path of `name` in `dir` matched without regard to case, or an empty text. Whatever
+// stands there counts (a link, a FIFO), so that reading it can say why it was passed over.
 QString findInFolder(const QString& dir, const QString& name);
+
+// Makes the folder `path` and every missing folder above it; the folder itself, when made here, is
+// its owner's only (0700), and one that already exists keeps its rights. False with `error` saying
+// why: the level of the path that is no folder, or the level that cannot be made and the reason.
+bool makeFolder(const QString& path, QString* error = nullptr);
 
 // Whether a name from outside (a computer name) may become part of a file name: no path separator,
 // colon, wildcard or control character, not empty, "." or "..".
 bool isSafeFileStem(const QString& name);
 
-// Replaces the file at `path` by one written aside in the same folder and renamed over it once
-// complete, so the old content stays until then. A symbolic link at `path` is replaced, never
-// written through. The new file gets `mode` when not 0 (such as 0600); else it keeps the permissions
-// of the regular file it replaces, and a new one gets what the umask leaves of 0666. On failure
-// nothing changed and `error` names the file and the system's reason.
+// Replaces the file at `path` by one written aside in the same folder, under a short name of its own
+// (".vand-" and six random characters, so that a name near the file system's limit can still be
+// replaced), and renamed over it once complete, so the old content stays until then. A symbolic link at `path` is
+// replaced, never written through. The new file gets `mode` when not 0 (such as 0600); else it keeps the permissions of
+// the regular file it replaces, and a new one gets what the umask leaves of 0666. On failure nothing changed and
+// `error` names the file and the system's reason.
 bool writeAtomically(const QString& path, const QByteArray& content, QString* error = nullptr, int mode = 0);
 // The same for content that `fill` writes to the unbuffered device it is given (a large export);
 // `fill` returns false when it could not write everything. On failure `error` gives only the reason.

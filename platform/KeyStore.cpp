@@ -1,18 +1,22 @@
 #include "KeyStore.h"
 
 #include "AppPaths.h"
+#include "FileLock.h"
 #include "Files.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLockFile>
+#include <cstdio>
 #include <sys/stat.h>
 #include <vector>
+
+namespace {
+// Settings take some kilobytes; a store far larger is no store of ours and is never read whole.
+constexpr qint64 MaxStoreSize = 1024 * 1024;
+} // namespace
 
 // The one tree in memory of a store file, with the changes not yet written.
 struct KeyStoreState
@@ -20,13 +24,14 @@ struct KeyStoreState
     struct Stamp
     {
         bool exists = false;
+        mode_t mode = 0;
         dev_t device = 0;
         ino_t inode = 0;
         off_t size = 0;
         timespec modified{};
         bool operator==(const Stamp& o) const
         {
-            return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+            return exists == o.exists && mode == o.mode && device == o.device && inode == o.inode && size == o.size &&
                    modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
         }
     };
@@ -36,6 +41,7 @@ struct KeyStoreState
     Stamp stamp;
     bool loaded = false;
     QString readError;
+    QString setAsideNote;
     std::vector<std::function<bool(QJsonObject&)>> pending;
     int batchDepth = 0;
     bool batchFailed = false; // a change of the open batch was refused
@@ -46,8 +52,10 @@ struct KeyStoreState
         struct stat info
         {
         };
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        // The name itself: a link is no store, whatever it points to.
+        if (::lstat(files::encodeName(path).constData(), &info) == 0) {
             now.exists = true;
+            now.mode = info.st_mode;
             now.device = info.st_dev;
             now.inode = info.st_ino;
             now.size = info.st_size;
@@ -76,27 +84,44 @@ struct KeyStoreState
         readError.clear();
         if (!now.exists)
             return;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            readError = file.errorString();
-            return;
+        QByteArray content;
+        QString why;
+        if (files::readRegularFile(path, MaxStoreSize, content, &why)) {
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+            if (error.error == QJsonParseError::NoError && document.isObject()) {
+                root = document.object();
+                return;
+            }
+            why = QStringLiteral("damaged: %1")
+                      .arg(document.isNull() ? error.errorString() : QStringLiteral("not a key store"));
+        } else {
+            // A link, a FIFO or a device in the store's place, or a store far too large, goes aside like
+            // a damaged one; a store that is there but cannot be read (no access, a folder) stays.
+            const mode_t type = now.mode & S_IFMT;
+            const bool setsAside =
+                type == S_IFLNK || (type != S_IFREG && type != S_IFDIR) || (type == S_IFREG && now.size > MaxStoreSize);
+            if (!setsAside) {
+                readError = why;
+                return;
+            }
         }
-        const QByteArray content = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            readError = file.errorString();
-            return;
-        }
-        file.close();
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-        if (error.error == QJsonParseError::NoError && document.isObject()) {
-            root = document.object();
-            return;
-        }
-        // A damaged store is kept for inspection, never overwritten: the next write starts a fresh one.
+        setAside(why);
+    }
+
+    // Keeps the file for inspection under another name, never overwritten: the next write starts a
+    // fresh store. One that cannot be moved is left alone and never written over.
+    void setAside(const QString& why)
+    {
         const QString aside = path + QStringLiteral(".corrupt-") +
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
-        QFile::rename(path, aside);
+        if (std::rename(files::encodeName(path).constData(), files::encodeName(aside).constData()) != 0) {
+            readError = why;
+            return;
+        }
+        setAsideNote = QStringLiteral("The settings file '%1' was set aside as '%2': %3. The console starts with its "
+                                      "default settings.")
+                           .arg(files::shownName(path), files::shownName(QFileInfo(aside).fileName()), why);
         stamp = currentStamp();
     }
 
@@ -105,11 +130,8 @@ struct KeyStoreState
         if (pending.empty())
             return readError.isEmpty();
         // A folder made here is private; one that already exists (it may be shared) keeps its rights.
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QLockFile lock(path + QStringLiteral(".lock"));
-        lock.setStaleLockTime(10000);
+        files::makeFolder(QFileInfo(path).absolutePath());
+        FileLock lock(path + QStringLiteral(".lock"));
         lock.tryLock(5000); // without the lock the write still merges with what it read
         refresh();
         bool written = false;
@@ -263,6 +285,12 @@ QString KeyStore::readError() const
 {
     m_state->refresh();
     return m_state->readError;
+}
+
+QString KeyStore::setAsideNote() const
+{
+    m_state->refresh();
+    return m_state->setAsideNote;
 }
 
 const QJsonObject& KeyStore::root() const

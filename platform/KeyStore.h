@@ -13,8 +13,10 @@
 // Every KeyStore of one file shares one tree in memory: the file is read once (and again only when
 // another process has changed it) and written atomically with mode 0600 after each change, or once
 // at the end of a Batch. A write merges with what another process wrote meanwhile, so two consoles
-// never lose each other's settings. A file that exists but cannot be read is never written over: the
-// store then runs on its defaults and every change fails.
+// never lose each other's settings. The file is read as a regular file of at most 1 MB: a damaged
+// store, a link, a FIFO or a device in its place, or one far too large, is set aside under a new name,
+// and the store starts afresh. A file that exists but cannot be read (no access, a folder) is never
+// written over: the store then runs on its defaults and every change fails.
 class KeyStore
 {
 public:
@@ -50,6 +52,8 @@ public:
     const QString& filePath() const;
     // Why the file could not be read, or an empty text while it can.
     QString readError() const;
+    // What was set aside, where to and why, in a sentence for the user; empty when nothing was.
+    QString setAsideNote() const;
 
     // Paths are key names joined by "\"; the empty path is the root.
     bool keyExists(const QString& path) const;

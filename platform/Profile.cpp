@@ -3,12 +3,13 @@
 #include "Files.h"
 #include "Text.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <optional>
 
 namespace {
 constexpr qsizetype MaxValueLength = 511;
+// The collectors' settings take some hundred bytes; a larger file is no settings file of theirs.
+constexpr qint64 MaxFileSize = 1024 * 1024;
 const QString crlf = QStringLiteral("\r\n");
 
 bool isBlank(QChar c)
@@ -59,11 +60,15 @@ bool sameName(QStringView a, const QString& b)
 
 Profile::Profile(const QString& path) : m_path(path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    if (!files::readRegularFile(path, MaxFileSize, bytes, &why)) {
+        if (files::exists(path))
+            m_readError = why;
         return;
+    }
     m_existed = true;
-    const QString all = text::fromCp1252(file.readAll());
+    const QString all = text::fromCp1252(bytes);
     qsizetype start = 0;
     while (start < all.size()) {
         const qsizetype newline = all.indexOf(QLatin1Char('\n'), start);
@@ -158,9 +163,9 @@ QByteArray Profile::content() const
 
 bool Profile::save(QString* error) const
 {
-    if (QFileInfo(m_path).isSymLink()) {
+    if (!m_readError.isEmpty()) {
         if (error)
-            *error = QStringLiteral("%1 is a symbolic link; it is not written through.").arg(m_path);
+            *error = QStringLiteral("%1: %2").arg(files::shownName(QFileInfo(m_path).fileName()), m_readError);
         return false;
     }
     return files::writeAtomically(m_path, content(), error);

@@ -9,12 +9,16 @@
 class Profile
 {
 public:
-    // Reads `path`; a missing or unreadable file reads as empty.
+    // Reads `path` as a regular file of at most 1 MB, never through a link and never waiting on a FIFO
+    // or device; a missing file reads as empty, and so does one that is passed over.
     explicit Profile(const QString& path);
 
     const QString& path() const { return m_path; }
-    // Whether the file was there to read.
+    // Whether the file was there and read.
     bool existed() const { return m_existed; }
+    // Why a file that stands at the path was passed over, or an empty text when it was read or is
+    // missing.
+    const QString& readError() const { return m_readError; }
 
     // The value of `key` in `section` with the blanks around it removed and one pair of matching
     // enclosing quotes taken off, at most 511 characters; `defaultValue` when there is none.
@@ -24,8 +28,8 @@ public:
     // section at the end of the file. Line breaks in `text` become blanks (they would start new lines).
     void setValue(const QString& section, const QString& key, const QString& text);
 
-    // Writes the file through a temporary file and a rename. Refuses a symbolic link in place of the
-    // file, which would make the write land wherever the link points. False with `error` set on failure.
+    // Writes the file through a temporary file and a rename. A file that was passed over is never
+    // written over (its content would be lost). False with `error` set on failure.
     bool save(QString* error = nullptr) const;
 
     // The whole text as it would be written.
@@ -47,5 +51,6 @@ private:
 
     QString m_path;
     bool m_existed = false;
+    QString m_readError;
     std::vector<Line> m_lines;
 };

@@ -1,14 +1,14 @@
 #include "SingleInstance.h"
 
 #include "AppPaths.h"
+#include "FileLock.h"
+#include "Files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +20,7 @@ bool isPrivateFolder(const QString& path)
     struct stat info
     {
     };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+    return ::lstat(files::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
            info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
@@ -32,7 +32,12 @@ QString canonical(const QString& path)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
+const QString SingleInstance::LockFileName = QStringLiteral("vandadmin.lock");
+
+SingleInstance::SingleInstance(const QString& name, const QString& dataFolder, QObject* parent)
+    : QObject(parent), m_name(name), m_dataFolder(dataFolder)
+{
+}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -51,7 +56,7 @@ QString SingleInstance::runtimeFolder(QString* error)
         return runtime;
     const QString own = QDir::temp().filePath(QStringLiteral("vandadmin-%1").arg(::geteuid()));
     if (!QFileInfo::exists(own) && !QFileInfo(own).isSymLink())
-        ::mkdir(QFile::encodeName(own).constData(), 0700);
+        ::mkdir(files::encodeName(own).constData(), 0700);
     if (isPrivateFolder(own))
         return own;
     if (error)
@@ -66,18 +71,22 @@ SingleInstance::Claim SingleInstance::claim()
     m_folder = runtimeFolder(&m_error);
     if (m_folder.isEmpty())
         return Claim::Failed;
-    m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(m_name + QStringLiteral(".lock")));
-    m_lock->setStaleLockTime(0); // only a lock whose process is gone is stale, and then taken over
-    if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError)
-            return Claim::Taken;
-        m_error = QStringLiteral("The lock file '%1' cannot be made.").arg(m_lock->fileName());
+    m_lock = std::make_unique<FileLock>(files::joinPath(m_dataFolder, LockFileName));
+    switch (m_lock->tryLock(0)) {
+    case FileLock::Result::Locked:
+        break;
+    case FileLock::Result::Taken:
+        return Claim::Taken;
+    case FileLock::Result::Failed:
+        m_error = QStringLiteral("The lock file '%1' cannot be made: %2.")
+                      .arg(files::shownName(m_lock->path()), m_lock->error());
         return Claim::Failed;
     }
     const QString socket = QDir(m_folder).filePath(m_name + QStringLiteral(".socket"));
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(socket); // a socket left by a crashed instance: the lock is ours now
+    // A socket left by a crashed instance: its name is of this data folder, whose lock is ours now.
+    QLocalServer::removeServer(socket);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
@@ -106,6 +115,5 @@ bool SingleInstance::notifyRunning(int timeoutMs)
 
 qint64 SingleInstance::holderProcess() const
 {
-    qint64 pid = 0;
-    return m_lock && m_lock->getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
+    return m_lock ? m_lock->holderProcess() : 0;
 }

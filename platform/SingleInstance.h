@@ -4,23 +4,24 @@
 #include <QString>
 #include <memory>
 
+class FileLock;
 class QLocalServer;
-class QLockFile;
 
-// Lets one console run per user, settings store and data folder: the first claims a lock and
-// listens on a local socket, both in the user's private runtime folder; a later start finds the
-// lock taken and asks the running one to come to the front. A lock whose process is gone is taken
-// over.
+// Lets one console run per data folder: the first holds a lock on a file in the data folder itself
+// for its whole life and listens on a local socket in the user's private runtime folder; a later
+// start on the same data folder finds the lock taken, whatever its runtime folder, and asks the
+// running one to come to the front. The lock ends with its process, so none is ever left stale.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+    // `name` names the socket; `dataFolder` is the folder the lock guards, which must exist.
+    SingleInstance(const QString& name, const QString& dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     enum class Claim {
         Claimed, // this is the only instance; it now listens for later starts
-        Taken,   // another instance holds the lock
+        Taken,   // another instance holds the lock of the data folder
         Failed,  // the lock or the socket could not be set up: errorString() says why
     };
     Claim claim();
@@ -30,8 +31,9 @@ public:
     qint64 holderProcess() const;
     const QString& errorString() const { return m_error; }
 
-    // A name per user, configuration folder and data folder (canonical paths), so one settings
-    // store and one working database are only ever used by one console.
+    // The name of the lock file in the data folder.
+    static const QString LockFileName;
+    // A socket name per configuration folder and data folder (canonical paths).
     static QString defaultName();
     // $XDG_RUNTIME_DIR when it is a folder of the user's own and private, else a private folder of
     // the user's own in the temporary folder (made when missing); empty when neither can be had.
@@ -42,8 +44,9 @@ signals:
 
 private:
     QString m_name;
+    QString m_dataFolder;
     QString m_folder;
     QString m_error;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<FileLock> m_lock;
     QLocalServer* m_server = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "Files.h"
 #include "Ui.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -50,7 +49,7 @@ constexpr zip_uint32_t deflateLevel = 5;
 
 QByteArray native(const QString& path)
 {
-    return QFile::encodeName(path);
+    return files::encodeName(path);
 }
 
 struct ArchiveCloser
@@ -69,7 +68,7 @@ void reportProgress(zip_t*, double done, void* state)
 // link: the folder may be shared, and a name listed as a file may be a link or a FIFO by then.
 struct RegularFileSource
 {
-    QByteArray path;
+    QString path;
     struct stat info;
     int fd = -1;
     zip_error_t error;
@@ -80,7 +79,7 @@ zip_int64_t regularFileCallback(void* state, void* data, zip_uint64_t length, zi
     auto* source = static_cast<RegularFileSource*>(state);
     switch (command) {
     case ZIP_SOURCE_OPEN:
-        source->fd = files::openRegularFile(QFile::decodeName(source->path));
+        source->fd = files::openRegularFile(source->path);
         if (source->fd < 0) {
             zip_error_set(&source->error, ZIP_ER_OPEN, 0);
             return -1;
@@ -125,7 +124,7 @@ zip_int64_t regularFileCallback(void* state, void* data, zip_uint64_t length, zi
 // A source for the regular file `path`, whose rights and time `info` gives; nullptr when libzip fails.
 zip_source_t* regularFileSource(zip_t* archive, const QString& path, const struct stat& info)
 {
-    auto* state = new RegularFileSource{native(path), info, -1, {}};
+    auto* state = new RegularFileSource{path, info, -1, {}};
     zip_error_init(&state->error);
     zip_source_t* source = zip_source_function(archive, regularFileCallback, state);
     if (!source) {
@@ -143,11 +142,10 @@ bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProg
     if (sources.isEmpty() || archivePath.isEmpty())
         return false;
 
-    // Written under a temporary name beside the archive and renamed when complete, so a failure or a
-    // kill leaves nothing, or the old archive whole, under the chosen name.
-    const QFileInfo target(archivePath);
-    QByteArray temporary =
-        native(files::joinPath(target.path(), QLatin1Char('.') + target.fileName() + QStringLiteral("-XXXXXX")));
+    // Written under a short temporary name beside the archive (one as long as the archive's own name
+    // could pass the file system's limit) and renamed when complete, so a failure or a kill leaves
+    // nothing, or the old archive whole, under the chosen name.
+    QByteArray temporary = native(files::joinPath(QFileInfo(archivePath).path(), QStringLiteral(".vand-XXXXXX")));
     const int fd = ::mkstemp(temporary.data()); // private to its owner
     if (fd < 0)
         return false;
@@ -186,7 +184,8 @@ bool ZipFiles(const ZipFileSpec& spec, const QString& archivePath, const ZipProg
         zip_source_t* data = known ? regularFileSource(archive.get(), path, info) : nullptr;
         if (!data)
             return fail();
-        const zip_int64_t index = zip_file_add(archive.get(), name.toUtf8().constData(), data, ZIP_FL_ENC_GUESS);
+        // The name's own bytes: one that is not UTF-8 is stored as it stands, without the UTF-8 flag.
+        const zip_int64_t index = zip_file_add(archive.get(), native(name).constData(), data, ZIP_FL_ENC_GUESS);
         if (index < 0) {
             zip_source_free(data);
             return fail();

@@ -40,14 +40,15 @@ void frmCRPCompare::mnuFixEm_Click()
         BusyCursor busy;
         const files::FolderIndex folder(m_settings.text(Setting::ImportDir));
         for (const QString& name : ComparisonReport::computersToFix(*m_report)) {
+            const QString shown = files::shownName(name);
             // A name from the database becomes a file name only inside the import folder.
             if (!files::isSafeFileStem(name)) {
-                skipped << name + QStringLiteral(": the name cannot be a file name");
+                skipped << shown + QStringLiteral(": the name cannot be a file name");
                 continue;
             }
             const files::FileEntry* current = folder.find(name + QStringLiteral(".inf"));
             if (!current) {
-                skipped << name + QStringLiteral(": no current information file (%1.inf)").arg(name);
+                skipped << shown + QStringLiteral(": no current information file (%1.inf)").arg(shown);
                 continue;
             }
             QString error;

@@ -29,13 +29,14 @@ void ComputerRemoval::removeFiles(const files::FolderIndex& folder, const QStrin
     if (folder.dir().isEmpty())
         return;
     if (!files::isSafeFileStem(computerName)) {
-        skipped << computerName;
+        skipped << files::shownName(computerName);
         return;
     }
     for (const char* extension : {".ORG", ".INF", ".PNF"}) {
         for (const QString& name : folder.variants(computerName + QLatin1String(extension))) {
             if (!files::removeFile(folder.pathOf(name)))
-                throw AppError(75, QStringLiteral("Path/File access error: ") + folder.pathOf(name));
+                throw AppError(ErrorNumber::PathFileAccess,
+                               QStringLiteral("Path/File access error: ") + files::shownName(folder.pathOf(name)));
         }
     }
 }

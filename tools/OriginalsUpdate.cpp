@@ -59,7 +59,7 @@ QStringList OriginalsUpdate::rewriteOriginals(const QString& folder)
     const files::FolderIndex index(folder);
     for (const files::FileEntry* entry : index.withSuffix(QStringLiteral(".inf"))) {
         // Only the extension changes: "LAB.INFRA.INF" is the original of "LAB.INFRA".
-        QString target = entry->name.toUpper();
+        QString target = files::upperCaseName(entry->name);
         target.chop(4);
         target += QStringLiteral(".ORG");
         QString error;

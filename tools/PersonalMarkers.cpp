@@ -86,8 +86,8 @@ void PersonalMarkers::mnuPopPersonal_Click(int Index, const ComputerChooser& cho
         const files::FolderIndex folder(importDir);
         QStringList failed;
         for (const QString& name : names) {
-            if (!setMarker(folder, name, mark) && !failed.contains(name))
-                failed << name;
+            if (!setMarker(folder, name, mark) && !failed.contains(files::shownName(name)))
+                failed << files::shownName(name);
         }
         if (failed.isEmpty())
             ui.msgBox(text, Ui::Question, title);

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -208,11 +210,72 @@ TEST_F(OptionsTest, ASymbolicLinkIsNotWrittenThrough)
     options.show();
     options.cmdOK->click();
     EXPECT_EQ(readAll(target), QByteArray("precious"));
-    ASSERT_EQ(ui().boxes().size(), 1);
-    EXPECT_TRUE(ui().boxes()[0].text.contains("VANDPRO.INI"));
+    EXPECT_TRUE(QFileInfo(folder.path("inv/VANDPRO.INI")).isSymLink());
+    // Passed over when the dialog opens, and not written at OK.
+    ASSERT_EQ(ui().boxes().size(), 2);
+    EXPECT_TRUE(ui().boxes()[0].text.contains("VANDPRO.INI' was passed over: a symbolic link"));
+    EXPECT_TRUE(ui().boxes()[1].text.contains("could not be written to " + folder.path("inv/VANDPRO.INI")));
     // The console's own settings are still stored.
     EXPECT_FALSE(options.isVisible());
     EXPECT_EQ(stored(Setting::ImportDir), folder.path("inv/data"));
+}
+
+// The collectors share the folder of their settings file: whatever stands there in its place that is
+// no small regular file never holds the dialog. It opens at once on the defaults, says what it passed
+// over, and leaves that in place.
+TEST_F(OptionsTest, WhatStandsInTheCollectorsFilesPlaceIsPassedOverAtOnce)
+{
+    const struct
+    {
+        const char* kind;
+        const char* reason;
+    } cases[] = {
+        {"fifo", "not a regular file"},
+        {"link to /dev/zero", "a symbolic link, which is not followed"},
+        {"100 MB", "larger than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ui().clear();
+        TestFolder shared;
+        const QString ini = shared.path("inv/VANDPRO.INI");
+        const QByteArray native = QFile::encodeName(ini);
+        QDir().mkpath(shared.path("inv"));
+        const QString kind = QString::fromLatin1(c.kind);
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == "link to /dev/zero") {
+            ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
+        } else {
+            shared.write("inv/VANDPRO.INI", "[STARTUP]\r\nDELAYTIMER=5\r\n");
+            ASSERT_EQ(::truncate(native.constData(), 100 * 1024 * 1024), 0); // sparse: no disk taken
+        }
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::lstat(native.constData(), &before), 0);
+        console.settings.hold(Setting::ImportDir, shared.path("inv/data"));
+
+        frmOptions options(console.session, console.settings);
+        ASSERT_EQ(ui().boxes().size(), 1);
+        EXPECT_EQ(ui().boxes()[0].title, "Options");
+        EXPECT_EQ(ui().boxes()[0].flags, Ui::Exclamation);
+        EXPECT_EQ(ui().boxes()[0].text, "The settings file of the VAND Collectors '" + ini +
+                                            "' was passed over: " + c.reason +
+                                            ".\r\n\r\nThe General tab shows the default settings, and OK leaves "
+                                            "the file as it is.");
+        EXPECT_TRUE(options.SSTab1->isTabEnabled(1));
+        EXPECT_EQ(options.CMBSeconds->currentText(), "30 Sec");
+        options.CMBSeconds->setCurrentIndex(1);
+        options.cmdOK->click();
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(native.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(stored(Setting::ImportDir), shared.path("inv/data"));
+    }
 }
 
 struct TimeFrameCase

@@ -3,6 +3,8 @@
 #include "ConsoleHost.h"
 #include "Database.h"
 #include "DbSession.h"
+#include "FileLock.h"
+#include "Files.h"
 #include "InfoFileBuilder.h"
 #include "InventorySchema.h"
 #include "ScriptedUi.h"
@@ -25,12 +27,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLockFile>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -124,6 +126,7 @@ protected:
     }
 
     ScriptedUi& ui = ScriptedUi::instance();
+    TempConfig config;
     TestFolder folder;
     StartupPaths paths;
     RecordingHost host{ui};
@@ -360,29 +363,28 @@ private:
 
 } // namespace
 
+// The lock of the data folder ends with its process: a lock file left behind holds nothing.
 TEST_F(StartupTest, ALockWhoseProcessIsGoneIsTakenOver)
 {
-    const QString name = uniqueName();
-    const QString folder = SingleInstance::runtimeFolder();
-    ASSERT_FALSE(folder.isEmpty());
-    QFile lock(QDir(folder).filePath(name + ".lock"));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write("999999999\ntest_app\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    lock.close();
-    Startup startup(host, paths, name);
+    const QString lock = folder.write("data/" + SingleInstance::LockFileName, "999999999\n");
+    Startup startup(host, paths, uniqueName());
     EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
     EXPECT_TRUE(ui.boxes().isEmpty());
+    QFile file(lock);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed().toLongLong(), qint64(::getpid()));
 }
 
 TEST_F(StartupTest, AnInstanceThatDoesNotAnswerIsToldInABox)
 {
-    const QString name = uniqueName();
-    QLockFile held(QDir(SingleInstance::runtimeFolder()).filePath(name + ".lock"));
-    ASSERT_TRUE(held.tryLock(0)); // held, but nobody listens
-    Startup startup(host, paths, name);
+    folder.write("data/.keep", "");
+    FileLock held(paths.dataDir + "/" + SingleInstance::LockFileName);
+    ASSERT_EQ(held.tryLock(), FileLock::Result::Locked); // held, but nobody listens
+    Startup startup(host, paths, uniqueName());
     EXPECT_EQ(startup.run({}), StartupResult::AlreadyRunning);
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_TRUE(ui.boxes()[0].text.contains("does not answer"));
+    EXPECT_TRUE(ui.boxes()[0].text.contains(QStringLiteral("(process %1)").arg(::getpid())));
     EXPECT_TRUE(host.steps.isEmpty());
 }
 
@@ -401,6 +403,110 @@ TEST_F(StartupTest, ARuntimeFolderThatIsNotPrivateIsNeverUsed)
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_TRUE(ui.boxes()[0].text.contains("not a private folder"));
     EXPECT_FALSE(QFileInfo::exists(shared + "/" + uniqueName() + ".lock"));
+}
+
+// The lock guards the data folder, not the runtime folder: a second console on the same data folder
+// stops whatever its runtime folder, and one on another data folder starts.
+TEST_F(StartupTest, TwoConsolesOnOneDataFolderWithTwoRuntimeFoldersTheSecondStops)
+{
+    for (const char* runtime : {"run1", "run2"}) {
+        ASSERT_TRUE(QDir().mkpath(folder.path(runtime)));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path(runtime)).constData(), 0700), 0);
+    }
+    auto first = std::make_unique<Startup>(host, paths, uniqueName());
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", folder.path("run1").toUtf8());
+        ASSERT_EQ(first->run({}), StartupResult::MainWindowShown);
+    }
+    // The second leaves the first's working database alone.
+    const auto inode = [&] {
+        struct stat info
+        {
+        };
+        return ::stat(QFile::encodeName(paths.workingDatabase()).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    const ino_t before = inode();
+    ScopedEnv runtime("XDG_RUNTIME_DIR", folder.path("run2").toUtf8());
+    RecordingHost second(ui);
+    Startup again(second, paths, uniqueName());
+    EXPECT_EQ(again.run({"\\CLEAR"}), StartupResult::AlreadyRunning);
+    EXPECT_TRUE(second.steps.isEmpty());
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("VAND Admin is already running (process %1) but does not answer. "
+                                                 "Close it, or end that process, and start again.")
+                                      .arg(::getpid()));
+    EXPECT_EQ(inode(), before);
+
+    RecordingHost elsewhere(ui);
+    StartupPaths otherData = paths;
+    otherData.dataDir = folder.path("data2");
+    Startup other(elsewhere, otherData, uniqueName());
+    EXPECT_EQ(other.run({}), StartupResult::MainWindowShown);
+
+    first.reset(); // the first console ends: its data folder is free
+    ui.clear();
+    RecordingHost third(ui);
+    Startup later(third, paths, uniqueName());
+    EXPECT_EQ(later.run({}), StartupResult::MainWindowShown);
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+// A data folder that cannot be made says why: here a file stands where a folder above it must be
+// (root may write anywhere, but cannot make a folder inside a file).
+TEST_F(StartupTest, ADataFolderThatCannotBeMadeSaysWhy)
+{
+    folder.write("file", "not a folder");
+    paths.dataDir = folder.path("file/share/vandadmin");
+    Startup startup(host, paths, uniqueName());
+    EXPECT_EQ(startup.run({}), StartupResult::Failed);
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "Run-time error '75':\r\n\r\nThe data folder cannot be made: '" +
+                                      folder.path("file") + "' is not a folder.");
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::Critical);
+    EXPECT_TRUE(host.steps.isEmpty());
+}
+
+// A settings file that is a FIFO, a link or far too large never holds start-up: it is set aside,
+// the console says so and starts on its defaults.
+TEST_F(StartupTest, ASettingsFileThatIsSetAsideIsToldAndStartUpGoesOn)
+{
+    const struct
+    {
+        const char* kind;
+        const char* reason;
+    } cases[] = {
+        {"fifo", "not a regular file"},
+        {"link to /dev/zero", "a symbolic link, which is not followed"},
+        {"100 MB", "larger than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempConfig settings;
+        ui.clear();
+        const QString store = settings.path("keystore.json");
+        const QByteArray native = QFile::encodeName(store);
+        const QString kind = QString::fromLatin1(c.kind);
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == "link to /dev/zero") {
+            ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
+        } else {
+            QFile file(store);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            ASSERT_EQ(::truncate(native.constData(), 100 * 1024 * 1024), 0); // sparse: no disk taken
+        }
+        RecordingHost fresh(ui);
+        Startup startup(fresh, paths, uniqueName());
+        EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
+        ASSERT_EQ(ui.boxes().size(), 1);
+        EXPECT_EQ(ui.boxes()[0].title, "Settings");
+        EXPECT_EQ(ui.boxes()[0].flags, Ui::Exclamation);
+        EXPECT_TRUE(ui.boxes()[0].text.contains(QString::fromLatin1(c.reason))) << ui.boxes()[0].text.toStdString();
+        EXPECT_TRUE(fresh.steps.contains("show"));
+        fresh.closeSplash();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(SingleInstanceName, FollowsTheCanonicalConfigurationAndDataFolders)

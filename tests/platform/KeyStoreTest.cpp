@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +78,63 @@ TEST(KeyStore, MovesACorruptFileAsideAndStartsAfresh)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("{ not json"));
     EXPECT_EQ(KeyStore().value(QStringLiteral("Software"), QStringLiteral("x"))->text, QStringLiteral("1"));
+}
+
+// A store must never stop the console: a FIFO, a link or a store far too large in its place is set
+// aside like a damaged one, at once and without reading it, and the store starts afresh.
+TEST(KeyStore, WhatIsNoSmallRegularFileIsSetAsideAndTheStoreStartsAfresh)
+{
+    const struct
+    {
+        const char* kind;
+        const char* reason;
+        mode_t type; // of what is set aside
+    } cases[] = {
+        {"fifo", "not a regular file", S_IFIFO},
+        {"link to /dev/zero", "a symbolic link, which is not followed", S_IFLNK},
+        {"60 MB", "larger than 1 MB", S_IFREG},
+        {"damaged", "damaged: ", S_IFREG},
+    };
+    for (const auto& c : cases) {
+        TempConfig config;
+        const KeyStore store;
+        const QByteArray native = QFile::encodeName(store.filePath());
+        QDir().mkpath(config.path());
+        const QString kind = QString::fromLatin1(c.kind);
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == "link to /dev/zero") {
+            ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
+        } else {
+            QFile file(store.filePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(kind == "damaged" ? "[1, 2" : "{}");
+            file.close();
+            if (kind == "60 MB")
+                ASSERT_EQ(::truncate(native.constData(), 60 * 1024 * 1024), 0); // sparse: no disk taken
+        }
+
+        EXPECT_FALSE(store.value(QStringLiteral("Software"), QStringLiteral("x")).has_value()) << c.kind;
+        EXPECT_TRUE(store.readError().isEmpty()) << c.kind;
+        const QString note = store.setAsideNote();
+        EXPECT_TRUE(
+            note.startsWith("The settings file '" + store.filePath() + "' was set aside as 'keystore.json.corrupt-"))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains(QString::fromLatin1(c.reason))) << note.toStdString();
+        const QStringList aside =
+            QDir(config.path()).entryList({QStringLiteral("keystore.json.corrupt-*")}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1) << c.kind;
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(config.path(aside.first())).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.type) << c.kind;
+
+        ASSERT_TRUE(KeyStore().setValue(QStringLiteral("Software"), QStringLiteral("x"), textValue("1"))) << c.kind;
+        ASSERT_EQ(::lstat(native.constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.kind;
+        EXPECT_EQ(KeyStore().value(QStringLiteral("Software"), QStringLiteral("x"))->text, "1") << c.kind;
+    }
 }
 
 TEST(CReadWriteEasyReg, DeletesOnlyBelowAnOpenKeyOfTheUserRoot)

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +109,58 @@ TEST(Profile, NeverWritesThroughASymbolicLink)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readAll(target), QByteArray("keep me"));
     EXPECT_TRUE(QFileInfo(folder.path("VANDPRO.INI")).isSymLink());
+}
+
+// Others write into the folder of the collectors' file: whatever stands in its place that is no small
+// regular file is passed over at once, says why, reads as empty and is never written over.
+TEST(Profile, PassesOverWhatIsNoSmallRegularFileAndLeavesItAlone)
+{
+    const struct
+    {
+        const char* kind;
+        const char* error;
+    } cases[] = {
+        {"fifo", "not a regular file"},
+        {"link to /dev/zero", "a symbolic link, which is not followed"},
+        {"link to a file", "a symbolic link, which is not followed"},
+        {"100 MB", "larger than 1 MB"},
+    };
+    for (const auto& c : cases) {
+        TestFolder folder;
+        const QString path = folder.path("VANDPRO.INI");
+        const QByteArray native = QFile::encodeName(path);
+        const QString kind = QString::fromLatin1(c.kind);
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == "link to /dev/zero") {
+            ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
+        } else if (kind == "link to a file") {
+            const QString target = folder.write("target.ini", "[STARTUP]\r\nDELAYTIMER=5\r\n");
+            ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+        } else {
+            folder.write("VANDPRO.INI", "[STARTUP]\r\nDELAYTIMER=5\r\n");
+            ASSERT_EQ(::truncate(native.constData(), 100 * 1024 * 1024), 0); // sparse: no disk taken
+        }
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::lstat(native.constData(), &before), 0);
+
+        Profile profile(path);
+        EXPECT_FALSE(profile.existed()) << c.kind;
+        EXPECT_EQ(profile.readError(), c.error) << c.kind;
+        EXPECT_EQ(profile.value("STARTUP", "DELAYTIMER", "30"), "30") << c.kind;
+        profile.setValue("STARTUP", "DELAYTIMER", "60");
+        QString error;
+        EXPECT_FALSE(profile.save(&error)) << c.kind;
+        EXPECT_EQ(error, QStringLiteral("VANDPRO.INI: ") + c.error) << c.kind;
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(native.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.kind;
+        EXPECT_EQ(after.st_size, before.st_size) << c.kind;
+    }
 }
 
 TEST(Profile, AFailedWriteSaysSo)

@@ -223,6 +223,28 @@ TEST_F(ZipTest, RoundTripReportsProgressAndPassesTheZipToolsTest)
     EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().constData();
 }
 
+// A name that is not UTF-8 is archived under its own bytes, which the unzip tool gives back.
+TEST_F(ZipTest, ANameThatIsNotUtf8IsArchivedAsItsBytes)
+{
+    QDir().mkpath(folder.path("in"));
+    const QByteArray raw = QFile::encodeName(folder.path("in")) + "/BAD\xE9.ORG";
+    ASSERT_TRUE(files::writeAtomically(files::decodeName(raw), "original"));
+    folder.write("in/PC1.ORG", "pc1");
+    ASSERT_TRUE(ZipFiles(ZipFileSpec::wildcard(folder.path("in"), "*.ORG"), folder.path("orgs.zip")));
+
+    if (!haveTool("unzip"))
+        GTEST_SKIP() << "unzip is not installed";
+    QProcess unzip;
+    unzip.start("unzip", {"-q", folder.path("orgs.zip"), "-d", folder.path("out")});
+    ASSERT_TRUE(unzip.waitForFinished());
+    ASSERT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().constData();
+    QByteArray content;
+    ASSERT_TRUE(files::readRegularFile(files::decodeName(QFile::encodeName(folder.path("out")) + "/BAD\xE9.ORG"), 100,
+                                       content));
+    EXPECT_EQ(content, "original");
+    EXPECT_EQ(readAll(folder.path("out/PC1.ORG")), "pc1");
+}
+
 TEST_F(ZipTest, ArchiveOfTheZipToolExtracts)
 {
     if (!haveTool("zip"))

@@ -6,12 +6,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <ftw.h>
 #include <stdexcept>
 
 TestFolder::TestFolder()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
+}
+
+TestFolder::~TestFolder()
+{
+    // By their bytes: QTemporaryDir cannot remove a name that is not UTF-8.
+    ::nftw(
+        QFile::encodeName(m_dir.path()).constData(),
+        [](const char* path, const struct stat*, int, FTW* where) { return where->level > 0 ? std::remove(path) : 0; },
+        16, FTW_DEPTH | FTW_PHYS);
 }
 
 QString TestFolder::path(const QString& name) const

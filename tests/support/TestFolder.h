@@ -12,6 +12,9 @@ class TestFolder
 {
 public:
     TestFolder();
+    ~TestFolder();
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
 
     QString path(const QString& name = QString()) const;
     // Writes a file (creating folders) and sets its modification time when one is given.

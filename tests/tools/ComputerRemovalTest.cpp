@@ -1,3 +1,4 @@
+#include "Files.h"
 #include "MachineCommandsFixture.h"
 
 #include <sys/stat.h>
@@ -178,7 +179,9 @@ TEST_P(CraftedNameTest, TouchesNoFileAndSaysSo)
     EXPECT_EQ(importFiles(), before);
     EXPECT_EQ(readAll(folder.path("x.ORG")), "outside");
     ASSERT_EQ(boxTitles(), QStringList({"Remove Selected Machine Completely?", "Files Not Removed"}));
-    EXPECT_TRUE(ui.boxes()[1].text.endsWith(name));
+    // One line per name, whatever it holds.
+    EXPECT_TRUE(ui.boxes()[1].text.endsWith("\r\n\r\n" + files::shownName(name))) << ui.boxes()[1].text.toStdString();
+    EXPECT_FALSE(files::shownName(name).contains(u'\n'));
     EXPECT_EQ(view.treeBuilds, 1);
 
     ui.clear();
@@ -192,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Names, CraftedNameTest,
                          ::testing::Values(CraftedName{"ParentPath", "../x"}, CraftedName{"Colon", "a:b"},
                                            CraftedName{"Wildcard", "*"}, CraftedName{"Question", "a?"},
                                            CraftedName{"Dot", "."}, CraftedName{"DotDot", ".."},
-                                           CraftedName{"Control", "a\tb"}),
+                                           CraftedName{"Control", "a\tb"}, CraftedName{"LineBreak", "a\r\nPC1"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "OriginalsUpdate.h"
 #include "ToolsFixture.h"
 
+#include "Files.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -22,6 +26,44 @@ QStringList entryNames(const QString& archivePath)
     zip_discard(archive);
     names.sort();
     return names;
+}
+
+// The entries of an archive with their names' stored bytes and their content.
+QMap<QByteArray, QByteArray> rawEntries(const QString& archivePath)
+{
+    QMap<QByteArray, QByteArray> entries;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {{"<not an archive>", {}}};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW, &stat);
+        QByteArray content(qsizetype(stat.size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!file || zip_fread(file, content.data(), stat.size) != zip_int64_t(stat.size))
+            content = "<unread>";
+        if (file)
+            zip_fclose(file);
+        entries.insert(stat.name, content);
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+// Writes a file under a name of raw bytes, which Qt's own names cannot give.
+void writeRaw(const QString& folder, const QByteArray& name, const QByteArray& content)
+{
+    const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << name.constData();
+    ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+    ::close(fd);
+}
+
+QByteArray readRaw(const QString& folder, const QByteArray& name)
+{
+    QByteArray bytes;
+    return files::readRegularFile(folder + '/' + files::decodeName(name), 1024, bytes) ? bytes : "<unread>";
 }
 
 class OriginalsUpdateTest : public ToolsTest
@@ -216,6 +258,45 @@ TEST_F(OriginalsUpdateTest, LinksAreReplacedNeverFollowedAndFifosArePassedOver)
     EXPECT_EQ(ui.boxes()[2].text, "These original configurations could not be replaced and keep their old content:"
                                   "\r\n\r\nFIFO.INF: not a regular file"
                                   "\r\nLEAK.INF: a symbolic link, which is not followed");
+}
+
+// A name at the file system's limit (251 bytes for the ".ORG") and a name that is not UTF-8 are
+// archived under their own bytes and rewritten like any other.
+TEST_F(OriginalsUpdateTest, LongNamesAndNamesThatAreNotUtf8AreArchivedAndRewritten)
+{
+    const QByteArray longStem(247, 'L');
+    folder.write("import/" + longStem + ".INF", "new long");
+    folder.write("import/" + longStem + ".ORG", "old long");
+    writeRaw(importDir(), "BAD\xE9.INF", "new bad");
+    writeRaw(importDir(), "BAD\xE9.ORG", "old bad");
+    ui.queueAnswer(Ui::Yes);
+    ui.queueFile(folder.path("orgs.zip"));
+    ui.queueAnswer(Ui::Yes);
+    tools.commit();
+
+    EXPECT_EQ(boxTitles(), (QStringList{"Backup ORG files?", "Rewrite ORG files?", "Restore tip."}));
+    const QMap<QByteArray, QByteArray> archived = rawEntries(folder.path("orgs.zip"));
+    EXPECT_EQ(archived.keys(), (QList<QByteArray>{"BAD\xE9.ORG", longStem + ".ORG", "PC1.ORG", "PC3.ORG", "pc2.org"}));
+    EXPECT_EQ(archived.value("BAD\xE9.ORG"), "old bad");
+    EXPECT_EQ(archived.value(longStem + ".ORG"), "old long");
+    EXPECT_EQ(readRaw(importDir(), "BAD\xE9.ORG"), "new bad");
+    EXPECT_EQ(readRaw(importDir(), longStem + ".ORG"), "new long");
+    // Nothing is left aside.
+    EXPECT_EQ(QDir(importDir()).entryList(QDir::Files | QDir::Hidden).filter(".vand-"), QStringList());
+}
+
+// A name holding a line break stays on its one line of the notice, so it cannot fake lines there.
+TEST_F(OriginalsUpdateTest, ANameWithALineBreakStaysOnItsLineOfTheNotice)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(importDir() + "/FAKE.INF: done\nPC9.INF").constData(), 0600), 0);
+    ui.queueAnswer(Ui::No);
+    ui.queueAnswer(Ui::Yes);
+    tools.commit();
+
+    ASSERT_EQ(boxTitles(),
+              (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
+    EXPECT_EQ(ui.boxes()[2].text, "These original configurations could not be replaced and keep their old content:"
+                                  "\r\n\r\nFAKE.INF: done\\nPC9.INF: not a regular file");
 }
 
 // The inventory is emptied for good only with the originals rewritten: a console killed while it

@@ -134,6 +134,21 @@ TEST_F(PersonalMarkersTest, AMarkerThatCannotBeMadeIsReportedByComputer)
     EXPECT_EQ(view.treeBuilds, 1);
 }
 
+// The marker of a 240-character computer name is made and removed: nothing on the way needs a longer
+// name.
+TEST_F(PersonalMarkersTest, TheMarkerOfALongComputerNameIsMadeAndRemoved)
+{
+    const QString name(240, u'M');
+    view.selectComputer(name);
+    commands.mnuPopPersonal_Click(0);
+    EXPECT_EQ(boxTitles(), QStringList({"Machine Marked"}));
+    EXPECT_EQ(importFiles(), QStringList({name + ".pnf"}));
+    ui.clear();
+    commands.mnuPopPersonal_Click(1);
+    EXPECT_EQ(boxTitles(), QStringList({"Machine Unmarked"}));
+    EXPECT_TRUE(importFiles().isEmpty());
+}
+
 TEST_F(PersonalMarkersTest, AMarkerIsNeverWrittenThroughALink)
 {
     folder.write("secret.txt", "keep me");

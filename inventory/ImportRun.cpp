@@ -5,6 +5,7 @@
 #include "ImportRows.h"
 #include "InOrderWorkers.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -17,7 +18,7 @@ ImportRun::ImportRun(Database& db, std::vector<qint64> listedSizes, Read read, i
 void ImportRun::run(const Write& write, const std::function<void()>& finish)
 {
     try {
-        writeFiles(0, m_listedSizes.size(), kFilesPerBatch, write, &finish);
+        writeFiles(0, m_listedSizes.size(), false, write, &finish);
         return;
     } catch (const AppError&) {
         const std::exception_ptr error = std::current_exception();
@@ -26,11 +27,11 @@ void ImportRun::run(const Write& write, const std::function<void()>& finish)
         // written. Each pass is shorter than the one before.
         size_t first = m_batch;
         size_t end = m_failed;
-        for (const size_t filesPerBatch : {kFilesPerBatch, size_t(1)}) {
+        for (const bool oneByOne : {false, true}) {
             if (first == end)
                 break;
             try {
-                writeFiles(first, end, filesPerBatch, write, nullptr);
+                writeFiles(first, end, oneByOne, write, nullptr);
                 break;
             } catch (const AppError&) {
                 first = m_batch;
@@ -59,7 +60,7 @@ std::vector<ImportRun::Piece> ImportRun::piecesOf(size_t first, size_t end) cons
     return pieces;
 }
 
-void ImportRun::writeFiles(size_t first, size_t end, size_t filesPerBatch, const Write& write,
+void ImportRun::writeFiles(size_t first, size_t end, bool oneByOne, const Write& write,
                            const std::function<void()>* finish)
 {
     const std::vector<Piece> pieces = piecesOf(first, end);
@@ -81,11 +82,19 @@ void ImportRun::writeFiles(size_t first, size_t end, size_t filesPerBatch, const
     std::optional<Transaction> batch;
     size_t batchFiles = 0;
     size_t batchBytes = 0;
+    qint64 journalLimit = 0;
     auto commit = [&] {
         batch->commit();
         batch.reset();
         batchFiles = 0;
         batchBytes = 0;
+    };
+    auto batchDone = [&] {
+        const qint64 journal = m_db.journalBytes();
+        if (oneByOne || journal >= journalLimit)
+            return true;
+        const size_t scale = batchBytes >= size_t(journal) * kRowsPerJournalByte ? 1 : kLongestBatch;
+        return batchFiles >= kFilesPerBatch * scale || batchBytes >= kRowBytesPerBatch * scale;
     };
     m_batch = first;
     size_t piece = 0;
@@ -93,6 +102,7 @@ void ImportRun::writeFiles(size_t first, size_t end, size_t filesPerBatch, const
         m_failed = i;
         if (!batch) {
             m_batch = i;
+            journalLimit = std::max(kJournalBytes, m_db.fileBytes() / 4);
             batch.emplace(m_db, Transaction::Outermost{});
         }
         if (i == pieces[piece].end)
@@ -103,7 +113,8 @@ void ImportRun::writeFiles(size_t first, size_t end, size_t filesPerBatch, const
         write(i, parsed);
         batchBytes += parsed.rowBytes();
         parsed.release();
-        if (++batchFiles == filesPerBatch || batchBytes >= kRowBytesPerBatch) {
+        ++batchFiles;
+        if (batchDone()) {
             // A commit that fails keeps nothing of its batch.
             m_failed = i + 1;
             commit();

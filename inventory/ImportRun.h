@@ -21,12 +21,21 @@ public:
     // Writes file `file` of the run from what Read left in `parsed`; on this thread.
     using Write = std::function<void(size_t file, ParsedFile& parsed)>;
 
-    // A batch ends after this many files, or once its rows take this many bytes: some 1,000 changed
-    // files of generated computers, about a second of work, whose journal holds a few megabytes.
-    static constexpr size_t kFilesPerBatch = 1000;
+    // A batch ends after this many files or bytes of rows, a fraction of a second of work ...
+    static constexpr size_t kFilesPerBatch = 500;
     static constexpr size_t kRowBytesPerBatch = 8 * 1024 * 1024;
-    // The read-ahead holds at most this much memory of files read and rows made that the writer has
-    // not yet taken, plus the pieces of work in hand: one per reader and the writer's.
+    // ... unless its journal is more than this share of its rows: in a large inventory the random
+    // keys of devices make every commit rewrite most of their index, whatever the batch holds, so the
+    // batch goes on until its rows outweigh its journal that many times, up to this many times the
+    // bounds above.
+    static constexpr size_t kRowsPerJournalByte = 8;
+    static constexpr size_t kLongestBatch = 8;
+    // Its journal stays below a quarter of the database, or this where that is more: a re-import of
+    // every computer needs that much room, not the database's size.
+    static constexpr qint64 kJournalBytes = 2 * 1024 * 1024;
+    // The memory of files read and rows made that the read-ahead holds, the writer's piece of work
+    // and those in work included: a reader starts a piece only while this bound holds with it counted
+    // as heavy as the heaviest piece so far, so a piece more at the most.
     static constexpr size_t kMemoryAhead = 8 * 1024 * 1024;
 
     // `listedSizes`: each file's size as listed, by which small files are read a few to a piece of
@@ -52,12 +61,10 @@ private:
     static constexpr qint64 kListedBytesPerPiece = 128 * 1024;
     static constexpr size_t kPiecesAhead = 8;
 
-    // Writes files [first, end), committing each batch once it has `filesPerBatch` files or the
-    // bytes of rows of a batch, and runs `finish`, when given, inside the last. On an error, m_batch
-    // is the first file of the batch it undid and m_failed the file before which that batch can be
-    // kept.
-    void writeFiles(size_t first, size_t end, size_t filesPerBatch, const Write& write,
-                    const std::function<void()>* finish);
+    // Writes files [first, end) in batches, or one file to a transaction, and runs `finish`, when
+    // given, inside the last batch. On an error, m_batch is the first file of the batch it undid and
+    // m_failed the file before which that batch can be kept.
+    void writeFiles(size_t first, size_t end, bool oneByOne, const Write& write, const std::function<void()>* finish);
     std::vector<Piece> piecesOf(size_t first, size_t end) const;
 
     Database& m_db;

@@ -1,5 +1,6 @@
 #include "InOrderWorkers.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -41,6 +42,7 @@ void InOrderWorkers::take(size_t i)
         m_doneItem[slot] = i;
         m_weights[slot] = weight;
         m_held += weight;
+        m_heaviest = std::max(m_heaviest, weight);
         return;
     }
     m_itemDone.wait(lock, [&] { return m_doneItem[slot] == i; });
@@ -50,7 +52,11 @@ void InOrderWorkers::take(size_t i)
 
 bool InOrderWorkers::mayStart(size_t item) const
 {
-    return item < m_count && item < m_taken + m_window && m_held < m_budget;
+    if (item >= m_count || item >= m_taken + m_window)
+        return false;
+    if (m_heaviest == 0)
+        return m_inWork == 0;
+    return m_held + (m_inWork + 1) * m_heaviest <= m_budget;
 }
 
 void InOrderWorkers::runWorker()
@@ -61,6 +67,7 @@ void InOrderWorkers::runWorker()
         if (m_stopping)
             return;
         const size_t item = m_next++;
+        ++m_inWork;
         lock.unlock();
         std::exception_ptr failure;
         size_t weight = 0;
@@ -74,7 +81,10 @@ void InOrderWorkers::runWorker()
         m_doneItem[slot] = item;
         m_weights[slot] = weight;
         m_held += weight;
+        m_heaviest = std::max(m_heaviest, weight);
+        --m_inWork;
         m_failures[slot] = failure;
+        m_workAvailable.notify_all(); // the weight in work is known now
         m_itemDone.notify_one();
     }
 }

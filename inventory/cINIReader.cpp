@@ -86,6 +86,7 @@ void cINIReader::loadUpTo(const QString& filename, QByteArrayView section, QByte
         if (end >= 0) {
             indexSections(end + 2);
             if (value(section, key)) {
+                m_partial = true;
                 m_rest = std::move(file);
                 return;
             }
@@ -97,11 +98,21 @@ void cINIReader::loadUpTo(const QString& filename, QByteArrayView section, QByte
     indexSections(m_text.size());
 }
 
+void cINIReader::closeFile()
+{
+    m_rest.reset();
+}
+
 void cINIReader::readRest()
 {
-    if (!m_rest)
+    if (!m_partial)
         return;
-    const std::unique_ptr<files::RegularFile> file = std::move(m_rest);
+    m_partial = false;
+    std::unique_ptr<files::RegularFile> file = std::move(m_rest);
+    if (!file) {
+        file = std::make_unique<files::RegularFile>(m_filename, kMaxFileSize);
+        m_text.clear();
+    }
     m_sections.clear();
     if (!file->read(m_text))
         return failLoad(file->error());
@@ -110,6 +121,7 @@ void cINIReader::readRest()
 
 void cINIReader::failLoad(const QString& error)
 {
+    m_partial = false;
     m_rest.reset();
     m_text.clear();
     m_sections.clear();
@@ -128,6 +140,7 @@ void cINIReader::CloseINI()
     m_filename.clear();
     m_loadError.clear();
     m_text.clear();
+    m_partial = false;
     m_rest.reset();
     m_begin = 0;
     m_crlf = false;

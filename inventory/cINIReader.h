@@ -38,7 +38,9 @@ public:
     // start that was read.
     void loadUpTo(const QString& filename, QByteArrayView section, QByteArrayView key);
     // Whether only the start of the file is loaded.
-    bool isPartial() const { return m_rest != nullptr; }
+    bool isPartial() const { return m_partial; }
+    // Closes the file of a partial load, keeping its start; readRest() then opens it again.
+    void closeFile();
     // Loads the rest of a file that is loaded only in part.
     void readRest();
     // Loads text that did not come from a file (the path stays empty).
@@ -79,6 +81,7 @@ private:
     QString m_filename;
     QString m_loadError;
     QByteArray m_text;
+    bool m_partial = false;
     std::unique_ptr<files::RegularFile> m_rest; // the file, while only its start is loaded
     qsizetype m_begin = 0;                      // after a byte-order mark
     bool m_crlf = false;                        // a file with CR LF line ends: a bare LF is part of a value

@@ -100,6 +100,34 @@ std::optional<qint64> stampSeconds(const QVariant& storedDate, const QVariant& s
     return (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + secondsOfDay;
 }
 
+// The same for the stamp in columns `dateColumn` and `dateColumn` + 1 of a row. Stamps as the import
+// writes them, all digits where numbers stand, are read from their bytes: a run over many unchanged
+// files reads one per file.
+std::optional<qint64> stampSeconds(const Statement& row, int dateColumn)
+{
+    const QByteArrayView date = row.textUtf8(dateColumn);
+    const QByteArrayView time = row.textUtf8(dateColumn + 1);
+    auto digits = [](QByteArrayView text, qsizetype from, qsizetype count, int& number) {
+        number = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            number = number * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
+    if (date.size() >= 8 && time.size() >= 8 && digits(date, 0, 4, year) && digits(date, 4, 2, month) &&
+        digits(date, 6, 2, day) && digits(time, 0, 2, hours) && digits(time, 3, 2, minutes) &&
+        digits(time, 6, 2, seconds)) {
+        const QDate stampDay = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+        if (stampDay.isValid())
+            return (stampDay.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hours * 3600 + minutes * 60 +
+                   seconds;
+    }
+    return stampSeconds(row.value(dateColumn), row.value(dateColumn + 1));
+}
+
 // Whether a file of wall-clock time `file` lies outside the time frame after its stamp. Both are
 // wall-clock times: compared as such, a daylight-saving change between midnight and the stamp cannot
 // move either by an hour.
@@ -457,10 +485,12 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
     else
         parsed.reader.setINIFilename(file.path);
     parsed.takeComputerName();
-    if (!parsed.reader.loadError().isEmpty() || !files::isSafeFileStem(parsed.computer))
+    if (!parsed.reader.loadError().isEmpty() || !files::isSafeFileStem(parsed.computer) ||
+        (m_stampsKnown && !isChangedAsKnown(parsed.computerUtf8, file))) {
+        // Closed here rather than by the writer; opened again in the rare case that it needs the rest.
+        parsed.reader.closeFile();
         return;
-    if (m_stampsKnown && !isChangedAsKnown(parsed.computerUtf8, file))
-        return;
+    }
     parsed.reader.readRest();
     if (parsed.reader.loadError().isEmpty())
         parsed.makeConfigurationRows(*m_layout, file.confId);
@@ -481,7 +511,7 @@ void cQelImport::loadKnownStamps()
     while (select.step()) {
         KnownStamps& stamps = m_knownStamps[nocaseKey(select.textUtf8(0))];
         for (int confId = 0; confId < 2; ++confId)
-            stamps.stamp[confId] = stampSeconds(select.value(1 + 2 * confId), select.value(2 + 2 * confId));
+            stamps.stamp[confId] = stampSeconds(select, 1 + 2 * confId);
     }
 }
 
@@ -516,7 +546,7 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
     bool changed = true;
     if (select.step()) {
         netRow = select.value(0).toLongLong();
-        changed = isChangedSince(stampSeconds(select.value(1), select.value(2)), file.wallClock, m_timeFrame);
+        changed = isChangedSince(stampSeconds(select, 1), file.wallClock, m_timeFrame);
     }
     select.reset();
     if (!changed)
@@ -611,8 +641,7 @@ void cQelImport::importPersonalFile(const RunFile& file, ParsedFile& parsed)
         select.reset();
         select.bindText(1, parsed.computerUtf8);
         std::optional<qlonglong> netRow;
-        if (select.step() &&
-            isChangedSince(stampSeconds(select.value(1), select.value(2)), file.wallClock, m_timeFrame))
+        if (select.step() && isChangedSince(stampSeconds(select, 1), file.wallClock, m_timeFrame))
             netRow = select.value(0).toLongLong();
         select.reset();
         if (netRow) {

@@ -221,10 +221,16 @@ TEST(Reader, LoadUpToTheComputerName)
         EXPECT_EQ(start.GetValue("NET", "INFO0", "<none>"), whole.GetValue("NET", "INFO0", "<none>")) << c.name;
         if (c.partial)
             EXPECT_LE(start.size(), cINIReader::kStartBytes) << c.name;
-        start.readRest();
-        EXPECT_FALSE(start.isPartial()) << c.name;
-        EXPECT_EQ(start.size(), c.text.size()) << c.name;
-        EXPECT_EQ(start.GetValue("PAD", "K", "<none>"), whole.GetValue("PAD", "K", "<none>")) << c.name;
+        // The rest comes from the file still open, or from the file opened again once it was closed.
+        cINIReader closed;
+        closed.loadUpTo(path, "NET", "INFO0");
+        closed.closeFile();
+        for (cINIReader* reader : {&start, &closed}) {
+            reader->readRest();
+            EXPECT_FALSE(reader->isPartial()) << c.name;
+            EXPECT_EQ(reader->size(), c.text.size()) << c.name;
+            EXPECT_EQ(reader->GetValue("PAD", "K", "<none>"), whole.GetValue("PAD", "K", "<none>")) << c.name;
+        }
     }
     // A file that cannot be read says why, as a whole load does.
     cINIReader missing;

@@ -711,7 +711,7 @@ TEST_F(ImportTest, AKilledImportKeepsEveryBatchCommittedBeforeIt)
         EXPECT_TRUE(after.scalar("SELECT LastImportDate FROM Version").isNull());
     }
     db.open(path);
-    ASSERT_TRUE(import({}, {1, 30}).result);
+    ASSERT_TRUE(import({}, {1, 30}).result) << ScriptedUi::instance().boxes().value(0).text.toStdString();
     EXPECT_EQ(holdings(db), whole);
 }
 

@@ -25,11 +25,11 @@ public:
     static constexpr size_t kFilesPerBatch = 500;
     static constexpr size_t kRowBytesPerBatch = 8 * 1024 * 1024;
     // ... unless its journal is more than this share of its rows: in a large inventory the random
-    // keys of devices make every commit rewrite most of their index, whatever the batch holds, so the
-    // batch goes on until its rows outweigh its journal that many times, up to this many times the
-    // bounds above.
+    // keys of devices make every commit journal and write again most of their index, whatever the
+    // batch holds, and wait for the disk, so the batch goes on until its rows outweigh its journal
+    // that many times, up to this many times the bounds above.
     static constexpr size_t kRowsPerJournalByte = 8;
-    static constexpr size_t kLongestBatch = 8;
+    static constexpr size_t kLongestBatch = 32;
     // Its journal stays below a quarter of the database, or this where that is more: a re-import of
     // every computer needs that much room, not the database's size.
     static constexpr qint64 kJournalBytes = 2 * 1024 * 1024;

@@ -1,15 +1,14 @@
 #include "InOrderWorkers.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
-InOrderWorkers::InOrderWorkers(const std::vector<size_t>& weights, size_t budget, int threads, size_t window,
-                               std::function<void(size_t)> work)
-    : m_count(weights.size()), m_budget(budget), m_window(window), m_work(std::move(work)),
-      m_weightBefore(weights.size() + 1), m_doneItem(window, std::numeric_limits<size_t>::max()), m_failures(window)
+InOrderWorkers::InOrderWorkers(size_t count, size_t budget, int threads, size_t window,
+                               std::function<size_t(size_t)> work)
+    : m_count(count), m_budget(budget), m_window(window), m_work(std::move(work)),
+      m_doneItem(window, std::numeric_limits<size_t>::max()), m_weights(window), m_failures(window)
 {
-    for (size_t i = 0; i < weights.size(); ++i)
-        m_weightBefore[i + 1] = m_weightBefore[i] + weights[i];
     for (int i = 0; i < threads; ++i)
         m_threads.emplace_back([this] { runWorker(); });
 }
@@ -28,18 +27,24 @@ InOrderWorkers::~InOrderWorkers()
 void InOrderWorkers::take(size_t i)
 {
     std::unique_lock lock(m_mutex);
-    m_taken = i;
+    for (; m_taken < i; ++m_taken)
+        m_held -= m_weights[m_taken % m_window];
     // An item that no worker has started is worked on here rather than waited for.
     const bool here = m_next == i;
     if (here)
         ++m_next;
     m_workAvailable.notify_all(); // the window has moved on
+    const size_t slot = i % m_window;
     if (here) {
         lock.unlock();
-        m_work(i);
+        const size_t weight = m_work(i);
+        lock.lock();
+        m_doneItem[slot] = i;
+        m_weights[slot] = weight;
+        m_held += weight;
+        m_heaviest = std::max(m_heaviest, weight);
         return;
     }
-    const size_t slot = i % m_window;
     m_itemDone.wait(lock, [&] { return m_doneItem[slot] == i; });
     if (m_failures[slot])
         std::rethrow_exception(std::exchange(m_failures[slot], nullptr));
@@ -47,8 +52,11 @@ void InOrderWorkers::take(size_t i)
 
 bool InOrderWorkers::mayStart(size_t item) const
 {
-    return item < m_count && item < m_taken + m_window &&
-           m_weightBefore[item + 1] - m_weightBefore[m_taken] <= m_budget;
+    if (item >= m_count || item >= m_taken + m_window)
+        return false;
+    if (m_heaviest == 0)
+        return m_inWork == 0;
+    return m_held + (m_inWork + 1) * m_heaviest <= m_budget;
 }
 
 void InOrderWorkers::runWorker()
@@ -59,17 +67,24 @@ void InOrderWorkers::runWorker()
         if (m_stopping)
             return;
         const size_t item = m_next++;
+        ++m_inWork;
         lock.unlock();
         std::exception_ptr failure;
+        size_t weight = 0;
         try {
-            m_work(item);
+            weight = m_work(item);
         } catch (...) {
             failure = std::current_exception();
         }
         lock.lock();
         const size_t slot = item % m_window;
         m_doneItem[slot] = item;
+        m_weights[slot] = weight;
+        m_held += weight;
+        m_heaviest = std::max(m_heaviest, weight);
+        --m_inWork;
         m_failures[slot] = failure;
+        m_workAvailable.notify_all(); // the weight in work is known now
         m_itemDone.notify_one();
     }
 }

@@ -57,6 +57,11 @@ template <typename Entry> Entry* findByName(std::vector<Entry>& entries, QByteAr
 }
 } // namespace
 
+cINIReader::cINIReader() = default;
+cINIReader::~cINIReader() = default;
+cINIReader::cINIReader(cINIReader&&) noexcept = default;
+cINIReader& cINIReader::operator=(cINIReader&&) noexcept = default;
+
 void cINIReader::setINIFilename(const QString& filename)
 {
     CloseINI();
@@ -64,14 +69,70 @@ void cINIReader::setINIFilename(const QString& filename)
     QByteArray bytes;
     if (files::readRegularFile(filename, kMaxFileSize, bytes, &m_loadError))
         m_text = std::move(bytes);
-    indexSections();
+    indexSections(m_text.size());
+}
+
+void cINIReader::loadUpTo(const QString& filename, QByteArrayView section, QByteArrayView key)
+{
+    CloseINI();
+    m_filename = filename;
+    auto file = std::make_unique<files::RegularFile>(filename, kMaxFileSize);
+    if (!file->read(m_text, kStartBytes))
+        return failLoad(file->error());
+    if (!file->atEnd()) {
+        // Complete lines of a file with CR LF line ends read as they do in the whole file, and the
+        // first occurrence of an entry among them is its first in the whole file.
+        const qsizetype end = m_text.lastIndexOf("\r\n");
+        if (end >= 0) {
+            indexSections(end + 2);
+            if (value(section, key)) {
+                m_partial = true;
+                m_rest = std::move(file);
+                return;
+            }
+            m_sections.clear();
+        }
+        if (!file->read(m_text))
+            return failLoad(file->error());
+    }
+    indexSections(m_text.size());
+}
+
+void cINIReader::closeFile()
+{
+    m_rest.reset();
+}
+
+void cINIReader::readRest()
+{
+    if (!m_partial)
+        return;
+    m_partial = false;
+    std::unique_ptr<files::RegularFile> file = std::move(m_rest);
+    if (!file) {
+        file = std::make_unique<files::RegularFile>(m_filename, kMaxFileSize);
+        m_text.clear();
+    }
+    m_sections.clear();
+    if (!file->read(m_text))
+        return failLoad(file->error());
+    indexSections(m_text.size());
+}
+
+void cINIReader::failLoad(const QString& error)
+{
+    m_partial = false;
+    m_rest.reset();
+    m_text.clear();
+    m_sections.clear();
+    m_loadError = error;
 }
 
 void cINIReader::loadText(const QByteArray& bytes)
 {
     CloseINI();
     m_text = bytes;
-    indexSections();
+    indexSections(m_text.size());
 }
 
 void cINIReader::CloseINI()
@@ -79,22 +140,24 @@ void cINIReader::CloseINI()
     m_filename.clear();
     m_loadError.clear();
     m_text.clear();
+    m_partial = false;
+    m_rest.reset();
     m_begin = 0;
     m_crlf = false;
     m_sections.clear();
 }
 
-void cINIReader::indexSections()
+void cINIReader::indexSections(qsizetype end)
 {
     // A byte-order mark (some editors add one) would hide the first section header.
     m_begin = m_text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     m_crlf = QByteArrayView(m_text).sliced(m_begin).indexOf("\r\n") >= 0;
-    forEachLine(m_text, m_begin, m_text.size(), m_crlf, [&](qsizetype start, QByteArrayView line, qsizetype next) {
+    forEachLine(m_text, m_begin, end, m_crlf, [&](qsizetype start, QByteArrayView line, qsizetype next) {
         if (line.size() < 2 || line.front() != '[' || line.back() != ']')
             return;
         if (!m_sections.empty())
             m_sections.back().end = start;
-        m_sections.push_back(Section{line.sliced(1, line.size() - 2), next, m_text.size(), false, {}});
+        m_sections.push_back(Section{line.sliced(1, line.size() - 2), next, end, false, {}});
     });
     // A section that appears twice is read from its first occurrence, up to the header after it.
     keepFirstByName(m_sections);

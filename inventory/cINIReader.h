@@ -3,8 +3,13 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace files {
+class RegularFile;
+}
 
 // Reads one information file (INI layout, Windows-1252, CR LF). The file is read once and indexed
 // by section; a section's keys are indexed when it is first asked for. Names are compared as the
@@ -15,11 +20,29 @@ public:
     // Collectors write files of some kilobytes, rarely a megabyte; anything far larger is no
     // information file and is not read.
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+    // What loadUpTo() reads first: collectors write the computer name on the file's second line.
+    static constexpr qint64 kStartBytes = 4096;
+
+    cINIReader();
+    ~cINIReader();
+    cINIReader(cINIReader&&) noexcept;
+    cINIReader& operator=(cINIReader&&) noexcept;
 
     QString INIFilename() const { return m_filename; }
     // Stores the path and loads the file; a file that cannot be read leaves the reader empty and
     // says why in loadError().
     void setINIFilename(const QString& filename);
+    // The same, except that a file whose entry `key` of `section` stands near its start (the
+    // computer name of an information file) is read only that far, and kept open for readRest().
+    // Until then, value() gives that entry as the whole file does, and others as they stand in the
+    // start that was read.
+    void loadUpTo(const QString& filename, QByteArrayView section, QByteArrayView key);
+    // Whether only the start of the file is loaded.
+    bool isPartial() const { return m_partial; }
+    // Closes the file of a partial load, keeping its start; readRest() then opens it again.
+    void closeFile();
+    // Loads the rest of a file that is loaded only in part.
+    void readRest();
     // Loads text that did not come from a file (the path stays empty).
     void loadText(const QByteArray& bytes);
     void CloseINI();
@@ -50,13 +73,17 @@ private:
         std::vector<Key> keys; // sorted by name, the first occurrence of each
     };
 
-    void indexSections();
+    // Indexes the sections of m_text up to `end`.
+    void indexSections(qsizetype end);
     void indexKeys(Section& section) const;
+    void failLoad(const QString& error);
 
     QString m_filename;
     QString m_loadError;
     QByteArray m_text;
-    qsizetype m_begin = 0;                   // after a byte-order mark
-    bool m_crlf = false;                     // a file with CR LF line ends: a bare LF is part of a value
-    mutable std::vector<Section> m_sections; // sorted by name, the first occurrence of each
+    bool m_partial = false;
+    std::unique_ptr<files::RegularFile> m_rest; // the file, while only its start is loaded
+    qsizetype m_begin = 0;                      // after a byte-order mark
+    bool m_crlf = false;                        // a file with CR LF line ends: a bare LF is part of a value
+    mutable std::vector<Section> m_sections;    // sorted by name, the first occurrence of each
 };

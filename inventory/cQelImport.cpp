@@ -4,20 +4,18 @@
 #include "Clock.h"
 #include "DeviceEntry.h"
 #include "Files.h"
-#include "Guid.h"
-#include "InOrderWorkers.h"
+#include "ImportRows.h"
+#include "ImportRun.h"
 #include "Text.h"
 #include "Ui.h"
 #include "cINIReader.h"
 
 #include <QDir>
-#include <QSignalBlocker>
 #include <QThread>
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <functional>
+#include <cstdio>
 #include <tuple>
 
 namespace {
@@ -33,193 +31,6 @@ QString placeholders(qsizetype count)
 double share(qsizetype done, qsizetype total)
 {
     return std::round(double(done) / double(total) * 10000.0) / 10000.0;
-}
-
-// A date from the numbers at characters 1-4, 5-6 and 7-8, months and days carrying over.
-QDate dateWithCarry(QStringView text)
-{
-    // Four characters can hold "1e99": such a year is no date, and casting it would be undefined.
-    const double yearNumber = text::leadingNumber(text.mid(0, 4));
-    if (!(std::fabs(yearNumber) <= 9999))
-        return {};
-    const int year = int(yearNumber);
-    const int month = int(text::leadingNumber(text.mid(4, 2)));
-    const int day = int(text::leadingNumber(text.mid(6, 2)));
-    return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
-}
-
-bool isWrittenByPosition(const ColumnInfo& column)
-{
-    const QString upper = column.name.toUpper();
-    return upper == u"COMPUTERNAME" || upper == u"CONFID" || column.kind != FieldKind::Other;
-}
-
-// Calls `visit(start, length)` for each "|"-terminated field of `record`, at most `limit` of them;
-// the text after the last "|" is no field. Only as many fields as the caller uses: a damaged record
-// of millions of "|" stays cheap.
-template <typename Text, typename Visit> void forEachField(const Text& record, qsizetype limit, Visit visit)
-{
-    qsizetype start = 0;
-    for (qsizetype count = 0; count < limit; ++count) {
-        const qsizetype bar = record.indexOf('|', start);
-        if (bar < 0)
-            return;
-        visit(start, bar - start);
-        start = bar + 1;
-    }
-}
-
-void splitFields(QByteArrayView record, qsizetype limit, std::vector<QByteArrayView>& fields)
-{
-    fields.clear();
-    forEachField(record, limit,
-                 [&](qsizetype start, qsizetype length) { fields.push_back(record.sliced(start, length)); });
-}
-
-QByteArrayView fieldAt(const std::vector<QByteArrayView>& fields, size_t index)
-{
-    return index < fields.size() ? fields[index] : QByteArrayView();
-}
-
-// Whether a value of the file, upper-cased, is `upper` (upper-case ASCII). No other character of the
-// code page upper-cases to an ASCII letter.
-bool equalsUpper(QByteArrayView value, QByteArrayView upper)
-{
-    if (value.size() != upper.size())
-        return false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if ((c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) != upper[i])
-            return false;
-    }
-    return true;
-}
-
-// The 16-bit count a field of the file begins with, capped to the 16-bit range.
-int leadingCount(QByteArrayView field)
-{
-    return text::leadingInt16Capped(text::fromCp1252(field));
-}
-
-// A key name of a numbered entry, such as "INFO12", "PR3" or "Client30", built without allocating.
-class KeyName
-{
-public:
-    QByteArrayView operator()(QByteArrayView prefix, int number, QByteArrayView suffix = {})
-    {
-        char* out = std::copy(prefix.begin(), prefix.end(), m_text);
-        out = std::to_chars(out, m_text + sizeof(m_text) - suffix.size(), number).ptr;
-        out = std::copy(suffix.begin(), suffix.end(), out);
-        return QByteArrayView(m_text, out - m_text);
-    }
-
-private:
-    char m_text[32];
-};
-
-// The values of one row, bound once the row is complete: texts as UTF-8 in one buffer.
-class RowValues
-{
-public:
-    void clear()
-    {
-        // Rows are made again for each file: keep the room of ordinary files, not that of a huge one.
-        constexpr size_t kKeptValues = 16384;
-        if (m_values.capacity() > kKeptValues)
-            m_values = {};
-        else
-            m_values.clear();
-        m_text.clear();
-    }
-    void addNull() { m_values.push_back(Value{Value::Null, 0, 0, 0}); }
-    void addInteger(qint64 number) { m_values.push_back(Value{Value::Integer, number, 0, 0}); }
-    void addReal(double number) { m_values.push_back(Value{Value::Real, 0, number, 0}); }
-    void addUtf8(QByteArrayView utf8)
-    {
-        m_values.push_back(Value{Value::Text, m_text.size(), 0, utf8.size()});
-        m_text.append(utf8);
-    }
-    // A value of the file, converted from its code page.
-    void addText(QByteArrayView cp1252)
-    {
-        const qsizetype start = m_text.size();
-        text::appendCp1252AsUtf8(cp1252, m_text);
-        m_values.push_back(Value{Value::Text, start, 0, m_text.size() - start});
-    }
-    // A field of the file converted by its column's kind (only kinds that are written).
-    void addField(QByteArrayView field, const ColumnInfo& column);
-
-    size_t size() const { return m_values.size(); }
-    // Binds the values as parameters 1..n, runs the statement and resets it.
-    void runOn(Statement& statement) const { runOn(statement, 0, m_values.size()); }
-    // The same with the values [first, first + count) only.
-    void runOn(Statement& statement, size_t first, size_t count) const
-    {
-        for (size_t i = 0; i < count; ++i) {
-            const Value& value = m_values[first + i];
-            const int index = int(i) + 1;
-            switch (value.type) {
-            case Value::Null:
-                statement.bindNull(index);
-                break;
-            case Value::Integer:
-                statement.bindInteger(index, value.integer);
-                break;
-            case Value::Real:
-                statement.bindReal(index, value.real);
-                break;
-            case Value::Text:
-                statement.bindText(index, QByteArrayView(m_text).sliced(value.integer, value.size));
-                break;
-            }
-        }
-        statement.runBound();
-    }
-
-private:
-    struct Value
-    {
-        enum Type { Null, Integer, Real, Text } type;
-        qint64 integer; // a text's start in m_text
-        double real;
-        qsizetype size;
-    };
-    std::vector<Value> m_values;
-    QByteArray m_text;
-};
-
-void RowValues::addField(QByteArrayView field, const ColumnInfo& column)
-{
-    switch (column.kind) {
-    case FieldKind::SmallInt:
-    case FieldKind::Integer:
-    case FieldKind::Number:
-    case FieldKind::Decimal: {
-        const double number = text::leadingNumber(text::fromCp1252(field));
-        if (number == std::trunc(number) && std::fabs(number) < 9e15)
-            addInteger(qint64(number));
-        else
-            addReal(number);
-        return;
-    }
-    case FieldKind::YesNo:
-        addInteger(text::leadingNumber(text::fromCp1252(field)) != 0.0 ? 1 : 0);
-        return;
-    case FieldKind::Date: {
-        const QDate date = dateWithCarry(text::fromCp1252(field));
-        if (date.isValid())
-            addUtf8(date.toString(Qt::ISODate).toUtf8());
-        else
-            addNull();
-        return;
-    }
-    case FieldKind::Text:
-        // One byte of the code page is one character.
-        addText(column.definedSize > 0 ? field.first(std::min<qsizetype>(field.size(), column.definedSize)) : field);
-        return;
-    default:
-        addNull();
-    }
 }
 
 // An insert into one table, prepared for one row and, where it pays, for a block of rows: the rows
@@ -262,66 +73,85 @@ struct TableInsert
     }
 };
 
-// How a written column gets its value: the computer name, the configuration id, or a field of the
-// record converted by the column's kind.
-struct ColumnSource
+// The computer name as SQLite's NOCASE compares it: ASCII letters in one case, other bytes as they are.
+QByteArray nocaseKey(QByteArrayView utf8)
 {
-    enum Kind { Computer, Configuration, Field } kind;
-    int field = 0; // from 0
-    ColumnInfo column;
-};
-
-// One row from a record by its columns' sources.
-void addRecordRow(RowValues& row, const std::vector<ColumnSource>& sources, const std::vector<QByteArrayView>& fields,
-                  QByteArrayView computerUtf8, int confId)
-{
-    for (const ColumnSource& source : sources) {
-        switch (source.kind) {
-        case ColumnSource::Computer:
-            row.addUtf8(computerUtf8);
-            break;
-        case ColumnSource::Configuration:
-            row.addInteger(confId);
-            break;
-        case ColumnSource::Field:
-            row.addField(fieldAt(fields, size_t(source.field)), source.column);
-            break;
-        }
+    QByteArray key = utf8.toByteArray();
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
     }
+    return key;
 }
 
-constexpr int kStampColumnCount = 2;
-const char* const kStampColumns[3][kStampColumnCount] = {
-    {"ORGFileDate", "ORGFileTime"},
-    {"INFFileDate", "INFFileTime"},
-    {"PNFFileDate", "PNFFileTime"},
-};
-
-// Section, table and progress text of the one-row sections, in the order they are read.
-struct RecordSection
+// The wall-clock seconds of a stored stamp; none when it is empty or no date, which never hides a file.
+std::optional<qint64> stampSeconds(const QVariant& storedDate, const QVariant& storedTime)
 {
-    const char* section;
-    const char* text;
-    double share;
-};
-const RecordSection kRecordSections[] = {
-    {"OS", "Operating System", 0.09}, {"MSOFFICE", "MS Office", 0.18}, {"INPUT", "Input Devices", 0.27},
-    {"PC", "PC Settings", 0.36},      {"DRIVES", "Drives Info", 0.45},
-};
+    const QString date = storedDate.toString();
+    const QString time = storedTime.toString();
+    if (storedDate.isNull() || storedTime.isNull() || date.isEmpty() || time.isEmpty())
+        return std::nullopt;
+    const QDate day = dateWithCarry(date);
+    if (!day.isValid())
+        return std::nullopt;
+    const qint64 secondsOfDay = qint64(text::leadingNumber(QStringView(time).mid(0, 2))) * 3600 +
+                                qint64(text::leadingNumber(QStringView(time).mid(3, 2))) * 60 +
+                                qint64(text::leadingNumber(QStringView(time).mid(6, 2)));
+    return (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + secondsOfDay;
+}
 
-struct ListSection
+// The same for the stamp in columns `dateColumn` and `dateColumn` + 1 of a row. Stamps as the import
+// writes them, all digits where numbers stand, are read from their bytes: a run over many unchanged
+// files reads one per file.
+std::optional<qint64> stampSeconds(const Statement& row, int dateColumn)
 {
-    const char* countSection;
-    const char* table;
-    const char* text;
-    double share;
-};
-const ListSection kListSections[] = {
-    {"UNINSTALL", "UNINSTALLDATA", "Uninstall Data", 0.53},
-    {"ODBC", "ODBCDATA", "ODBC Data", 0.62},
-    {"PRINTER", "PRINTERDATA", "Printer Data", 0.71},
-    {"DRIVES", "DRIVESDATA", "Drives Data", 0.8},
-};
+    const QByteArrayView date = row.textUtf8(dateColumn);
+    const QByteArrayView time = row.textUtf8(dateColumn + 1);
+    auto digits = [](QByteArrayView text, qsizetype from, qsizetype count, int& number) {
+        number = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            number = number * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
+    if (date.size() >= 8 && time.size() >= 8 && digits(date, 0, 4, year) && digits(date, 4, 2, month) &&
+        digits(date, 6, 2, day) && digits(time, 0, 2, hours) && digits(time, 3, 2, minutes) &&
+        digits(time, 6, 2, seconds)) {
+        const QDate stampDay = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+        if (stampDay.isValid())
+            return (stampDay.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hours * 3600 + minutes * 60 +
+                   seconds;
+    }
+    return stampSeconds(row.value(dateColumn), row.value(dateColumn + 1));
+}
+
+// Whether a file of wall-clock time `file` lies outside the time frame after its stamp. Both are
+// wall-clock times: compared as such, a daylight-saving change between midnight and the stamp cannot
+// move either by an hour.
+bool isChangedSince(std::optional<qint64> stamp, qint64 file, ImportTimeFrame timeFrame)
+{
+    // A file older than its stamp (restored from a backup) is a different file: import it.
+    return !stamp || file >= *stamp + timeFrame.seconds() || file < *stamp;
+}
+
+// A file time as a stamp column holds it: "yyyymmdd" for the date, "hh:mm:ss" for the time.
+QByteArray stampDate(const std::tm& time)
+{
+    char text[32];
+    const int size =
+        std::snprintf(text, sizeof(text), "%04d%02d%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday);
+    return QByteArray(text, size);
+}
+
+QByteArray stampTime(const std::tm& time)
+{
+    char text[32];
+    const int size = std::snprintf(text, sizeof(text), "%02d:%02d:%02d", time.tm_hour, time.tm_min, time.tm_sec);
+    return QByteArray(text, size);
+}
 
 } // namespace
 
@@ -331,89 +161,6 @@ qint64 ImportTimeFrame::seconds() const
     if (unit < 0 || unit > 3 || amount < 0)
         return 0;
     return unitSeconds[unit] * amount;
-}
-
-// Where the columns of each table get their values: read by the workers that turn files into rows.
-struct cQelImport::Layout
-{
-    struct Table
-    {
-        std::vector<ColumnSource> sources;
-        qsizetype fieldCount = 0; // fields of the record the columns read
-        QStringList names;        // the columns written, quoted, in the order of the sources
-    };
-
-    Table rowTables[std::size(kRecordSections)];
-    Table listTables[std::size(kListSections)];
-    Table net; // Net columns 0 to 4
-
-    explicit Layout(Database& db);
-};
-
-cQelImport::Layout::Layout(Database& db)
-{
-    auto fieldCountOf = [](const std::vector<ColumnSource>& sources) {
-        qsizetype count = 0;
-        for (const ColumnSource& source : sources) {
-            if (source.kind == ColumnSource::Field)
-                count = std::max<qsizetype>(count, source.field + 1);
-        }
-        return count;
-    };
-
-    for (size_t i = 0; i < std::size(kRecordSections); ++i) {
-        Table& rowTable = rowTables[i];
-        const std::vector<ColumnInfo>& columns = db.tableColumns(QString::fromLatin1(kRecordSections[i].section));
-        // The record's fields fill the columns other than the computer name and the configuration,
-        // in order; a field whose column has a kind that is not written is passed over.
-        int field = 0;
-        for (const ColumnInfo& column : columns) {
-            const QString upper = column.name.toUpper();
-            if (upper == u"COMPUTERNAME") {
-                rowTable.sources.push_back(ColumnSource{ColumnSource::Computer, 0, column});
-            } else if (upper == u"CONFID") {
-                rowTable.sources.push_back(ColumnSource{ColumnSource::Configuration, 0, column});
-            } else {
-                if (column.kind != FieldKind::Other)
-                    rowTable.sources.push_back(ColumnSource{ColumnSource::Field, field, column});
-                ++field;
-            }
-            if (isWrittenByPosition(column))
-                rowTable.names << Database::quoteIdentifier(column.name);
-        }
-        rowTable.fieldCount = fieldCountOf(rowTable.sources);
-    }
-
-    for (size_t i = 0; i < std::size(kListSections); ++i) {
-        const QString table = QString::fromLatin1(kListSections[i].table);
-        Table& listTable = listTables[i];
-        const std::vector<ColumnInfo>& columns = db.tableColumns(table);
-        if (columns.size() < 2)
-            throw AppError(1, QStringLiteral("Table %1 has fewer columns than the inventory needs.").arg(table));
-        // Columns 0 and 1 hold the computer name and the configuration; field k fills column k + 2.
-        listTable.sources = {ColumnSource{ColumnSource::Computer, 0, columns[0]},
-                             ColumnSource{ColumnSource::Configuration, 0, columns[1]}};
-        listTable.names << Database::quoteIdentifier(columns[0].name) << Database::quoteIdentifier(columns[1].name);
-        for (int position = 2; position < int(columns.size()); ++position) {
-            if (!isWrittenByPosition(columns[position]))
-                continue;
-            listTable.names << Database::quoteIdentifier(columns[position].name);
-            listTable.sources.push_back(ColumnSource{ColumnSource::Field, position - 2, columns[position]});
-        }
-        listTable.fieldCount = fieldCountOf(listTable.sources);
-    }
-
-    // Net: columns 0 to 4 from the record (the computer name as written, never cut: it keys every
-    // row of the computer), then the stamp of the configuration imported.
-    const auto& columns = db.tableColumns(QStringLiteral("Net"));
-    if (columns.size() < 5)
-        throw AppError(1, QStringLiteral("Table Net has fewer columns than the inventory needs."));
-    net.sources.push_back(ColumnSource{ColumnSource::Computer, 0, columns[0]});
-    for (int position = 1; position < 5; ++position)
-        net.sources.push_back(ColumnSource{ColumnSource::Field, position, columns[position]});
-    for (int position = 0; position < 5; ++position)
-        net.names << Database::quoteIdentifier(columns[position].name);
-    net.fieldCount = 5;
 }
 
 // Prepared once per run and reused for every file; used by the writer (this thread) only.
@@ -445,7 +192,7 @@ struct cQelImport::Statements
     Statement personalRemove;
     Statement personalInsert;
 
-    Statements(Database& db, const Layout& layout);
+    Statements(Database& db, const ImportLayout& layout);
 
 private:
     // The names of the first `columnCount` columns of `table`, quoted.
@@ -463,7 +210,7 @@ QStringList cQelImport::Statements::firstColumns(Database& db, const QString& ta
     return names;
 }
 
-cQelImport::Statements::Statements(Database& db, const Layout& layout)
+cQelImport::Statements::Statements(Database& db, const ImportLayout& layout)
 {
     for (size_t i = 0; i < std::size(kRecordSections); ++i) {
         const QString table = Database::quoteIdentifier(QString::fromLatin1(kRecordSections[i].section));
@@ -524,362 +271,6 @@ cQelImport::Statements::Statements(Database& db, const Layout& layout)
                                        .arg(personal.join(u','), placeholders(personal.size())));
 }
 
-// One file of the run as read, and its rows once it has been parsed: each table's rows in the order
-// of the file, texts in UTF-8.
-struct cQelImport::ParsedFile
-{
-    // Lets go of the file's text, and of the room of its rows when they were many.
-    void release()
-    {
-        reader.CloseINI();
-        for (RowValues* rows : {&net, &devices, &displays, &boards, &networks, &personal})
-            rows->clear();
-        for (RowValues& rows : records)
-            rows.clear();
-        for (RowValues& rows : lists)
-            rows.clear();
-    }
-
-    cINIReader reader;
-    QString computer; // configuration files: field 1 of the NET record
-    QByteArray computerUtf8;
-    bool rowsReady = false;
-    RowValues net; // Net columns 0 to 4
-    RowValues records[std::size(kRecordSections)];
-    RowValues lists[std::size(kListSections)];
-    RowValues devices;
-    RowValues displays;
-    RowValues boards;
-    RowValues networks;
-    RowValues personal;
-};
-
-namespace {
-
-// Record INFO0 of a section of the loaded file; empty when it is missing.
-QByteArrayView recordOf(const cINIReader& reader, QByteArrayView section)
-{
-    return reader.value(section, "INFO0").value_or(QByteArrayView());
-}
-
-// The computer name as SQLite's NOCASE compares it: ASCII letters in one case, other bytes as they are.
-QByteArray nocaseKey(QByteArrayView utf8)
-{
-    QByteArray key = utf8.toByteArray();
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return key;
-}
-
-// The rows of the entries of section DEVICEDATA: one DeviceData row each, and the detail rows of
-// display adapters, network adapters and the system board.
-void parseDevices(const cINIReader& reader, int count, QByteArrayView computerUtf8, int confId, RowValues& devices,
-                  RowValues& displays, RowValues& boards, RowValues& networks)
-{
-    for (RowValues* rows : {&devices, &displays, &boards, &networks})
-        rows->clear();
-    KeyName keyName;
-    std::array<char, 8> date{};
-    for (int k = 0; k < count; ++k) {
-        const QByteArrayView entry = reader.value("DEVICEDATA", keyName("INFO", k)).value_or(QByteArrayView());
-        if (entry.isEmpty())
-            continue;
-        const DeviceEntry device(entry);
-        const std::array<char, 36> key = guid::newGuidText();
-        const QByteArrayView keyText(key.data(), qsizetype(key.size()));
-        const QByteArrayView category = device.value("Cat", '|');
-        const QByteArrayView name = device.value("DevName", '|');
-        devices.addUtf8(keyText);
-        devices.addUtf8(computerUtf8);
-        devices.addInteger(confId);
-        devices.addText(category);
-        devices.addText(device.value("Prob", '|'));
-        devices.addText(name);
-        devices.addUtf8(cQelImport::deviceDate(device.value("DvrDate", '|'), date));
-        for (const char* column : {"IO", "IRQ", "DMA", "MEM"})
-            devices.addText(device.value(column, '|'));
-        if (equalsUpper(category, "MODEM")) {
-            devices.addText(device.value("AttTo", '|'));
-        } else if (equalsUpper(category, "NT EVENTLOG")) {
-            const QByteArrayView description = device.value("Description", '|');
-            devices.addText(description.first(std::min<qsizetype>(description.size(), 50)));
-        } else {
-            devices.addNull();
-        }
-
-        if (equalsUpper(category, "DISPLAY ADAPTERS")) {
-            displays.addUtf8(keyText);
-            displays.addText(device.value("VidMem", ';'));
-            displays.addText(device.value("DACType", ';'));
-        } else if (equalsUpper(category, "NETWORK ADAPTERS")) {
-            const QByteArrayView bindings = device.value("PCount", ';');
-            if (bindings.isEmpty())
-                continue;
-            const int last = leadingCount(bindings);
-            // Only the bindings the entry names can add a row: a damaged count costs nothing.
-            for (const int i : device.bindings()) {
-                if (i > last)
-                    break;
-                const QByteArrayView protocol = device.value(keyName("PR", i), ';');
-                if (protocol.isEmpty())
-                    continue;
-                networks.addUtf8(keyText);
-                networks.addInteger(i);
-                networks.addText(protocol);
-                for (const char* prefix : {"IP", "Mk", "Gw", "WS1", "WS2"})
-                    networks.addText(device.value(keyName(prefix, i), ';'));
-                networks.addText(device.value(keyName("Client", i, "0"), ';'));
-                networks.addText(device.value(keyName("Client", i, "1"), ';'));
-            }
-        } else if (equalsUpper(category, "SYSTEM DEVICES") && equalsUpper(name, "SYSTEM BOARD")) {
-            boards.addUtf8(keyText);
-            boards.addText(device.value("BName", ';'));
-            boards.addUtf8(cQelImport::deviceDate(device.value("BDate", ';'), date));
-            for (const char* column : {"BVer", "BUSType", "CPU", "MachType", "Model"})
-                boards.addText(device.value(column, ';'));
-        }
-    }
-}
-
-} // namespace
-
-void cQelImport::parseConfigurationRows(const Layout& layout, int confId, ParsedFile& parsed)
-{
-    const cINIReader& reader = parsed.reader;
-    const QByteArrayView computer = parsed.computerUtf8;
-    std::vector<QByteArrayView> fields;
-    splitFields(recordOf(reader, "NET"), layout.net.fieldCount, fields);
-    parsed.net.clear();
-    addRecordRow(parsed.net, layout.net.sources, fields, computer, confId);
-    for (size_t i = 0; i < std::size(kRecordSections); ++i) {
-        const Layout::Table& table = layout.rowTables[i];
-        splitFields(recordOf(reader, kRecordSections[i].section), table.fieldCount, fields);
-        parsed.records[i].clear();
-        addRecordRow(parsed.records[i], table.sources, fields, computer, confId);
-    }
-    KeyName keyName;
-    for (size_t i = 0; i < std::size(kListSections); ++i) {
-        const ListSection& section = kListSections[i];
-        splitFields(recordOf(reader, section.countSection), 5, fields);
-        const bool drives = qstrcmp(section.countSection, "DRIVES") == 0;
-        // Counts come from outside: each and their sum are capped to 16 bits rather than stopping the run.
-        int count = drives ? leadingCount(fieldAt(fields, 1)) + leadingCount(fieldAt(fields, 2)) +
-                                 leadingCount(fieldAt(fields, 4))
-                           : leadingCount(fieldAt(fields, 0));
-        count = std::min(count, 32767);
-        const Layout::Table& table = layout.listTables[i];
-        RowValues& rows = parsed.lists[i];
-        rows.clear();
-        for (int k = 0; k < count; ++k) {
-            const QByteArrayView entry = reader.value(section.table, keyName("INFO", k)).value_or(QByteArrayView());
-            if (entry.isEmpty())
-                continue;
-            splitFields(entry, table.fieldCount, fields);
-            addRecordRow(rows, table.sources, fields, computer, confId);
-        }
-    }
-    splitFields(recordOf(reader, "DEVICE"), 1, fields);
-    parseDevices(reader, leadingCount(fieldAt(fields, 0)), computer, confId, parsed.devices, parsed.displays,
-                 parsed.boards, parsed.networks);
-    parsed.rowsReady = true;
-}
-
-void cQelImport::parsePersonalRows(ParsedFile& parsed)
-{
-    RowValues& row = parsed.personal;
-    row.clear();
-    row.addUtf8(parsed.computerUtf8);
-    KeyName keyName;
-    for (int k = 0; k <= 10; ++k)
-        row.addText(parsed.reader.value("DETAIL", keyName("TXTINPUT", k)).value_or("N/A"));
-    parsed.rowsReady = true;
-}
-
-void cQelImport::readFile(const PendingFile& file, int confId, ParsedFile& parsed) const
-{
-    parsed.reader.setINIFilename(file.path);
-    parsed.rowsReady = false;
-    if (confId == 2) {
-        parsed.computer = file.computer;
-        parsed.computerUtf8 = file.computer.toUtf8();
-        if (parsed.reader.loadError().isEmpty() && parsed.reader.size() > 0)
-            parsePersonalRows(parsed);
-        return;
-    }
-    std::vector<QByteArrayView> fields;
-    splitFields(recordOf(parsed.reader, "NET"), 1, fields);
-    parsed.computer = text::fromCp1252(fieldAt(fields, 0));
-    parsed.computerUtf8 = parsed.computer.toUtf8();
-    if (!parsed.reader.loadError().isEmpty() || !files::isSafeFileStem(parsed.computer))
-        return;
-    if (!m_stampsKnown || isChangedAsKnown(parsed.computerUtf8, confId, file.modified))
-        parseConfigurationRows(*m_layout, confId, parsed);
-}
-
-bool cQelImport::isChangedAsKnown(QByteArrayView computerUtf8, int confId, const QDateTime& fileTime) const
-{
-    const auto found = m_knownStamps.constFind(nocaseKey(computerUtf8));
-    return found == m_knownStamps.constEnd() ||
-           IsFileChanged(found->date[confId], found->time[confId], fileTime, m_timeFrame);
-}
-
-void cQelImport::loadKnownStamps()
-{
-    m_knownStamps.clear();
-    Statement select(m_db, QStringLiteral("SELECT COMPUTERNAME, %1, %2, %3, %4 FROM Net")
-                               .arg(QLatin1StringView(kStampColumns[0][0]), QLatin1StringView(kStampColumns[0][1]),
-                                    QLatin1StringView(kStampColumns[1][0]), QLatin1StringView(kStampColumns[1][1])));
-    while (select.step()) {
-        KnownStamps& stamps = m_knownStamps[nocaseKey(select.textUtf8(0))];
-        for (int confId = 0; confId < 2; ++confId) {
-            stamps.date[confId] = select.value(1 + 2 * confId);
-            stamps.time[confId] = select.value(2 + 2 * confId);
-        }
-    }
-}
-
-// ---- handing the files to the writer
-
-// Files [first, end) of the run, in import order (originals, currents, personal files), handed to the
-// writer (this thread) one at a time and committed in transactions of a given number of files. With
-// threads, they are read and parsed ahead, a few files to a piece of work; without, each is read
-// when it is taken.
-class cQelImport::FileSource
-{
-public:
-    FileSource(const cQelImport& engine, Database& db, size_t first, size_t end, size_t filesPerCommit, int threads);
-
-    // Hands the next file to `write`; false when no file is left.
-    bool writeNext(const std::function<void(ParsedFile&)>& write);
-    // Commits what is written so far.
-    void commit();
-    // The file the passes offer next, and the one before which every file is committed.
-    size_t written() const { return m_next; }
-    size_t committed() const { return m_committed; }
-
-private:
-    struct File
-    {
-        const PendingFile* file;
-        int confId; // 2 for a personal file
-    };
-    struct Piece
-    {
-        size_t begin; // files [begin, end) of the run
-        size_t end;
-        size_t bytes;
-    };
-    // A thread that waits for another costs as much as reading a few files: files are read a few
-    // to a piece of work, and a few pieces ahead. What is read ahead is bounded in bytes too: a
-    // folder of large files must not fill the memory with rows.
-    static constexpr size_t kFilesPerPiece = 8;
-    static constexpr size_t kBytesPerPiece = 1024 * 1024;
-    static constexpr size_t kPiecesAhead = 8;
-    static constexpr size_t kBytesAhead = 8 * 1024 * 1024;
-
-    static std::vector<File> runFiles(const cQelImport& engine, size_t end);
-    static std::vector<Piece> piecesOf(const std::vector<File>& files, size_t first);
-    static std::vector<size_t> bytesOf(const std::vector<Piece>& pieces);
-    ParsedFile& slotOf(size_t piece, size_t file)
-    {
-        return m_slots[piece % kPiecesAhead * kFilesPerPiece + file - m_pieces[piece].begin];
-    }
-
-    Database& m_db;
-    const size_t m_first;
-    const size_t m_filesPerCommit;
-    const std::vector<File> m_files;
-    const std::vector<Piece> m_pieces;
-    std::vector<ParsedFile> m_slots;
-    size_t m_next = 0;  // the file the passes offer next
-    size_t m_piece = 0; // the piece it is in
-    size_t m_committed;
-    std::optional<Transaction> m_transaction;
-    InOrderWorkers m_workers; // last: stopped before the slots go
-};
-
-std::vector<cQelImport::FileSource::File> cQelImport::FileSource::runFiles(const cQelImport& engine, size_t end)
-{
-    std::vector<File> files;
-    for (const PendingFile& file : engine.m_originals)
-        files.push_back(File{&file, 0});
-    for (const PendingFile& file : engine.m_currents)
-        files.push_back(File{&file, 1});
-    for (const PendingFile& file : engine.m_personals)
-        files.push_back(File{&file, 2});
-    files.resize(std::min(end, files.size()));
-    return files;
-}
-
-std::vector<cQelImport::FileSource::Piece> cQelImport::FileSource::piecesOf(const std::vector<File>& files,
-                                                                            size_t first)
-{
-    std::vector<Piece> pieces;
-    for (size_t i = first; i < files.size(); ++i) {
-        const size_t bytes = size_t(std::max<qint64>(files[i].file->size, 0));
-        if (pieces.empty() || pieces.back().end - pieces.back().begin == kFilesPerPiece ||
-            pieces.back().bytes + bytes > kBytesPerPiece)
-            pieces.push_back(Piece{i, i, 0});
-        ++pieces.back().end;
-        pieces.back().bytes += bytes;
-    }
-    return pieces;
-}
-
-std::vector<size_t> cQelImport::FileSource::bytesOf(const std::vector<Piece>& pieces)
-{
-    std::vector<size_t> bytes;
-    for (const Piece& piece : pieces)
-        bytes.push_back(piece.bytes);
-    return bytes;
-}
-
-cQelImport::FileSource::FileSource(const cQelImport& engine, Database& db, size_t first, size_t end,
-                                   size_t filesPerCommit, int threads)
-    : m_db(db), m_first(first), m_filesPerCommit(filesPerCommit), m_files(runFiles(engine, end)),
-      m_pieces(piecesOf(m_files, first)), m_slots(kPiecesAhead * kFilesPerPiece), m_committed(first),
-      m_workers(bytesOf(m_pieces), kBytesAhead, threads, kPiecesAhead, [this, &engine](size_t piece) {
-          for (size_t i = m_pieces[piece].begin; i < m_pieces[piece].end; ++i)
-              engine.readFile(*m_files[i].file, m_files[i].confId, slotOf(piece, i));
-      })
-{
-}
-
-bool cQelImport::FileSource::writeNext(const std::function<void(ParsedFile&)>& write)
-{
-    if (m_next == m_files.size())
-        return false;
-    // The passes offer every file of the run.
-    if (m_next < m_first) {
-        ++m_next;
-        return true;
-    }
-    if (m_next == m_pieces[m_piece].end)
-        ++m_piece;
-    if (m_next == m_pieces[m_piece].begin)
-        m_workers.take(m_piece);
-    if (!m_transaction)
-        m_transaction.emplace(m_db, Transaction::Outermost{});
-    ParsedFile& parsed = slotOf(m_piece, m_next);
-    write(parsed);
-    parsed.release();
-    ++m_next;
-    if (m_next - m_committed == m_filesPerCommit)
-        commit();
-    return true;
-}
-
-void cQelImport::FileSource::commit()
-{
-    if (m_transaction) {
-        m_transaction->commit();
-        m_transaction.reset();
-    }
-    m_committed = m_next;
-}
-
 cQelImport::cQelImport(Database& db, ImportTimeFrame timeFrame, QObject* parent)
     : QObject(parent), m_db(db), m_timeFrame(timeFrame)
 {
@@ -916,22 +307,8 @@ qint64 cQelImport::GetFileLength(const QString& path)
 bool cQelImport::IsFileChanged(const QVariant& storedDate, const QVariant& storedTime, const QDateTime& fileTime,
                                ImportTimeFrame timeFrame)
 {
-    const QString date = storedDate.toString();
-    const QString time = storedTime.toString();
-    if (storedDate.isNull() || storedTime.isNull() || date.isEmpty() || time.isEmpty())
-        return true;
-    const QDate day = dateWithCarry(date);
-    if (!day.isValid())
-        return true; // a stamp that is no date cannot hide a file
-    const qint64 secondsOfDay = qint64(text::leadingNumber(QStringView(time).mid(0, 2))) * 3600 +
-                                qint64(text::leadingNumber(QStringView(time).mid(3, 2))) * 60 +
-                                qint64(text::leadingNumber(QStringView(time).mid(6, 2)));
-    // Both are wall-clock times: compared as such, a daylight-saving change between midnight and the
-    // stamp cannot move either by an hour.
-    const QDateTime stamp = QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(secondsOfDay);
-    const QDateTime file(fileTime.date(), fileTime.time(), Qt::UTC);
-    // A file older than its stamp (restored from a backup) is a different file: import it.
-    return file >= stamp.addSecs(timeFrame.seconds()) || file < stamp;
+    const qint64 wallClock = QDateTime(fileTime.date(), fileTime.time(), Qt::UTC).toSecsSinceEpoch();
+    return isChangedSince(stampSeconds(storedDate, storedTime), wallClock, timeFrame);
 }
 
 QString cQelImport::DeviceDate(const QString& value)
@@ -998,9 +375,7 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
 {
     m_skipped.clear();
     m_skippedNames.clear();
-    m_originals.clear();
-    m_currents.clear();
-    m_personals.clear();
+    m_files.clear();
     const files::FolderIndex folder(dirName);
     if (!folder.listError().isEmpty()) {
         Ui::current().msgBox(QStringLiteral("The import folder '%1' cannot be read: %2. Please make sure you have "
@@ -1010,18 +385,8 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         cancelMoreMsg = true;
         return true;
     }
-    auto pending = [&](const files::FileEntry& entry) {
-        return PendingFile{entry.name, folder.pathOf(entry), entry.modified, entry.size, {}};
-    };
-    if (computerName.isEmpty()) {
-        for (const files::FileEntry* entry : folder.withSuffix(QStringLiteral(".org")))
-            m_originals.push_back(pending(*entry));
-    } else if (files::isSafeFileStem(computerName)) {
-        if (const files::FileEntry* entry = folder.find(computerName + QStringLiteral(".org")))
-            m_originals.push_back(pending(*entry));
-    }
-
-    if (m_originals.empty()) {
+    listRunFiles(folder, computerName);
+    if (m_files.empty()) {
         Ui::current().msgBox(
             QStringLiteral("There are no files to import! Please make sure you have selected the proper directory."),
             Ui::Question, QStringLiteral("No data to import"));
@@ -1029,43 +394,23 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         return true;
     }
 
-    for (const PendingFile& original : m_originals) {
-        const QString base = original.name.chopped(3);
-        const files::FileEntry* current = folder.find(base + QStringLiteral("inf"));
-        m_currents.push_back(current ? pending(*current) : original);
-        if (const files::FileEntry* personal = folder.find(base + QStringLiteral("pnf"))) {
-            // Keyed by the name the listing built, not by the letter case of the .pnf on disk.
-            m_personals.push_back(pending(*personal));
-            m_personals.back().computer = base.chopped(1);
-        }
-    }
-
     try {
-        m_layout = std::make_unique<Layout>(m_db);
+        m_layout = std::make_unique<ImportLayout>(m_db);
         m_statements = std::make_unique<Statements>(m_db, *m_layout);
         // A run over the whole folder reads files ahead only as far as the stamps say they changed.
         m_stampsKnown = computerName.isEmpty();
         if (m_stampsKnown)
             loadKnownStamps();
-        // One transaction for the run: a savepoint per file would copy every page the file touches,
-        // and each commit writes again the pages that the random keys of devices spread over.
+        std::vector<qint64> sizes;
+        for (const RunFile& file : m_files)
+            sizes.push_back(file.size);
         // Files are read on a thread per core beside this one, the writer: a reader often waits for the
         // disk, and the writer then less often for a reader.
-        const size_t fileCount = m_originals.size() + m_currents.size() + m_personals.size();
-        std::optional<FileSource> source(std::in_place, *this, m_db, 0, fileCount, fileCount,
-                                         std::clamp(QThread::idealThreadCount(), 1, 4));
-        try {
-            importRun(*source);
-            UpdateLastImportDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
-            source->commit();
-        } catch (const AppError&) {
-            const size_t committed = source->committed();
-            const size_t written = source->written();
-            source.reset();
-            importAgain(committed, written);
-            // The error that stopped the run is the one to tell.
-            throw;
-        }
+        ImportRun run(
+            m_db, std::move(sizes), [this](size_t index, ParsedFile& parsed) { readFile(index, parsed); },
+            std::clamp(QThread::idealThreadCount(), 1, 4));
+        run.run([this](size_t index, ParsedFile& parsed) { writeFile(index, parsed); },
+                [this] { UpdateLastImportDate(Clock::today().toString(QStringLiteral("yyyyMMdd"))); });
     } catch (const AppError& error) {
         endRun();
         Ui::current().errorBox(error, QStringLiteral("Error# "));
@@ -1076,6 +421,46 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
     return true;
 }
 
+void cQelImport::listRunFiles(const files::FolderIndex& folder, const QString& computerName)
+{
+    std::vector<const files::FileEntry*> originals;
+    if (computerName.isEmpty())
+        originals = folder.withSuffix(QStringLiteral(".org"));
+    else if (files::isSafeFileStem(computerName)) {
+        if (const files::FileEntry* entry = folder.find(computerName + QStringLiteral(".org")))
+            originals.push_back(entry);
+    }
+    // Each file's local time once, from the zone as it is now: asking the zone for every file would
+    // read its file again each time.
+    ::tzset();
+    auto add = [&](const files::FileEntry& entry, int confId, qsizetype done, qsizetype total) {
+        RunFile file{entry.name, folder.pathOf(entry), entry.size, {}, 0, confId, share(done, total), {}};
+        const std::time_t seconds = std::time_t(entry.modified);
+        ::localtime_r(&seconds, &file.modified);
+        file.wallClock = qint64(seconds) + file.modified.tm_gmtoff;
+        m_files.push_back(std::move(file));
+    };
+    const qsizetype count = qsizetype(originals.size());
+    for (qsizetype i = 0; i < count; ++i)
+        add(*originals[size_t(i)], 0, i + 1, count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const files::FileEntry* current = folder.find(originals[size_t(i)]->name.chopped(3) + QStringLiteral("inf"));
+        add(current ? *current : *originals[size_t(i)], 1, i + 1, count);
+    }
+    std::vector<std::pair<const files::FileEntry*, QString>> personals;
+    for (const files::FileEntry* original : originals) {
+        const QString base = original->name.chopped(3);
+        if (const files::FileEntry* personal = folder.find(base + QStringLiteral("pnf")))
+            personals.emplace_back(personal, base.chopped(1));
+    }
+    const qsizetype personalCount = qsizetype(personals.size());
+    for (qsizetype i = 0; i < personalCount; ++i) {
+        add(*personals[size_t(i)].first, 2, i + 1, personalCount);
+        // Keyed by the name the listing built, not by the letter case of the .pnf on disk.
+        m_files.back().computer = personals[size_t(i)].second;
+    }
+}
+
 void cQelImport::endRun()
 {
     m_statements.reset();
@@ -1083,46 +468,65 @@ void cQelImport::endRun()
     m_knownStamps.clear();
 }
 
-void cQelImport::importAgain(size_t first, size_t end)
+void cQelImport::readFile(size_t index, ParsedFile& parsed) const
 {
-    // An error undoes the transaction it happens in, whole when the disk is full. The files before the
-    // failing one are imported again in smaller transactions, and those of a transaction that fails
-    // again one at a time, so that every file before the first that cannot be written is kept.
-    const QSignalBlocker quiet(this);
-    for (const size_t filesPerCommit : {size_t(500), size_t(1)}) {
-        FileSource source(*this, m_db, first, end, filesPerCommit, 0);
-        try {
-            importRun(source);
-            source.commit();
-            return;
-        } catch (const AppError&) {
-            first = source.committed();
-            end = source.written();
-        }
+    const RunFile& file = m_files[index];
+    if (file.confId == 2) {
+        parsed.computer = file.computer;
+        parsed.computerUtf8 = file.computer.toUtf8();
+        parsed.reader.setINIFilename(file.path);
+        if (parsed.reader.loadError().isEmpty() && parsed.reader.size() > 0)
+            parsed.makePersonalRows();
+        return;
+    }
+    // An unchanged file is read only as far as its computer name.
+    if (m_stampsKnown)
+        parsed.reader.loadUpTo(file.path, "NET", "INFO0");
+    else
+        parsed.reader.setINIFilename(file.path);
+    parsed.takeComputerName();
+    if (!parsed.reader.loadError().isEmpty() || !files::isSafeFileStem(parsed.computer) ||
+        (m_stampsKnown && !isChangedAsKnown(parsed.computerUtf8, file))) {
+        // Closed here rather than by the writer; opened again in the rare case that it needs the rest.
+        parsed.reader.closeFile();
+        return;
+    }
+    parsed.reader.readRest();
+    if (parsed.reader.loadError().isEmpty())
+        parsed.makeConfigurationRows(*m_layout, file.confId);
+}
+
+bool cQelImport::isChangedAsKnown(QByteArrayView computerUtf8, const RunFile& file) const
+{
+    const auto found = m_knownStamps.constFind(nocaseKey(computerUtf8));
+    return found == m_knownStamps.constEnd() || isChangedSince(found->stamp[file.confId], file.wallClock, m_timeFrame);
+}
+
+void cQelImport::loadKnownStamps()
+{
+    m_knownStamps.clear();
+    Statement select(m_db, QStringLiteral("SELECT COMPUTERNAME, %1, %2, %3, %4 FROM Net")
+                               .arg(QLatin1StringView(kStampColumns[0][0]), QLatin1StringView(kStampColumns[0][1]),
+                                    QLatin1StringView(kStampColumns[1][0]), QLatin1StringView(kStampColumns[1][1])));
+    while (select.step()) {
+        KnownStamps& stamps = m_knownStamps[nocaseKey(select.textUtf8(0))];
+        for (int confId = 0; confId < 2; ++confId)
+            stamps.stamp[confId] = stampSeconds(select, 1 + 2 * confId);
     }
 }
 
-void cQelImport::importRun(FileSource& source)
+void cQelImport::writeFile(size_t index, ParsedFile& parsed)
 {
-    ImportInfFiles(m_originals, 0, source);
-    ImportInfFiles(m_currents, 1, source);
-    if (!m_personals.empty())
-        ImportPnfFiles(m_personals, source);
+    const RunFile& file = m_files[index];
+    if (file.confId == 2)
+        importPersonalFile(file, parsed);
+    else
+        importConfigurationFile(file, parsed);
 }
 
-void cQelImport::ImportInfFiles(const std::vector<PendingFile>& files, int confId, FileSource& source)
+void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed)
 {
-    const qsizetype count = qsizetype(files.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        if (!source.writeNext(
-                [&](ParsedFile& parsed) { importConfigurationFile(files[i], confId, share(i + 1, count), parsed); }))
-            return;
-    }
-}
-
-void cQelImport::importConfigurationFile(const PendingFile& file, int confId, double share, ParsedFile& parsed)
-{
-    emit DoneSoFarUsers(file.name, share);
+    emit DoneSoFarUsers(file.name, file.share);
     emit DoneSoFarUser(QStringLiteral("Global Values"), 0);
     if (!parsed.reader.loadError().isEmpty()) {
         skip(file.name, parsed.reader.loadError());
@@ -1135,49 +539,54 @@ void cQelImport::importConfigurationFile(const PendingFile& file, int confId, do
         return;
     }
     // An unchanged file costs one lookup.
-    Statement& select = m_statements->netSelect[confId];
+    Statement& select = m_statements->netSelect[file.confId];
     select.reset();
     select.bindText(1, parsed.computerUtf8);
     std::optional<qlonglong> netRow;
     bool changed = true;
     if (select.step()) {
         netRow = select.value(0).toLongLong();
-        changed = IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame);
+        changed = isChangedSince(stampSeconds(select, 1), file.wallClock, m_timeFrame);
     }
     select.reset();
     if (!changed)
         return;
     // The stamps known as the run began miss what a file of the same computer earlier in the run wrote.
-    if (!parsed.rowsReady)
-        parseConfigurationRows(*m_layout, confId, parsed);
+    if (!parsed.rowsReady) {
+        parsed.reader.readRest();
+        if (!parsed.reader.loadError().isEmpty()) {
+            skip(file.name, parsed.reader.loadError());
+            return;
+        }
+        parsed.makeConfigurationRows(*m_layout, file.confId);
+    }
 
-    ImportNetRecord(parsed, confId, file.modified, netRow);
+    ImportNetRecord(parsed, file, netRow);
     for (size_t i = 0; i < std::size(kRecordSections); ++i) {
         const RecordSection& section = kRecordSections[i];
         emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
-        ImportRecord(i, parsed, confId);
+        ImportRecord(i, parsed, file.confId);
     }
     for (size_t i = 0; i < std::size(kListSections); ++i) {
         const ListSection& section = kListSections[i];
         emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
-        ImportList(i, parsed, confId);
+        ImportList(i, parsed, file.confId);
     }
     emit DoneSoFarUser(QStringLiteral("Devices Data"), 0.89);
-    ImportDevices(parsed, confId);
+    ImportDevices(parsed, file.confId);
     emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
 }
 
-void cQelImport::ImportNetRecord(ParsedFile& parsed, int confId, const QDateTime& fileTime,
-                                 std::optional<qlonglong> netRow)
+void cQelImport::ImportNetRecord(ParsedFile& parsed, const RunFile& file, std::optional<qlonglong> netRow)
 {
     RowValues& row = parsed.net;
-    row.addUtf8(fileTime.toString(QStringLiteral("yyyyMMdd")).toUtf8());
-    row.addUtf8(fileTime.toString(QStringLiteral("hh:mm:ss")).toUtf8());
+    row.addUtf8(stampDate(file.modified));
+    row.addUtf8(stampTime(file.modified));
     if (netRow) {
         row.addInteger(*netRow);
-        row.runOn(m_statements->netUpdate[confId]);
+        row.runOn(m_statements->netUpdate[file.confId]);
     } else {
-        row.runOn(m_statements->netInsert[confId]);
+        row.runOn(m_statements->netInsert[file.confId]);
     }
 }
 
@@ -1221,16 +630,7 @@ void cQelImport::ImportDevices(const ParsedFile& parsed, int confId)
     s.networkInsert.run(parsed.networks);
 }
 
-void cQelImport::ImportPnfFiles(const std::vector<PendingFile>& files, FileSource& source)
-{
-    const qsizetype count = qsizetype(files.size());
-    for (qsizetype i = 0; i < count; ++i) {
-        if (!source.writeNext([&](ParsedFile& parsed) { importPersonalFile(files[i], share(i + 1, count), parsed); }))
-            return;
-    }
-}
-
-void cQelImport::importPersonalFile(const PendingFile& file, double share, ParsedFile& parsed)
+void cQelImport::importPersonalFile(const RunFile& file, ParsedFile& parsed)
 {
     if (!files::isSafeFileStem(file.computer)) {
         skip(file.name, QStringLiteral("computer name not usable"));
@@ -1241,16 +641,16 @@ void cQelImport::importPersonalFile(const PendingFile& file, double share, Parse
         select.reset();
         select.bindText(1, parsed.computerUtf8);
         std::optional<qlonglong> netRow;
-        if (select.step() && IsFileChanged(select.value(1), select.value(2), file.modified, m_timeFrame))
+        if (select.step() && isChangedSince(stampSeconds(select, 1), file.wallClock, m_timeFrame))
             netRow = select.value(0).toLongLong();
         select.reset();
         if (netRow) {
             RowValues stamp;
-            stamp.addUtf8(file.modified.toString(QStringLiteral("yyyyMMdd")).toUtf8());
-            stamp.addUtf8(file.modified.toString(QStringLiteral("hh:mm:ss")).toUtf8());
+            stamp.addUtf8(stampDate(file.modified));
+            stamp.addUtf8(stampTime(file.modified));
             stamp.addInteger(*netRow);
             stamp.runOn(m_statements->stampUpdate);
-            emit DoneSoFarUsers(file.name, share);
+            emit DoneSoFarUsers(file.name, file.share);
             emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
             ImportPersonalValues(parsed);
         }
@@ -1288,7 +688,7 @@ QString cQelImport::skippedFilesNotice() const
     constexpr qsizetype shown = 20;
     QStringList lines;
     for (qsizetype i = 0; i < qsizetype(m_skipped.size()) && i < shown; ++i)
-        lines << m_skipped[i].name + QStringLiteral(": ") + m_skipped[i].reason;
+        lines << files::shownName(m_skipped[i].name) + QStringLiteral(": ") + m_skipped[i].reason;
     if (qsizetype(m_skipped.size()) > shown)
         lines << QStringLiteral("... and %1 more.").arg(qsizetype(m_skipped.size()) - shown);
     return QStringLiteral("These files of the import folder were not imported:\n\n") + lines.join(u'\n');

@@ -10,14 +10,17 @@
 #include <QStringList>
 #include <array>
 #include <cstddef>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace files {
-struct FileEntry;
+class FolderIndex;
 }
+struct ImportLayout;
+struct ParsedFile;
 
 // Import time frame: a file is imported again only when its time lies outside the frame after the
 // stamp its previous import left in Net.
@@ -76,35 +79,32 @@ signals:
     void DoneSoFarUser(const QString& position, double percent);
 
 private:
-    struct Layout;
     struct Statements;
-    struct ParsedFile;
-    class FileSource;
-    struct PendingFile
+    // A file of the run, in import order: the originals, the current files, the personal files.
+    struct RunFile
     {
         QString name;
         QString path;
-        QDateTime modified;
-        qint64 size = 0;
-        QString computer; // personal files: the base name of the computer's .org file
+        qint64 size = 0;      // as listed
+        std::tm modified{};   // local time
+        qint64 wallClock = 0; // the same in seconds, counted as if it were UTC
+        int confId = 0;       // 2 for a personal file
+        double share = 0;     // of its pass's files started once it starts
+        QString computer;     // personal files: the base name of the computer's .org file
     };
-    // The stamps a computer's configuration files left in Net, as the run began.
+    // The stamps a computer's configuration files left in Net as the run began, in wall-clock
+    // seconds; none where a file is imported whatever its time.
     struct KnownStamps
     {
-        QVariant date[2]; // by configuration id
-        QVariant time[2];
+        std::optional<qint64> stamp[2]; // by configuration id
     };
 
-    void importRun(FileSource& source);
+    void listRunFiles(const files::FolderIndex& folder, const QString& computerName);
     void endRun();
-    void ImportInfFiles(const std::vector<PendingFile>& files, int confId, FileSource& source);
-    void ImportPnfFiles(const std::vector<PendingFile>& files, FileSource& source);
-    void importConfigurationFile(const PendingFile& file, int confId, double share, ParsedFile& parsed);
-    void importPersonalFile(const PendingFile& file, double share, ParsedFile& parsed);
-    // After an error, imports the run's files [first, end) again without events, up to the first that
-    // fails again, which leaves nothing.
-    void importAgain(size_t first, size_t end);
-    void ImportNetRecord(ParsedFile& parsed, int confId, const QDateTime& fileTime, std::optional<qlonglong> netRow);
+    void writeFile(size_t index, ParsedFile& parsed);
+    void importConfigurationFile(const RunFile& file, ParsedFile& parsed);
+    void importPersonalFile(const RunFile& file, ParsedFile& parsed);
+    void ImportNetRecord(ParsedFile& parsed, const RunFile& file, std::optional<qlonglong> netRow);
     void ImportRecord(size_t table, ParsedFile& parsed, int confId);
     void ImportList(size_t table, const ParsedFile& parsed, int confId);
     void ImportDevices(const ParsedFile& parsed, int confId);
@@ -112,25 +112,20 @@ private:
     void UpdateLastImportDate(const QString& date);
     void skip(const QString& name, const QString& reason);
 
-    // Reads a file of the run and, unless the stamps say it is unchanged, turns it into rows. Runs on
+    // Reads a file of the run and, unless the stamps say it is unchanged, makes its rows. Runs on
     // worker threads: it reads only what stays the same during the run.
-    void readFile(const PendingFile& file, int confId, ParsedFile& parsed) const;
-    static void parseConfigurationRows(const Layout& layout, int confId, ParsedFile& parsed);
-    static void parsePersonalRows(ParsedFile& parsed);
+    void readFile(size_t index, ParsedFile& parsed) const;
     // Whether the stamps as the run began say that a configuration file is to be imported.
-    bool isChangedAsKnown(QByteArrayView computerUtf8, int confId, const QDateTime& fileTime) const;
+    bool isChangedAsKnown(QByteArrayView computerUtf8, const RunFile& file) const;
     void loadKnownStamps();
 
     Database& m_db;
     ImportTimeFrame m_timeFrame;
-    std::unique_ptr<Layout> m_layout;
+    std::unique_ptr<ImportLayout> m_layout;
     std::unique_ptr<Statements> m_statements;
-    // The run's files by pass: originals, currents, personal files.
-    std::vector<PendingFile> m_originals;
-    std::vector<PendingFile> m_currents;
-    std::vector<PendingFile> m_personals;
+    std::vector<RunFile> m_files;
     QHash<QByteArray, KnownStamps> m_knownStamps; // by the computer name in UTF-8, ASCII letters lower case
-    bool m_stampsKnown = false;                   // false: every file is parsed ahead
+    bool m_stampsKnown = false;                   // false: every file is read whole and its rows made ahead
     std::vector<SkippedFile> m_skipped;
     QSet<QString> m_skippedNames;
 };

@@ -340,6 +340,29 @@ void Database::openWithFlags(const QString& path, int flags)
     }
 }
 
+namespace {
+// The size of the file that `operation` (SQLITE_FCNTL_FILE_POINTER or _JOURNAL_POINTER) names.
+qint64 openFileBytes(sqlite3* handle, int operation)
+{
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (!handle || sqlite3_file_control(handle, "main", operation, &file) != SQLITE_OK || !file || !file->pMethods ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return 0;
+    return qint64(size);
+}
+} // namespace
+
+qint64 Database::fileBytes() const
+{
+    return openFileBytes(m_handle, SQLITE_FCNTL_FILE_POINTER);
+}
+
+qint64 Database::journalBytes() const
+{
+    return openFileBytes(m_handle, SQLITE_FCNTL_JOURNAL_POINTER);
+}
+
 void Database::close()
 {
     if (!m_handle)

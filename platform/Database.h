@@ -108,6 +108,10 @@ public:
     const std::vector<ColumnInfo>& tableColumns(const QString& table);
 
     sqlite3* handle() const { return m_handle; }
+    // The bytes of the database file, and of its rollback journal while a transaction writes (0
+    // when there is none).
+    qint64 fileBytes() const;
+    qint64 journalBytes() const;
     // A table or column name as a quoted SQL identifier.
     static QString quoteIdentifier(const QString& name);
     // Throws the connection's last error, or one with the given code when the connection has none.

@@ -292,8 +292,7 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
             continue;
         if (S_ISDIR(info.st_mode))
             continue;
-        FileEntry entry{
-            decodeName(item->d_name), QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec), qint64(info.st_size), {}};
+        FileEntry entry{decodeName(item->d_name), qint64(info.st_mtim.tv_sec), qint64(info.st_size), {}};
         const QString key = changeCase(entry.name, &QString::toLower);
         const auto found = m_byLowerName.constFind(key);
         if (found != m_byLowerName.constEnd()) {
@@ -427,41 +426,67 @@ int openRegularFile(const QString& path, QString* error)
 bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error)
 {
     bytes.clear();
-    auto fail = [&](const QString& why) {
-        bytes.clear();
-        if (error)
-            *error = why;
-        return false;
-    };
-    QString why;
-    const int fd = openRegularFile(path, &why);
-    if (fd < 0)
-        return fail(why);
-    const FdCloser closer{fd};
+    RegularFile file(path, maxSize);
+    const bool read = file.read(bytes);
+    if (error)
+        *error = file.error();
+    return read;
+}
+
+RegularFile::RegularFile(const QString& path, qint64 maxSize)
+{
+    m_fd = openRegularFile(path, &m_error);
+    if (m_fd < 0)
+        return;
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0)
-        return fail(QStringLiteral("cannot be read (%1)").arg(systemError(errno)));
-    if (info.st_size > maxSize)
-        return fail(QStringLiteral("larger than %1 MB").arg(maxSize / (1024 * 1024)));
-    // One buffer of the file's size: growing it while reading would hold up to twice the file.
-    bytes.resize(qsizetype(info.st_size));
+    if (::fstat(m_fd, &info) != 0)
+        m_error = QStringLiteral("cannot be read (%1)").arg(systemError(errno));
+    else if (info.st_size > maxSize)
+        m_error = QStringLiteral("larger than %1 MB").arg(maxSize / (1024 * 1024));
+    if (!m_error.isEmpty()) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    m_size = qint64(info.st_size);
+}
+
+RegularFile::~RegularFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool RegularFile::read(QByteArray& buffer, qint64 bytes)
+{
+    if (m_fd < 0)
+        return m_error.isEmpty();
+    const qint64 wanted = bytes < 0 ? m_size - m_done : std::min(bytes, m_size - m_done);
+    // One buffer of what is read: growing it while reading would hold up to twice the file.
+    const qsizetype start = buffer.size();
+    buffer.resize(start + qsizetype(wanted));
     qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+    while (done < wanted) {
+        const ssize_t count = ::read(m_fd, buffer.data() + start + done, size_t(wanted - done));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(QStringLiteral("cannot be read (%1)").arg(systemError(errno)));
+            m_error = QStringLiteral("cannot be read (%1)").arg(systemError(errno));
+            buffer.clear();
+            ::close(m_fd);
+            m_fd = -1;
+            return false;
         }
-        if (count == 0)
-            break; // it shrank while we read
+        if (count == 0) {
+            m_size = m_done + done; // it shrank while we read
+            break;
+        }
         done += count;
     }
-    bytes.truncate(done);
-    if (error)
-        error->clear();
+    buffer.truncate(start + done);
+    m_done += done;
     return true;
 }
 

@@ -29,8 +29,8 @@ QString upperCaseName(const QString& name);
 
 struct FileEntry
 {
-    QString name;       // as it stands in the folder (decodeName of its bytes)
-    QDateTime modified; // local time, whole seconds
+    QString name;        // as it stands in the folder (decodeName of its bytes)
+    qint64 modified = 0; // seconds since the epoch
     qint64 size = 0;
     QStringList otherSpellings; // older files whose names differ from `name` only in case
 };
@@ -90,6 +90,32 @@ bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
 
 // Whether anything stands at `path`: a file of any kind, a folder, or a link, dangling or not.
 bool exists(const QString& path);
+
+// A regular file of at most a given size, opened by openRegularFile and read from its start in as
+// many steps as the reader needs: a reader that finds what it wants near the start stops there.
+class RegularFile
+{
+public:
+    RegularFile(const QString& path, qint64 maxSize);
+    ~RegularFile();
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    // Why the file cannot be read, in a few words; empty while it can.
+    const QString& error() const { return m_error; }
+    // Whether everything up to the size it had when it was opened has been read (a file that
+    // grows meanwhile is read as it was).
+    bool atEnd() const { return m_fd < 0 || m_done == m_size; }
+    // Appends the next `bytes` of the file, or all the rest when `bytes` is negative, to `buffer`.
+    // On failure, false with error() saying why.
+    bool read(QByteArray& buffer, qint64 bytes = -1);
+
+private:
+    int m_fd = -1;
+    qint64 m_size = 0;
+    qint64 m_done = 0;
+    QString m_error;
+};
 
 // The existing path of `name` in `dir` matched without regard to case, or an empty text. Whatever
 // stands there counts (a link, a FIFO), so that reading it can say why it was passed over.

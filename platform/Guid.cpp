@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <pthread.h>
 
 namespace guid {
 
@@ -17,10 +18,13 @@ QString PadZeros(const QString& text, int width)
 
 namespace {
 // Words from the system's cryptographic source, fetched in blocks: one system call per 64 GUIDs.
+thread_local std::array<quint32, 256> pool{};
+thread_local size_t used = pool.size();
+// A forked process must not make the GUIDs that its parent makes from the same words.
+[[maybe_unused]] const int forgetPoolInChild = pthread_atfork(nullptr, nullptr, [] { used = pool.size(); });
+
 std::array<quint32, 4> randomWords()
 {
-    thread_local std::array<quint32, 256> pool{};
-    thread_local size_t used = pool.size();
     if (used == pool.size()) {
         QRandomGenerator::system()->fillRange(pool.data(), pool.size());
         used = 0;

@@ -13,9 +13,15 @@
 #include "cINIReader.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
+#include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +79,42 @@ protected:
     TestFolder folder;
     Database db;
 };
+
+// What each configuration of each computer holds, keyed "computer/configuration": whether Net holds
+// its stamp, and how many rows each table holds. A configuration with neither is not listed.
+QMap<QString, QString> holdings(Database& db)
+{
+    QMap<QString, QStringList> parts;
+    auto add = [&](const QString& sql, const QString& what) {
+        Statement rows(db, sql);
+        while (rows.step()) {
+            const QString key = rows.value(0).toString() + u'/' + rows.value(1).toString();
+            if (rows.value(2).toLongLong() > 0)
+                parts[key] << what + u'=' + rows.value(2).toString();
+        }
+    };
+    for (const char* stamp : {"ORGFileDate", "INFFileDate", "PNFFileDate"}) {
+        const int confId = stamp[0] == 'O' ? 0 : stamp[0] == 'I' ? 1 : 2;
+        add(QStringLiteral("SELECT COMPUTERNAME, %1, count(*) FROM Net WHERE %2 IS NOT NULL GROUP BY 1")
+                .arg(confId)
+                .arg(QString::fromLatin1(stamp)),
+            QStringLiteral("stamp"));
+    }
+    for (const char* table : {"OS", "MSOffice", "Input", "PC", "Drives", "DrivesData", "UninstallData", "ODBCData",
+                              "PrinterData", "DeviceData"})
+        add(QStringLiteral("SELECT COMPUTERNAME, ConfID, count(*) FROM %1 GROUP BY 1, 2").arg(table),
+            QString::fromLatin1(table));
+    for (const char* table : {"DeviceDisplay", "DeviceMotherBoard", "DeviceNetwork"})
+        add(QStringLiteral("SELECT d.COMPUTERNAME, d.ConfID, count(*) FROM %1 x JOIN DeviceData d ON "
+                           "d.\"Device Auto ID\" = x.\"Device Auto ID\" GROUP BY 1, 2")
+                .arg(table),
+            QString::fromLatin1(table));
+    add(QStringLiteral("SELECT COMPUTERNAME, 2, count(*) FROM Personal GROUP BY 1"), QStringLiteral("Personal"));
+    QMap<QString, QString> result;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        result[it.key()] = it.value().join(u' ');
+    return result;
+}
 
 } // namespace
 
@@ -208,6 +250,10 @@ TEST_F(ImportTest, AFileIsJudgedByTheStampAnEarlierFileOfItsComputerLeft)
         file.section("NET").record("INFO0", {"SHARED", user, "20261201", "08:00:00", "00A0C9000000"});
         file.section("UNINSTALL").record("INFO0", {"1"});
         file.section("UNINSTALLDATA").record("INFO0", {"Program of " + user, "u"});
+        // Larger than what a run reads of an unchanged file: the rest is read when it turns out changed.
+        file.section("PADDING");
+        for (int k = 0; k < 200; ++k)
+            file.record(QStringLiteral("INFO%1").arg(k), {QString(40, u'p')});
         return file;
     };
     const QString first = writeInfo("FIRST.org", computer("first"));
@@ -597,4 +643,156 @@ TEST_F(ImportTest, LongListsKeepTheirOrderAndFailWhole)
               expected.join(u','));
     EXPECT_EQ(count("SELECT count(*) FROM UninstallData WHERE COMPUTERNAME = 'BETA'"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM Net WHERE COMPUTERNAME = 'BETA'"), 0);
+}
+
+// A killed import keeps every batch it committed, each file whole: a configuration holds all the rows
+// of its file with its stamp, or nothing. A run after a kill goes on from what was kept.
+TEST_F(ImportTest, AKilledImportKeepsEveryBatchCommittedBeforeIt)
+{
+    const int computers = 300;
+    for (int i = 0; i < computers; ++i) {
+        const QString name = QStringLiteral("PC%1").arg(i, 3, 10, QLatin1Char('0'));
+        writeInfo(name + ".org", InfoFileBuilder::completeComputer(name));
+        writeInfo(name + ".inf", InfoFileBuilder::completeComputer(name), kFileTime.addSecs(3600));
+        if (i < 100)
+            writeInfo(name + ".pnf", InfoFileBuilder::personal({"Ann", name}));
+    }
+    Database reference;
+    folder.createDatabase(reference, QStringLiteral("reference.mdb"));
+    bool cancel = false;
+    ASSERT_TRUE(cQelImport(reference, {1, 30}).ImportInfData(folder.path("inf"), {}, cancel));
+    const QMap<QString, QString> whole = holdings(reference);
+    ASSERT_EQ(whole.size(), 2 * computers + 100);
+
+    // The files of a run: originals 0-299, current files 300-599, personal files 600-699; the first
+    // batch ends after 500 files.
+    const struct
+    {
+        const char* file;
+        const char* section;
+        bool keepsAComputer;
+    } kills[] = {
+        {"PC100.org", "Uninstall Data", false}, // in the first batch
+        {"PC250.inf", "Devices Data", true},    // file 550: the first batch is committed
+        {"PC050.pnf", "Personal Values", true}, // the next run takes up the second batch again
+        {"PC299.inf", "Finished..", true},
+    };
+    const QString path = db.path();
+    db.close();
+    for (const auto& kill : kills) {
+        EXPECT_EXIT(
+            {
+                Database child;
+                child.open(path);
+                cQelImport engine(child, {1, 30});
+                QString file;
+                QObject::connect(&engine, &cQelImport::DoneSoFarUsers,
+                                 [&](const QString& name, double) { file = name; });
+                QObject::connect(&engine, &cQelImport::DoneSoFarUser, [&](const QString& text, double) {
+                    if (file == QLatin1String(kill.file) && text == QLatin1String(kill.section))
+                        std::raise(SIGKILL);
+                });
+                bool childCancel = false;
+                engine.ImportInfData(folder.path("inf"), {}, childCancel);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        Database after;
+        after.open(path);
+        EXPECT_EQ(after.scalar("PRAGMA integrity_check").toString(), "ok") << kill.file;
+        const QMap<QString, QString> held = holdings(after);
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            EXPECT_EQ(it.value(), whole.value(it.key())) << "killed at " << kill.file << ": " << it.key().toStdString();
+        const qlonglong kept = after.scalar("SELECT count(*) FROM Net WHERE ORGFileDate IS NOT NULL").toLongLong();
+        if (kill.keepsAComputer)
+            EXPECT_GT(kept, 0) << kill.file;
+        else
+            EXPECT_EQ(kept, 0) << kill.file;
+        EXPECT_TRUE(after.scalar("SELECT LastImportDate FROM Version").isNull());
+    }
+    db.open(path);
+    ASSERT_TRUE(import({}, {1, 30}).result) << ScriptedUi::instance().boxes().value(0).text.toStdString();
+    EXPECT_EQ(holdings(db), whole);
+}
+
+// A re-import of every computer, all changed, needs room for the journal of a batch, not for one of
+// the whole database.
+TEST_F(ImportTest, AReimportOfEveryComputerNeedsRoomForABatchOnly)
+{
+    const SmallFileSystem disk(folder.path("disk"), 12 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    db.close();
+    InventorySchema::createDatabase(disk.path("Demodb.mdb"));
+    db.open(disk.path("Demodb.mdb"));
+    ASSERT_TRUE(InfoFileGenerator(42).writeFolder(folder.path("inf"), 200));
+    ASSERT_TRUE(import({}, {0, 0}).result);
+    const qlonglong rows = count("SELECT count(*) FROM UninstallData");
+    ASSERT_LT(QStorageInfo(disk.path()).bytesAvailable(), QFileInfo(db.path()).size());
+
+    const Run again = import({}, {0, 0}); // every file counts as changed
+    EXPECT_TRUE(again.result);
+    EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
+    EXPECT_EQ(again.sections.count("Finished.."), 400);
+    EXPECT_EQ(count("SELECT count(*) FROM UninstallData"), rows);
+    EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
+}
+
+// A commit that fails is told like any other error: the batches before it keep their files, and the
+// files of its batch are written again, with their progress, as far as they can be committed.
+TEST_F(ImportTest, AFailingCommitIsToldAndKeepsTheBatchesBeforeIt)
+{
+    const int computers = 300; // 600 files: a batch of 500, then one of 100
+    for (int i = 0; i < computers; ++i) {
+        const QString name = QStringLiteral("PC%1").arg(i, 3, 10, QLatin1Char('0'));
+        writeInfo(name + ".org", InfoFileBuilder::completeComputer(name));
+    }
+    struct Commits
+    {
+        int calls = 0;
+        int failFrom;
+        int failTo;
+    };
+    const struct
+    {
+        const char* name;
+        Commits commits;
+        int currentsKept;
+        int filesShown;
+    } cases[] = {
+        // The second batch fails, then commits when written again.
+        {"once", {0, 2, 2}, 300, 600 + 100},
+        // The second batch fails again, and so does its first file on its own.
+        {"from then on", {0, 2, 1000}, 200, 600 + 100 + 1},
+    };
+    for (const auto& c : cases) {
+        ScriptedUi::instance().clear();
+        db.close();
+        QFile::remove(folder.path("test.mdb"));
+        folder.createDatabase(db);
+        Commits commits = c.commits;
+        sqlite3_commit_hook(
+            db.handle(),
+            [](void* data) {
+                Commits& commits = *static_cast<Commits*>(data);
+                ++commits.calls;
+                return commits.calls >= commits.failFrom && commits.calls <= commits.failTo ? 1 : 0;
+            },
+            &commits);
+        const Run run = import();
+        sqlite3_commit_hook(db.handle(), nullptr, nullptr);
+        EXPECT_FALSE(run.result) << c.name;
+        EXPECT_TRUE(run.cancelMoreMsg) << c.name;
+        ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1) << c.name;
+        EXPECT_TRUE(ScriptedUi::instance().boxes().first().title.startsWith("Error# ")) << c.name;
+        EXPECT_EQ(ScriptedUi::instance().boxes().first().flags, 16) << c.name;
+        EXPECT_EQ(count("SELECT count(*) FROM Net WHERE ORGFileDate IS NOT NULL"), computers) << c.name;
+        EXPECT_EQ(count("SELECT count(*) FROM Net WHERE INFFileDate IS NOT NULL"), c.currentsKept) << c.name;
+        EXPECT_EQ(count("SELECT count(*) FROM PC"), computers + c.currentsKept) << c.name;
+        EXPECT_TRUE(db.scalar("SELECT LastImportDate FROM Version").isNull()) << c.name;
+        // The files written again show their progress as on the first pass, from the first of their batch.
+        EXPECT_EQ(run.users.size(), c.filesShown) << c.name;
+        EXPECT_EQ(run.users.value(600), "PC200.org") << c.name;
+        EXPECT_EQ(run.sections.count("Finished.."), c.filesShown) << c.name;
+    }
 }

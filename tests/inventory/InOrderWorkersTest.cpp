@@ -8,7 +8,9 @@
 namespace {
 
 // Each item fills its slot; the caller checks the slot of every item it takes, so a worker that went
-// further ahead than allowed (and refilled a slot still in use) is seen.
+// further ahead than allowed (and refilled a slot still in use) is seen. The weight the items hold
+// together, done and not yet freed, stays within the budget, the item that crossed it and the items
+// in work.
 TEST(InOrderWorkers, ItemsArriveInOrderWithinTheWindowAndTheBudget)
 {
     const struct
@@ -19,34 +21,33 @@ TEST(InOrderWorkers, ItemsArriveInOrderWithinTheWindowAndTheBudget)
     } cases[] = {{0, 1, 100}, {1, 2, 100}, {3, 4, 100}, {4, 8, 5}, {2, 8, 0}};
     for (const auto& c : cases) {
         const size_t count = 2000;
-        std::vector<size_t> weights(count);
-        for (size_t i = 0; i < count; ++i)
-            weights[i] = i % 3; // 0, 1 or 2
+        auto weightOf = [](size_t i) { return i % 3; }; // 0, 1 or 2
         std::vector<size_t> slots(c.window);
         std::atomic<size_t> taken{0};
+        std::atomic<size_t> held{0};
+        std::atomic<size_t> peak{0};
         std::atomic<bool> beyondWindow{false};
-        std::atomic<bool> beyondBudget{false};
         {
-            InOrderWorkers workers(weights, c.budget, c.threads, c.window, [&](size_t i) {
-                const size_t from = taken.load();
-                if (i >= from + c.window)
+            InOrderWorkers workers(count, c.budget, c.threads, c.window, [&](size_t i) {
+                if (i >= taken.load() + c.window)
                     beyondWindow = true;
-                size_t weight = 0;
-                for (size_t k = from; k <= i; ++k)
-                    weight += weights[k];
-                // The item taken is worked on whatever it weighs.
-                if (i != from && weight > c.budget)
-                    beyondBudget = true;
                 slots[i % c.window] = i * 7 + 1;
+                const size_t now = held += weightOf(i);
+                size_t before = peak.load();
+                while (now > before && !peak.compare_exchange_weak(before, now)) {
+                }
+                return weightOf(i);
             });
             for (size_t i = 0; i < count; ++i) {
                 taken = i;
                 workers.take(i);
+                if (i > 0)
+                    held -= weightOf(i - 1);
                 ASSERT_EQ(slots[i % c.window], i * 7 + 1) << c.threads << " threads, item " << i;
             }
         }
         EXPECT_FALSE(beyondWindow) << c.threads << " threads";
-        EXPECT_FALSE(beyondBudget) << c.threads << " threads";
+        EXPECT_LE(peak.load(), c.budget + 2 * size_t(c.threads + 2)) << c.threads << " threads";
     }
 }
 
@@ -54,10 +55,11 @@ TEST(InOrderWorkers, AFailureReachesTheCallerWithItsItem)
 {
     for (const int threads : {0, 2}) {
         std::vector<int> done(50, 0);
-        InOrderWorkers workers(std::vector<size_t>(50, 1), 50, threads, 4, [&](size_t i) {
+        InOrderWorkers workers(50, 50, threads, 4, [&](size_t i) {
             if (i == 20)
                 throw std::runtime_error("item 20");
             done[i] = 1;
+            return size_t(1);
         });
         for (size_t i = 0; i < 20; ++i) {
             workers.take(i);

@@ -186,3 +186,55 @@ TEST(Reader, FileThatIsNotReadSaysWhy)
     reader.CloseINI();
     EXPECT_TRUE(reader.loadError().isEmpty());
 }
+
+// A run over the whole folder reads an unchanged file only as far as its computer name. What that
+// start gives for the name is what the whole file gives; where it cannot tell, the whole is read.
+TEST(Reader, LoadUpToTheComputerName)
+{
+    const QByteArray padding = "[PAD]\r\n" + QByteArray("K=") + QByteArray(6000, 'p') + "\r\n";
+    QByteArray straddling = "[PAD]\r\nK=" + QByteArray(cINIReader::kStartBytes - 30, 'p') + "\r\n[NET]\r\nINFO0=";
+    straddling += QByteArray(100, 'n') + "|\r\n";
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        bool partial;
+    } cases[] = {
+        {"name at the start of a large file", "[NET]\r\nINFO0=PC1|\r\n" + padding, true},
+        {"small file", "[NET]\r\nINFO0=PC1|\r\n", false},
+        {"name after the start", padding + "[NET]\r\nINFO0=PC1|\r\n", false},
+        {"name line cut by the end of the start", straddling, false},
+        {"name later in its section", "[NET]\r\nA=" + QByteArray(6000, 'a') + "\r\nINFO0=PC1|\r\n", false},
+        {"section without the name, a second one with it", "[NET]\r\nA=1\r\n" + padding + "[NET]\r\nINFO0=PC1|\r\n",
+         false},
+        {"bare LF lines", "[NET]\nINFO0=PC1|\n[PAD]\nK=" + QByteArray(6000, 'p') + "\n", false},
+        {"byte-order mark", "\xEF\xBB\xBF[NET]\r\nINFO0=PC1|\r\n" + padding, true},
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        const QString path = folder.write("PC1.org", c.text);
+        cINIReader whole;
+        whole.setINIFilename(path);
+        cINIReader start;
+        start.loadUpTo(path, "NET", "INFO0");
+        EXPECT_EQ(start.isPartial(), c.partial) << c.name;
+        EXPECT_EQ(start.GetValue("NET", "INFO0", "<none>"), whole.GetValue("NET", "INFO0", "<none>")) << c.name;
+        if (c.partial)
+            EXPECT_LE(start.size(), cINIReader::kStartBytes) << c.name;
+        // The rest comes from the file still open, or from the file opened again once it was closed.
+        cINIReader closed;
+        closed.loadUpTo(path, "NET", "INFO0");
+        closed.closeFile();
+        for (cINIReader* reader : {&start, &closed}) {
+            reader->readRest();
+            EXPECT_FALSE(reader->isPartial()) << c.name;
+            EXPECT_EQ(reader->size(), c.text.size()) << c.name;
+            EXPECT_EQ(reader->GetValue("PAD", "K", "<none>"), whole.GetValue("PAD", "K", "<none>")) << c.name;
+        }
+    }
+    // A file that cannot be read says why, as a whole load does.
+    cINIReader missing;
+    missing.loadUpTo(folder.path("missing.org"), "NET", "INFO0");
+    EXPECT_TRUE(missing.loadError().startsWith("cannot be opened")) << missing.loadError().toStdString();
+    EXPECT_FALSE(missing.isPartial());
+}

@@ -1,3 +1,7 @@
+#include "Database.h"
+#include "InfoFileBuilder.h"
+#include "ScriptedUi.h"
+#include "TestFolder.h"
 #include "cQelImport.h"
 
 #include <ctime>
@@ -65,4 +69,43 @@ TEST(StoredStamp, DaylightSavingDayKeepsTheStamp)
         EXPECT_TRUE(cQelImport::IsFileChanged(date, time, fileTime.addSecs(30 * 60), frame)) << c.name;
         EXPECT_TRUE(cQelImport::IsFileChanged(date, time, fileTime.addSecs(-1), frame)) << c.name;
     }
+}
+
+// The import writes each file's time as the local clock showed it, on either side of a change of the
+// clocks, and finds the file unchanged by that stamp in the next run.
+TEST(StoredStamp, ImportWritesTheLocalTimeOfEachFile)
+{
+    const LocalZone zone("Europe/Berlin");
+    const struct
+    {
+        const char* computer;
+        QDateTime modified;
+        const char* stamp;
+    } cases[] = {
+        {"SUMMER", QDateTime(QDate(2026, 6, 1), QTime(10, 0, 5)), "20260601 10:00:05"},
+        {"WINTER", QDateTime(QDate(2026, 12, 1), QTime(23, 59, 59)), "20261201 23:59:59"},
+        {"FORWARD", QDateTime(QDate(2026, 3, 29), QTime(3, 30)), "20260329 03:30:00"},
+    };
+    TestFolder folder;
+    for (const auto& c : cases)
+        folder.write(QStringLiteral("inf/%1.org").arg(c.computer),
+                     InfoFileBuilder::completeComputer(c.computer).bytes(), c.modified);
+    Database db;
+    folder.createDatabase(db);
+    for (const int run : {1, 2}) {
+        cQelImport engine(db, {1, 30});
+        int imported = 0;
+        QObject::connect(&engine, &cQelImport::DoneSoFarUser, [&](const QString& text, double) {
+            if (text == QLatin1String("Finished.."))
+                ++imported;
+        });
+        bool cancel = false;
+        ASSERT_TRUE(engine.ImportInfData(folder.path("inf"), {}, cancel));
+        EXPECT_EQ(imported, run == 1 ? 6 : 0) << "run " << run;
+    }
+    for (const auto& c : cases)
+        EXPECT_EQ(db.scalar("SELECT ORGFileDate || ' ' || ORGFileTime FROM Net WHERE COMPUTERNAME = ?", {c.computer})
+                      .toString(),
+                  c.stamp)
+            << c.computer;
 }

@@ -31,7 +31,7 @@ TEST(Files, FolderIndexMatchesWithoutCaseAndSorts)
     EXPECT_EQ(index.find("missing.org"), nullptr);
     EXPECT_EQ(index.withSuffix(".org").size(), 2u);
     EXPECT_EQ(index.find("A.org")->size, 2);
-    EXPECT_EQ(index.find("A.org")->modified.time().msec(), 0);
+    EXPECT_EQ(index.find("A.org")->modified, QFileInfo(folder.path("inf/a.ORG")).lastModified().toSecsSinceEpoch());
     EXPECT_FALSE(files::FolderIndex(folder.path("none")).exists());
     EXPECT_EQ(files::findInFolder(folder.path("inf"), "c.INF"), folder.path("inf/C.INF"));
 }

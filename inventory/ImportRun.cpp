@@ -1,0 +1,131 @@
+#include "ImportRun.h"
+
+#include "AppError.h"
+#include "Database.h"
+#include "ImportRows.h"
+#include "InOrderWorkers.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <utility>
+
+ImportRun::ImportRun(Database& db, std::vector<qint64> listedSizes, Read read, int threads)
+    : m_db(db), m_listedSizes(std::move(listedSizes)), m_read(std::move(read)), m_threads(threads)
+{
+}
+
+void ImportRun::run(const Write& write, const std::function<void()>& finish)
+{
+    try {
+        writeFiles(0, m_listedSizes.size(), false, write, &finish);
+        return;
+    } catch (const AppError&) {
+        const std::exception_ptr error = std::current_exception();
+        // The files of the batch before the failing one, in one transaction as before; when that
+        // fails too (a full disk, say), one file to a transaction up to the first that cannot be
+        // written. Each pass is shorter than the one before.
+        size_t first = m_batch;
+        size_t end = m_failed;
+        for (const bool oneByOne : {false, true}) {
+            if (first == end)
+                break;
+            try {
+                writeFiles(first, end, oneByOne, write, nullptr);
+                break;
+            } catch (const AppError&) {
+                first = m_batch;
+                end = m_failed;
+            }
+        }
+        // The error that stopped the run is the one to tell.
+        std::rethrow_exception(error);
+    }
+}
+
+std::vector<ImportRun::Piece> ImportRun::piecesOf(size_t first, size_t end) const
+{
+    std::vector<Piece> pieces;
+    qint64 pieceBytes = 0;
+    for (size_t i = first; i < end; ++i) {
+        const qint64 bytes = std::max<qint64>(m_listedSizes[i], 0);
+        if (pieces.empty() || pieces.back().end - pieces.back().begin == kFilesPerPiece ||
+            pieceBytes + bytes > kListedBytesPerPiece) {
+            pieces.push_back(Piece{i, i});
+            pieceBytes = 0;
+        }
+        ++pieces.back().end;
+        pieceBytes += bytes;
+    }
+    return pieces;
+}
+
+void ImportRun::writeFiles(size_t first, size_t end, bool oneByOne, const Write& write,
+                           const std::function<void()>* finish)
+{
+    const std::vector<Piece> pieces = piecesOf(first, end);
+    std::vector<ParsedFile> parsedSlots(kPiecesAhead * kFilesPerPiece);
+    auto slotOf = [&](size_t piece, size_t file) -> ParsedFile& {
+        return parsedSlots[piece % kPiecesAhead * kFilesPerPiece + file - pieces[piece].begin];
+    };
+    // Last: stopped before the slots go.
+    InOrderWorkers workers(pieces.size(), kMemoryAhead, m_threads, kPiecesAhead, [&](size_t piece) {
+        size_t memory = 0;
+        for (size_t i = pieces[piece].begin; i < pieces[piece].end; ++i) {
+            ParsedFile& parsed = slotOf(piece, i);
+            m_read(i, parsed);
+            memory += parsed.memory();
+        }
+        return memory;
+    });
+
+    std::optional<Transaction> batch;
+    size_t batchFiles = 0;
+    size_t batchBytes = 0;
+    qint64 journalLimit = 0;
+    auto commit = [&] {
+        batch->commit();
+        batch.reset();
+        batchFiles = 0;
+        batchBytes = 0;
+    };
+    auto batchDone = [&] {
+        const qint64 journal = m_db.journalBytes();
+        if (oneByOne || journal >= journalLimit)
+            return true;
+        const size_t scale = batchBytes >= size_t(journal) * kRowsPerJournalByte ? 1 : kLongestBatch;
+        return batchFiles >= kFilesPerBatch * scale || batchBytes >= kRowBytesPerBatch * scale;
+    };
+    m_batch = first;
+    size_t piece = 0;
+    for (size_t i = first; i < end; ++i) {
+        m_failed = i;
+        if (!batch) {
+            m_batch = i;
+            journalLimit = std::max(kJournalBytes, m_db.fileBytes() / 4);
+            batch.emplace(m_db, Transaction::Outermost{});
+        }
+        if (i == pieces[piece].end)
+            ++piece;
+        if (i == pieces[piece].begin)
+            workers.take(piece);
+        ParsedFile& parsed = slotOf(piece, i);
+        write(i, parsed);
+        batchBytes += parsed.rowBytes();
+        parsed.release();
+        ++batchFiles;
+        if (batchDone()) {
+            // A commit that fails keeps nothing of its batch.
+            m_failed = i + 1;
+            commit();
+        }
+    }
+    m_failed = end;
+    if (finish) {
+        if (!batch)
+            batch.emplace(m_db, Transaction::Outermost{});
+        (*finish)();
+    }
+    if (batch)
+        commit();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QtGlobal>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+class Database;
+struct ParsedFile;
+
+// Drives the files of one import run, by their place in the run: worker threads read them and make
+// their rows ahead (pure work: each fills a slot of its own, nothing else is shared), and this thread
+// writes each file in order and commits what it wrote in batches of bounded work. So a kill, crash
+// or error keeps every batch committed before it, each file whole or absent, and the journal never
+// holds more than a batch.
+class ImportRun
+{
+public:
+    // Reads file `file` of the run into `parsed`; on a worker thread.
+    using Read = std::function<void(size_t file, ParsedFile& parsed)>;
+    // Writes file `file` of the run from what Read left in `parsed`; on this thread.
+    using Write = std::function<void(size_t file, ParsedFile& parsed)>;
+
+    // A batch ends after this many files or bytes of rows, a fraction of a second of work ...
+    static constexpr size_t kFilesPerBatch = 500;
+    static constexpr size_t kRowBytesPerBatch = 8 * 1024 * 1024;
+    // ... unless its journal is more than this share of its rows: in a large inventory the random
+    // keys of devices make every commit journal and write again most of their index, whatever the
+    // batch holds, and wait for the disk, so the batch goes on until its rows outweigh its journal
+    // that many times, up to this many times the bounds above.
+    static constexpr size_t kRowsPerJournalByte = 8;
+    static constexpr size_t kLongestBatch = 32;
+    // Its journal stays below a quarter of the database, or this where that is more: a re-import of
+    // every computer needs that much room, not the database's size.
+    static constexpr qint64 kJournalBytes = 2 * 1024 * 1024;
+    // The memory of files read and rows made that the read-ahead holds, the writer's piece of work
+    // and those in work included: a reader starts a piece only while this bound holds with it counted
+    // as heavy as the heaviest piece so far, so a piece more at the most.
+    static constexpr size_t kMemoryAhead = 8 * 1024 * 1024;
+
+    // `listedSizes`: each file's size as listed, by which small files are read a few to a piece of
+    // work. `threads`: the readers beside this thread; without any, each file is read when it is
+    // written.
+    ImportRun(Database& db, std::vector<qint64> listedSizes, Read read, int threads);
+
+    // Writes every file in order, then runs `finish` inside the last batch. An error (AppError) undoes
+    // its batch; the files of that batch before the failing one are then read and written again, and
+    // shown as on the first pass, and the first error is thrown once they are committed. The files
+    // after it and `finish` are skipped.
+    void run(const Write& write, const std::function<void()>& finish);
+
+private:
+    struct Piece
+    {
+        size_t begin; // files [begin, end) of the run
+        size_t end;
+    };
+    // A thread that waits for another costs as much as reading a few files: files are read a few to
+    // a piece of work, and a few pieces ahead. A large file is a piece of its own.
+    static constexpr size_t kFilesPerPiece = 8;
+    static constexpr qint64 kListedBytesPerPiece = 128 * 1024;
+    static constexpr size_t kPiecesAhead = 8;
+
+    // Writes files [first, end) in batches, or one file to a transaction, and runs `finish`, when
+    // given, inside the last batch. On an error, m_batch is the first file of the batch it undid and
+    // m_failed the file before which that batch can be kept.
+    void writeFiles(size_t first, size_t end, bool oneByOne, const Write& write, const std::function<void()>* finish);
+    std::vector<Piece> piecesOf(size_t first, size_t end) const;
+
+    Database& m_db;
+    const std::vector<qint64> m_listedSizes;
+    const Read m_read;
+    const int m_threads;
+    size_t m_batch = 0;
+    size_t m_failed = 0;
+};

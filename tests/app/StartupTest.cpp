@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "BystanderWindow.h"
 #include "Clock.h"
 #include "ConsoleHost.h"
 #include "Database.h"
@@ -500,4 +501,33 @@ TEST(StartupWithTheMainWindow, TheDatabasePropertiesShowTheDateOfTheLastImport)
     EXPECT_EQ(lastDateImported(), "2026-12-16");
     EXPECT_TRUE(ui.boxes().isEmpty());
     delete window;
+}
+
+// The start-up import shows no progress, yet a window asked to repaint is painted while it runs, and a
+// key pressed meanwhile waits for its end.
+TEST(StartupWithTheMainWindow, WindowsRepaintDuringTheFirstImportAndNoInputGetsIn)
+{
+    ScriptedUi& ui = ScriptedUi::instance();
+    ui.clear();
+    TempConfig config;
+    TestFolder folder;
+    const StartupPaths paths{folder.path("prog"), folder.path("data")};
+    folder.write("prog/.keep", "");
+    InventorySchema::createDatabase(paths.templatePath());
+    folder.write("prog/INF/PC01.org", InfoFileBuilder::completeComputer("PC01").bytes());
+    const ScopedEnv program("VANDADMIN_PROGRAM_DIR", paths.programDir.toUtf8());
+    const ScopedEnv data("VANDADMIN_DATA_DIR", paths.dataDir.toUtf8());
+    BystanderWindow other([&ui] { return ui.busy(); });
+    ASSERT_TRUE(other.showAndQueue());
+
+    ConsoleHost host;
+    Startup startup(host, paths, uniqueName());
+    ASSERT_EQ(startup.run({}), StartupResult::MainWindowShown);
+
+    EXPECT_TRUE(other.paintedDuring);
+    EXPECT_FALSE(other.keyDuring);
+    EXPECT_TRUE(other.keyArrives());
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<frmMain*>(widget))
+            delete main;
 }

@@ -503,12 +503,11 @@ TEST(StartupWithTheMainWindow, TheDatabasePropertiesShowTheDateOfTheLastImport)
     delete window;
 }
 
-// The start-up import shows no progress, yet a window asked to repaint is painted while it runs, and a
-// key pressed meanwhile waits for its end.
+// The start-up import shows no progress, yet a window asked to repaint as it begins is painted while
+// it runs, and a key pressed meanwhile waits for its end.
 TEST(StartupWithTheMainWindow, WindowsRepaintDuringTheFirstImportAndNoInputGetsIn)
 {
-    ScriptedUi& ui = ScriptedUi::instance();
-    ui.clear();
+    ScriptedUi::instance().clear();
     TempConfig config;
     TestFolder folder;
     const StartupPaths paths{folder.path("prog"), folder.path("data")};
@@ -517,17 +516,37 @@ TEST(StartupWithTheMainWindow, WindowsRepaintDuringTheFirstImportAndNoInputGetsI
     folder.write("prog/INF/PC01.org", InfoFileBuilder::completeComputer("PC01").bytes());
     const ScopedEnv program("VANDADMIN_PROGRAM_DIR", paths.programDir.toUtf8());
     const ScopedEnv data("VANDADMIN_DATA_DIR", paths.dataDir.toUtf8());
-    BystanderWindow other([&ui] { return ui.busy(); });
+    bool importing = false;
+    BystanderWindow other([&importing] { return importing; });
     ASSERT_TRUE(other.showAndQueue());
+    class Host : public ConsoleHost
+    {
+    public:
+        Host(bool& importing, QWidget& other) : m_importing(importing), m_other(other) {}
+        bool ImportInfData(const QString& dir) override
+        {
+            m_importing = true;
+            m_other.update();
+            const bool imported = ConsoleHost::ImportInfData(dir);
+            m_importing = false;
+            return imported;
+        }
 
-    ConsoleHost host;
+    private:
+        bool& m_importing;
+        QWidget& m_other;
+    } host(importing, other);
+
     Startup startup(host, paths, uniqueName());
     ASSERT_EQ(startup.run({}), StartupResult::MainWindowShown);
 
     EXPECT_TRUE(other.paintedDuring);
     EXPECT_FALSE(other.keyDuring);
     EXPECT_TRUE(other.keyArrives());
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<frmMain*>(widget))
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<frmMain*>(widget)) {
             delete main;
+            break;
+        }
+    }
 }

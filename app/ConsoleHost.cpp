@@ -5,6 +5,7 @@
 #include "ImportCommands.h"
 #include "Settings.h"
 #include "Ui.h"
+#include "WindowRepainter.h"
 #include "cQelImport.h"
 #include "frmMain.h"
 
@@ -35,6 +36,11 @@ bool ConsoleHost::ImportInfData(const QString& dir)
     if (!m_window)
         return false;
     cQelImport engine(m_window->session().connection(), ImportCommands::configuredFrame(m_window->settings()));
+    // No progress is shown, but the splash and every other window keep repainting.
+    WindowRepainter repainter;
+    const auto keepUp = [&repainter] { repainter.keepUp(); };
+    QObject::connect(&engine, &cQelImport::DoneSoFarUsers, &engine, keepUp);
+    QObject::connect(&engine, &cQelImport::DoneSoFarUser, &engine, keepUp);
     bool cancelMoreMsg = false;
     const bool imported = engine.ImportInfData(dir, QString(), cancelMoreMsg);
     // The database properties show the date this import wrote.

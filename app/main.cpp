@@ -4,6 +4,7 @@
 #include "frmSplash.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,6 +43,13 @@ int main(int argc, char** argv)
     Startup startup(host, StartupPaths::fromEnvironment());
     switch (startup.run(app.arguments().mid(1))) {
     case StartupResult::MainWindowShown:
+        // The start-up benchmark launches the console as a user does and waits for this line.
+        if (qEnvironmentVariableIsSet("VANDADMIN_QUIT_WHEN_SHOWN"))
+            QTimer::singleShot(0, &app, [] {
+                std::puts("main window shown");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         return app.exec();
     case StartupResult::TemplateMissing:
         // The program ends when the splash window has closed.

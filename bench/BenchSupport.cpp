@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QProcess>
 #include <ctime>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,6 +22,27 @@ double threadCpuNow()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+double usageSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A "kB" line of /proc/self/status, in bytes.
+qint64 statusBytes(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
 }
 
 const char* const kTables[] = {
@@ -113,7 +138,27 @@ void insertRows(sqlite3* db, const char* table, const TableRows& rows)
 
 } // namespace
 
-Stopwatch::Stopwatch() : m_cpu(threadCpuNow())
+double processCpuNow()
+{
+    return usageSeconds(RUSAGE_SELF);
+}
+
+double childrenCpuNow()
+{
+    return usageSeconds(RUSAGE_CHILDREN);
+}
+
+qint64 peakResidentBytes()
+{
+    return statusBytes("VmHWM");
+}
+
+qint64 residentBytes()
+{
+    return statusBytes("VmRSS");
+}
+
+Stopwatch::Stopwatch() : m_cpu(threadCpuNow()), m_processCpu(processCpuNow())
 {
     m_wall.start();
 }
@@ -123,10 +168,22 @@ double Stopwatch::cpu() const
     return threadCpuNow() - m_cpu;
 }
 
-void Seconds::keepBest(double wallSeconds, double cpuSeconds)
+double Stopwatch::processCpu() const
+{
+    return processCpuNow() - m_processCpu;
+}
+
+void Seconds::keepBest(double wallSeconds, double cpuSeconds, double processCpuSeconds)
 {
     wall = std::min(wall, wallSeconds);
     cpu = std::min(cpu, cpuSeconds);
+    processCpu = std::min(processCpu, processCpuSeconds);
+}
+
+QByteArray Seconds::cpuText() const
+{
+    return QByteArray("CPU of all threads ") + QByteArray::number(processCpu, 'f', 3) + " s, of the calling thread " +
+           QByteArray::number(cpu, 'f', 3) + " s";
 }
 
 qint64 inventoryRows(const QString& path)
@@ -163,7 +220,8 @@ Seconds bareInsert(const QString& source, const QString& target)
     }
     timed([&] { check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)); });
     Seconds result;
-    result.keepBest(wall, cpu);
+    // One thread does all of it.
+    result.keepBest(wall, cpu, cpu);
     return result;
 }
 
@@ -171,20 +229,54 @@ Seconds bestBareInsert(const QString& source, const QString& target, int runs)
 {
     Seconds best;
     for (int run = 0; run < runs; ++run) {
-        const Seconds one = bareInsert(source, target);
-        best.keepBest(one.wall, one.cpu);
+        best.keepBest(bareInsert(source, target));
         QFile::remove(target);
     }
     return best;
 }
 
-double catSeconds(const QStringList& files)
+Seconds catSeconds(const QStringList& files)
 {
     QProcess cat;
     cat.setStandardOutputFile(QProcess::nullDevice());
+    const double childCpu = childrenCpuNow();
     const Stopwatch watch;
     cat.start(QStringLiteral("cat"), QStringList{QStringLiteral("--")} + files);
     if (!cat.waitForFinished(-1) || cat.exitStatus() != QProcess::NormalExit || cat.exitCode() != 0)
         throw AppError(1, QStringLiteral("cat failed: %1").arg(cat.errorString()));
-    return watch.wall();
+    const double wall = watch.wall();
+    const double cpu = childrenCpuNow() - childCpu;
+    Seconds result;
+    result.keepBest(wall, cpu, cpu);
+    return result;
+}
+
+Seconds plainReadSeconds(const QStringList& files)
+{
+    std::vector<QByteArray> names;
+    names.reserve(size_t(files.size()));
+    for (const QString& file : files)
+        names.push_back(QFile::encodeName(file));
+    std::vector<char> buffer;
+    const Stopwatch watch;
+    for (const QByteArray& name : names) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info
+        {
+        };
+        if (fd < 0 || ::fstat(fd, &info) != 0)
+            throw AppError(1, QStringLiteral("cannot read %1").arg(QString::fromLocal8Bit(name)));
+        buffer.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
+            if (got <= 0)
+                break;
+            done += size_t(got);
+        }
+        ::close(fd);
+    }
+    Seconds result;
+    result.keepBest(watch);
+    return result;
 }

@@ -1,31 +1,46 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
-// Wall time and this thread's CPU time; the CPU time leaves out waiting for the disk, which makes
-// single runs noisy on shared machines.
+// Wall time, this thread's CPU time and the CPU time of every thread of the process. The CPU times
+// leave out waiting for the disk, which makes single runs noisy on shared machines; the process's
+// shows the work of helper threads, which the calling thread's does not.
 class Stopwatch
 {
 public:
     Stopwatch();
     double wall() const { return m_wall.nsecsElapsed() / 1e9; }
     double cpu() const;
+    double processCpu() const;
 
 private:
     QElapsedTimer m_wall;
     double m_cpu = 0;
+    double m_processCpu = 0;
 };
 
 // The best of a few runs: disk flushes and neighbours make single runs noisy.
 struct Seconds
 {
     double wall = 1e9;
-    double cpu = 1e9;
-    void keepBest(double wallSeconds, double cpuSeconds);
-    void keepBest(const Stopwatch& watch) { keepBest(watch.wall(), watch.cpu()); }
+    double cpu = 1e9;        // the calling thread
+    double processCpu = 1e9; // every thread
+    void keepBest(double wallSeconds, double cpuSeconds, double processCpuSeconds);
+    void keepBest(const Stopwatch& watch) { keepBest(watch.wall(), watch.cpu(), watch.processCpu()); }
+    void keepBest(const Seconds& run) { keepBest(run.wall, run.cpu, run.processCpu); }
+    // "CPU 1.234 s (calling thread 1.000 s)"
+    QByteArray cpuText() const;
 };
+
+// CPU time of every thread of this process, and of its children that have ended.
+double processCpuNow();
+double childrenCpuNow();
+// The peak resident memory of this process so far, from the kernel.
+qint64 peakResidentBytes();
+qint64 residentBytes();
 
 // Rows of the inventory tables of the database at `path`.
 qint64 inventoryRows(const QString& path);
@@ -40,5 +55,8 @@ Seconds bareInsert(const QString& source, const QString& target);
 // The best of `runs` bare inserts into `target`, which is removed after each.
 Seconds bestBareInsert(const QString& source, const QString& target, int runs);
 
-// Wall time of `cat` reading `files` into /dev/null in one process: the anchor of reading files.
-double catSeconds(const QStringList& files);
+// `cat` reading `files` into /dev/null in one process: the anchor of reading files. Its CPU time is
+// the child's.
+Seconds catSeconds(const QStringList& files);
+// One thread reading each whole file into a buffer, the plainest reader of the same files.
+Seconds plainReadSeconds(const QStringList& files);

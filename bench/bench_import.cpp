@@ -1,15 +1,25 @@
 // Import speed against a bare insert of the same rows through SQLite's C API, the unchanged
-// re-import against cat of the same files, and damaged adapter entries: bench_import [--smoke] [N ...]
+// re-import against a plain reader and cat of the same files, the import dialog against Quick Import,
+// damaged adapter entries, and the peak memory of dense files: bench_import [--smoke] [N ...]
+#include "AppPaths.h"
 #include "BenchSupport.h"
+#include "ConsoleSettings.h"
 #include "Database.h"
+#include "DatabaseFiles.h"
+#include "DbSession.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
+#include "Ui.h"
 #include "cQelImport.h"
+#include "frmImport.h"
+#include "frmMain.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +27,74 @@
 namespace {
 
 constexpr int kRuns = 3;
-constexpr double kImportGoal = 1.3;    // at most this times the bare insert
-constexpr double kUnchangedGoal = 0.8; // at least this times the files per second of cat
+constexpr double kImportGoal = 1.3;     // at most this times the bare insert
+constexpr double kUnchangedGoal = 1.25; // at most this times the plain reader
+constexpr double kDialogGoal = 1.1;     // at most this times Quick Import
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "NOT MET";
+}
+
+// The person at the console: every box is answered OK, and in the import dialog Import is clicked.
+class ClickingUi : public HeadlessUi
+{
+public:
+    explicit ClickingUi(const QString& folder) : m_folder(folder) {}
+
+protected:
+    int showMessage(const QString&, int, const QString&) override { return Ok; }
+    int runModal(QDialog& window, QWidget*) override
+    {
+        auto* dialog = qobject_cast<frmImport*>(&window);
+        if (!dialog)
+            return 0;
+        dialog->show();
+        dialog->TXTImportDir->setText(m_folder);
+        dialog->BTNImport_Click();
+        return dialog->result();
+    }
+
+private:
+    QString m_folder;
+};
+
+// File > Import (the dialog) against Quick Import of the same files into an empty working database,
+// in one shown main window. Each runs from the click to the end of the open sequence that follows.
+bool measureCommands(const QString& inf, const QString& dir, Seconds& quick, Seconds& dialog)
+{
+    const QString data = dir + QStringLiteral("/data");
+    QDir().mkpath(data);
+    qputenv("VANDADMIN_DATA_DIR", data.toUtf8());
+    qputenv("VANDADMIN_CONFIG_DIR", (dir + QStringLiteral("/config")).toUtf8());
+    const QString templatePath = paths::templateDatabase(paths::programFolder());
+    const QString working = paths::workingDatabase(data);
+    DatabaseFiles::copyTemplate(templatePath, working);
+    ClickingUi ui(inf);
+    Ui::install(&ui);
+    bool done = true;
+    {
+        frmMain window;
+        window.Form_Load();
+        window.show();
+        QCoreApplication::processEvents();
+        done = window.settings().save(Setting::ImportDir, inf);
+        for (int run = 0; done && run < kRuns; ++run) {
+            for (auto [command, best] : {std::pair{"mnuQuickImport", &quick}, std::pair{"mnuImport", &dialog}}) {
+                window.session().CloseQelDatabase(false);
+                DatabaseFiles::copyTemplate(templatePath, working);
+                done = done && window.session().checkAndOpen();
+                QCoreApplication::processEvents();
+                const Stopwatch watch;
+                window.runCommand(QString::fromLatin1(command));
+                best->keepBest(watch);
+                done = done && inventoryRows(working) > 0;
+            }
+        }
+    }
+    Ui::install(nullptr);
+    return done;
+}
 
 // A first import of `inf` into a new database at `path`.
 bool firstImport(const QString& inf, const QString& path, Seconds& best)
@@ -83,27 +159,43 @@ bool measure(int computers, double& rowsPerSecond)
     }
     const Seconds bare = bestBareInsert(path, dir.filePath(QStringLiteral("bare.mdb")), kRuns);
     const QStringList files = folderFiles(inf);
-    double cat = 1e9;
-    for (int run = 0; run < kRuns; ++run)
-        cat = std::min(cat, catSeconds(files));
+    Seconds cat, plain;
+    for (int run = 0; run < kRuns; ++run) {
+        cat.keepBest(catSeconds(files));
+        plain.keepBest(plainReadSeconds(files));
+    }
+    Seconds quick, dialog;
+    if (!measureCommands(inf, dir.path(), quick, dialog))
+        return false;
 
     const qint64 rows = inventoryRows(path);
     const qsizetype fileCount = files.size();
     rowsPerSecond = rows / import.wall;
     const double importRatio = import.wall / bare.wall;
-    const double unchangedRatio = (fileCount / unchanged.wall) / (fileCount / cat);
+    const double unchangedRatio = unchanged.wall / plain.wall;
+    const double dialogRatio = dialog.wall / quick.wall;
     std::printf("%d computers (geninf %d DIR 42): %lld files, %lld rows; best of %d runs, wall time\n", computers,
                 computers, static_cast<long long>(fileCount), static_cast<long long>(rows), kRuns);
-    std::printf("  import into an empty database      %8.3f s  (%.0f rows/s; CPU of the calling thread %.3f s)\n",
-                import.wall, rows / import.wall, import.cpu);
-    std::printf("    anchor: C-API bare insert of the same rows, one transaction  %8.3f s\n", bare.wall);
+    std::printf("  import into an empty database      %8.3f s  (%.0f rows/s; %s)\n", import.wall, rows / import.wall,
+                import.cpuText().constData());
+    std::printf("    anchor: C-API bare insert of the same rows, one transaction  %8.3f s  (%s)\n", bare.wall,
+                bare.cpuText().constData());
     std::printf("    import / anchor %.2fx   goal <= %.2fx  %s\n", importRatio, kImportGoal,
-                importRatio <= kImportGoal ? "met" : "NOT MET");
-    std::printf("  unchanged re-import (quick import)  %8.3f s  (%.0f files/s)\n", unchanged.wall,
-                fileCount / unchanged.wall);
-    std::printf("    anchor: cat of the same files into /dev/null %8.3f s  (%.0f files/s)\n", cat, fileCount / cat);
-    std::printf("    files/s against cat %.2fx   goal >= %.2fx  %s\n", unchangedRatio, kUnchangedGoal,
-                unchangedRatio >= kUnchangedGoal ? "met" : "NOT MET");
+                verdict(importRatio <= kImportGoal));
+    std::printf("  unchanged re-import (quick import)  %8.3f s  (%.0f files/s; %s)\n", unchanged.wall,
+                fileCount / unchanged.wall, unchanged.cpuText().constData());
+    std::printf("    anchor: one thread reading each whole file into a buffer  %8.3f s  (%.0f files/s; %s)\n",
+                plain.wall, fileCount / plain.wall, plain.cpuText().constData());
+    std::printf("    beside it: cat of the same files into /dev/null  %8.3f s  (%.0f files/s; CPU of cat %.3f s)\n",
+                cat.wall, fileCount / cat.wall, cat.processCpu);
+    std::printf("    re-import / anchor %.2fx   goal <= %.2fx  %s;  against cat %.2fx\n", unchangedRatio,
+                kUnchangedGoal, verdict(unchangedRatio <= kUnchangedGoal), unchanged.wall / cat.wall);
+    std::printf("  File > Import, the dialog, click to open sequence done  %8.3f s  (%s)\n", dialog.wall,
+                dialog.cpuText().constData());
+    std::printf("    anchor: Quick Import (F12) of the same files in the same window  %8.3f s  (%s)\n", quick.wall,
+                quick.cpuText().constData());
+    std::printf("    dialog / anchor %.2fx   goal <= %.2fx  %s\n", dialogRatio, kDialogGoal,
+                verdict(dialogRatio <= kDialogGoal));
     std::fflush(stdout);
     return true;
 }
@@ -141,7 +233,7 @@ bool measureDamaged(int files, double normalRowsPerSecond)
     const double rate = rows / import.wall;
     std::printf("damaged adapter entries (PCount=32767): %d files of %.2f MB, each imported twice, %lld rows\n", files,
                 bytes / 1e6 / files, static_cast<long long>(rows));
-    std::printf("  import %8.3f s  (%.0f rows/s)", import.wall, rate);
+    std::printf("  import %8.3f s  (%.0f rows/s; %s)", import.wall, rate, import.cpuText().constData());
     if (normalRowsPerSecond > 0)
         std::printf("; time per row %.2fx that of the generated files (about 1x: the count costs nothing)",
                     normalRowsPerSecond / rate);
@@ -150,11 +242,81 @@ bool measureDamaged(int files, double normalRowsPerSecond)
     return true;
 }
 
+// A file of about `bytes` whose every field is one letter: a software list of two fields a line.
+QByteArray denseFile(const QString& computer, int bytes)
+{
+    QByteArray list;
+    int lines = 0;
+    while (list.size() < bytes)
+        list += "INFO" + QByteArray::number(lines++) + "=a|b|\r\n";
+    return "[NET]\r\nINFO0=" + computer.toLatin1() +
+           "|admin|20261201|08:00:00|00A0C9000000|\r\n[UNINSTALL]\r\nINFO0=" + QByteArray::number(lines) +
+           "|\r\n[UNINSTALLDATA]\r\n" + list;
+}
+
+// In a process of its own (bench_import --import-peak INF DB): imports INF into a new database at DB
+// and prints how far resident memory grew above what it was before the import, at its peak.
+int importPeakChild(const QString& inf, const QString& path)
+{
+    InventorySchema::createDatabase(path);
+    Database db;
+    db.open(path);
+    bool cancel = false;
+    const qint64 before = residentBytes();
+    if (!cQelImport(db, ImportTimeFrame{0, 0}).ImportInfData(inf, QString(), cancel))
+        return 1;
+    std::printf("%lld\n", static_cast<long long>(peakResidentBytes() - before));
+    return 0;
+}
+
+qint64 importPeakGrowth(const QString& inf, const QString& path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import-peak"), inf, path});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
+    return child.readAllStandardOutput().trimmed().toLongLong();
+}
+
+// Dense crafted files against generated computers' files, as many of each.
+bool measurePeakMemory(int files, int bytesEach)
+{
+    QTemporaryDir dir;
+    const QString dense = dir.filePath(QStringLiteral("DENSE"));
+    QDir().mkpath(dense);
+    for (int i = 0; i < files; ++i) {
+        QFile file(QDir(dense).filePath(QStringLiteral("DENSE%1.org").arg(i)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(denseFile(QStringLiteral("DENSE%1").arg(i), bytesEach)) < 0)
+            return false;
+    }
+    const QString generated = dir.filePath(QStringLiteral("INF"));
+    if (!InfoFileGenerator(42).writeFolder(generated, files))
+        return false;
+    const qint64 denseGrowth = importPeakGrowth(dense, dir.filePath(QStringLiteral("dense.mdb")));
+    const qint64 generatedGrowth = importPeakGrowth(generated, dir.filePath(QStringLiteral("generated.mdb")));
+    if (denseGrowth < 0 || generatedGrowth < 0)
+        return false;
+    std::printf("peak memory of an import: resident growth at its peak, each import in a process of its own\n");
+    std::printf("  %d dense crafted files of %d KB, every field one letter (%.1f MB of files)  %7.1f MB\n", files,
+                bytesEach / 1000, folderBytes(dense) / 1e6, denseGrowth / 1e6);
+    std::printf("    anchor: %d generated computers' files (%.1f MB of files)  %7.1f MB\n", files,
+                folderBytes(generated) / 1e6, generatedGrowth / 1e6);
+    std::printf("    dense - anchor %+.1f MB   goal: within a few MB\n", (denseGrowth - generatedGrowth) / 1e6);
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArrayView(argv[1]) == "--import-peak") {
+        QCoreApplication app(argc, argv);
+        return importPeakChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QList<int> sizes{2000, 10000};
     const QStringList args = app.arguments().mid(1);
     if (args.contains(QStringLiteral("--smoke")))
@@ -171,9 +333,13 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const int damaged = args.contains(QStringLiteral("--smoke")) ? 1 : 4;
-    if (!measureDamaged(damaged, rowsPerSecond)) {
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    if (!measureDamaged(smoke ? 1 : 4, rowsPerSecond)) {
         std::fprintf(stderr, "bench_import: run of damaged files failed\n");
+        return 1;
+    }
+    if (!measurePeakMemory(smoke ? 5 : 200, smoke ? 20000 : 200000)) {
+        std::fprintf(stderr, "bench_import: the imports measuring peak memory failed\n");
         return 1;
     }
     return 0;

@@ -1,19 +1,33 @@
-// Start-up with N computers' information files in the program's INF folder, against a bare insert
-// of the same rows through SQLite's C API plus the tree of those computers: bench_startup [--smoke] [N]
+// Start-up with N computers' information files in the program's INF folder, from launching the console
+// to its main window shown, against a bare insert of the same rows through SQLite's C API plus the
+// tree of those computers: bench_startup [--smoke] [N]
 #include "BenchSupport.h"
-#include "ConsoleHost.h"
 #include "InfoFileGenerator.h"
-#include "Startup.h"
+#include "frmMain.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 constexpr double kGoal = 1.3; // at most this times the bare insert plus the tree
 constexpr int kRuns = 3;
+
+// CPU time of every thread of a running process so far.
+double processCpu(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command's closing parenthesis; user and system time are the 12th and 13th.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -41,30 +55,48 @@ int main(int argc, char** argv)
     qputenv("VANDADMIN_DATA_DIR", data.toUtf8());
     qputenv("VANDADMIN_CONFIG_DIR", config.toUtf8());
 
-    ConsoleHost host;
-    Startup startup(host, StartupPaths::fromEnvironment());
+    // The console itself, launched as a user launches it; it says when its main window is shown.
+    QProcess console;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VANDADMIN_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
+    console.setProcessEnvironment(environment);
+    console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const Stopwatch watch;
-    if (startup.run({}) != StartupResult::MainWindowShown) {
-        std::fprintf(stderr, "bench_startup: start-up did not show the main window\n");
+    console.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vandadmin"), QStringList());
+    QByteArray said;
+    while (!said.contains('\n') && console.waitForReadyRead(-1))
+        said += console.readAllStandardOutput();
+    const double startupSeconds = watch.wall();
+    const double startupCpu = processCpu(console.processId());
+    console.waitForFinished(-1);
+    if (!said.startsWith("main window shown")) {
+        std::fprintf(stderr, "bench_startup: the console did not show its main window\n");
         return 1;
     }
-    const double startupSeconds = watch.wall();
 
+    // The tree of the computers it imported, in a main window on the same working database.
     Seconds tree;
-    for (int run = 0; run < kRuns; ++run) {
-        const Stopwatch treeWatch;
-        host.OpenQelDatabase();
-        tree.keepBest(treeWatch);
+    {
+        frmMain window;
+        window.Form_Load();
+        for (int run = 0; run < kRuns; ++run) {
+            const Stopwatch treeWatch;
+            window.OpenQelDatabase();
+            tree.keepBest(treeWatch);
+        }
     }
-    const QString working = StartupPaths::fromEnvironment().workingDatabase();
+    const QString working = data + QStringLiteral("/Demodb.mdb");
     const Seconds bare = bestBareInsert(working, dir.filePath(QStringLiteral("bare.mdb")), kRuns);
     const double anchor = bare.wall + tree.wall;
     const double ratio = startupSeconds / anchor;
     std::printf("start-up with %d computers' files in the INF folder (geninf %d DIR 42), %lld rows; wall time\n",
                 computers, computers, static_cast<long long>(inventoryRows(working)));
-    std::printf("  start-up to the main window shown   %8.3f s  (one run)\n", startupSeconds);
-    std::printf("    the tree of the imported computers (OpenQelDatabase, best of %d)  %8.3f s\n", kRuns, tree.wall);
-    std::printf("    C-API bare insert of the same rows, one transaction (best of %d)  %8.3f s\n", kRuns, bare.wall);
+    std::printf("  launch of vandadmin to its main window shown  %8.3f s  (one run; CPU of all its threads %.3f s)\n",
+                startupSeconds, startupCpu);
+    std::printf("    the tree of the imported computers (OpenQelDatabase, best of %d)  %8.3f s  (%s)\n", kRuns,
+                tree.wall, tree.cpuText().constData());
+    std::printf("    C-API bare insert of the same rows, one transaction (best of %d)  %8.3f s  (%s)\n", kRuns,
+                bare.wall, bare.cpuText().constData());
     std::printf("    anchor: bare insert + tree  %8.3f s\n", anchor);
     std::printf("    start-up / anchor %.2fx   goal <= %.2fx  %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "NOT MET");
     return 0;

@@ -51,6 +51,7 @@ cQelImport& ImportCommands::newImport(const ImportTimeFrame& frame)
     cImport = std::make_unique<cQelImport>(m_session.connection(), frame);
     QObject::connect(cImport.get(), &cQelImport::DoneSoFarUsers, cImport.get(),
                      [this](const QString& name, double percent) { cImport_DoneSoFarUsers(name, percent); });
+    QObject::connect(cImport.get(), &cQelImport::DoneSoFarUser, cImport.get(), [this] { m_repainter.keepUp(); });
     return *cImport;
 }
 
@@ -174,4 +175,5 @@ void ImportCommands::cImport_DoneSoFarUsers(const QString& sUserName, double iPe
 {
     m_progress.setProgressValue(qRound(100 * iPercent));
     m_progress.setStatusText(QStringLiteral("Import Status : ") + sUserName);
+    m_repainter.keepUp();
 }

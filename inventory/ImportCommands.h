@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowRepainter.h"
+
 #include <QString>
 #include <memory>
 
@@ -38,7 +40,8 @@ public:
     static ImportTimeFrame configuredFrame(const ConsoleSettings& settings);
 
 private:
-    // A new engine on the open database, its file progress shown by the main window.
+    // A new engine on the open database, its file progress shown by the main window, which keeps
+    // repainting while it runs.
     cQelImport& newImport(const ImportTimeFrame& frame);
     // The import dialog, importing with `frame`; then the open sequence.
     void showImportDialog(const ImportTimeFrame& frame);
@@ -50,4 +53,5 @@ private:
     ListView& m_list;
     QWidget* m_owner;
     std::unique_ptr<cQelImport> cImport;
+    WindowRepainter m_repainter;
 };

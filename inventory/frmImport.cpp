@@ -30,15 +30,6 @@ template <typename Control> Control* place(Control* control, const char* name, c
     return control;
 }
 
-// A bar repaints itself only once its value has moved a whole chunk past the value it last painted,
-// and the repaint of the label above it, which reaches one pixel into the bar, counts as such a paint:
-// so the overall bar, a small step per file, never moved. Each value is painted at once instead.
-void showAtOnce(QProgressBar* bar, double fraction)
-{
-    bar->setValue(qRound(100 * fraction));
-    bar->repaint();
-}
-
 QProgressBar* progressBar(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* bar = place(new QProgressBar(parent), name, geometry);
@@ -68,6 +59,8 @@ frmImport::frmImport(Database& db, ConsoleSettings& settings, const ImportTimeFr
     LBLNameUser =
         place(new QLabel(QStringLiteral("User Status :"), this), "LBLNameUser", twipsRect(240, 1440, 3495, 255));
     PBImportUser = progressBar(this, "PBImportUser", twipsRect(240, 1680, 3495, 195));
+    m_files = {PBImport, LBLName, 0, LBLName->text()};
+    m_sections = {PBImportUser, LBLNameUser, 0, LBLNameUser->text()};
     setTabOrder(TXTImportDir, BTNImport);
     setTabOrder(BTNImport, BTNBrowse);
     setTabOrder(BTNBrowse, btnCancel);
@@ -121,11 +114,19 @@ void frmImport::BTNImport_Click()
                   QStringLiteral("No Directory"));
         return;
     }
+    // The run cannot be stopped: Cancel says so while it lasts. Whatever ends it, the bars show where
+    // it got to before anything is told.
+    btnCancel->setEnabled(false);
+    const auto runEnded = [this] {
+        btnCancel->setEnabled(true);
+        showProgressNow();
+    };
     try {
         BusyCursor busy;
         bool cancelMoreMsg = false;
         const bool imported = cImport->ImportInfData(TXTImportDir->text(), QString(), cancelMoreMsg);
         busy.release();
+        runEnded();
         cQelImport::ReportSkippedFiles(cImport->skippedFilesNotice());
         if (!imported) {
             ui.msgBox(QStringLiteral("Failed to Import INF Files"), Ui::Critical, QStringLiteral("Import"));
@@ -135,6 +136,7 @@ void frmImport::BTNImport_Click()
             ui.msgBox(QStringLiteral("Import Successful!"), Ui::OkOnly, QStringLiteral("Import Ok!"));
     } catch (const AppError& error) {
         // An error the engine did not report itself: told here, and the dialog stays open.
+        runEnded();
         ui.errorBox(error, QStringLiteral("Error#"));
         return;
     }
@@ -156,16 +158,41 @@ void frmImport::btnCancel_Click()
 
 void frmImport::cImport_DoneSoFarUsers(const QString& sUserName, double iPercent)
 {
-    showAtOnce(PBImport, iPercent);
-    LBLName->setText(QStringLiteral("Import Status : ") + sUserName);
-    LBLName->repaint();
+    m_files.percent = qRound(100 * iPercent);
+    m_files.text = QStringLiteral("Import Status : ") + sUserName;
+    keepShowingProgress();
 }
 
 void frmImport::cImport_DoneSoFarUser(const QString& sPosition, double iPercent)
 {
-    showAtOnce(PBImportUser, iPercent);
-    LBLNameUser->setText(QStringLiteral("User Status : ") + sPosition);
-    LBLNameUser->repaint();
+    m_sections.percent = qRound(100 * iPercent);
+    m_sections.text = QStringLiteral("User Status : ") + sPosition;
+    keepShowingProgress();
+}
+
+void frmImport::Progress::show() const
+{
+    // A bar repaints by itself only once its value has moved a whole chunk past the value it last
+    // painted, and a repaint of the label, which reaches a pixel into it, counts as one: so the whole
+    // bar is painted anew whenever its percent changes.
+    if (bar->value() != percent) {
+        bar->setValue(percent);
+        bar->update();
+    }
+    label->setText(text);
+}
+
+void frmImport::keepShowingProgress()
+{
+    if (m_repainter.isDue())
+        showProgressNow();
+}
+
+void frmImport::showProgressNow()
+{
+    m_files.show();
+    m_sections.show();
+    m_repainter.repaintNow();
 }
 
 void frmImport::done(int result)

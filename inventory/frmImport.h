@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowRepainter.h"
 #include "cQelImport.h"
 
 #include <QDialog>
@@ -56,10 +57,27 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What a bar and the label above it are to show; they take it when the windows next repaint.
+    struct Progress
+    {
+        QProgressBar* bar = nullptr;
+        QLabel* label = nullptr;
+        int percent = 0;
+        QString text;
+        void show() const;
+    };
+    // Shows the latest progress and lets every window repaint, at most every few tens of milliseconds.
+    void keepShowingProgress();
+    // Shows the latest progress at once: the run has ended, or a message box follows.
+    void showProgressNow();
+
     Database& m_db;
     ConsoleSettings& m_settings;
     ImportTimeFrame m_frame;
     QString m_programDir;
     std::unique_ptr<cQelImport> cImport;
     bool m_unloaded = false;
+    Progress m_files;
+    Progress m_sections;
+    WindowRepainter m_repainter;
 };

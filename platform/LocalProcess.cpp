@@ -1,6 +1,7 @@
 #include "LocalProcess.h"
 
-#include <QCoreApplication>
+#include "WindowRepainter.h"
+
 #include <QProcess>
 
 bool LocalProcess::runAndWait(const QString& program, int pollMs)
@@ -11,9 +12,10 @@ bool LocalProcess::runAndWait(const QString& program, int pollMs)
     process.start();
     if (!process.waitForStarted())
         return false;
+    WindowRepainter repainter;
     // The state, not an exit code, tells whether it still runs.
     while (process.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        repainter.repaintNow();
         process.waitForFinished(pollMs);
     }
     return true;

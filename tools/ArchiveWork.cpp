@@ -6,8 +6,6 @@
 #include "ProgressDisplay.h"
 #include "ToolContext.h"
 
-#include <QCoreApplication>
-
 namespace {
 // Every database command and Restore Database; the top menus stay so the window looks alive.
 std::vector<CommandState> busyStates()
@@ -29,7 +27,6 @@ ArchiveWork::ArchiveWork(ToolContext& context) : m_context(context)
     m_context.progress.setProgressMaximum(100);
     m_context.progress.setProgressValue(0);
     m_progress = [this](double done) { advance(done); };
-    m_sinceRepaint.start();
 }
 
 ArchiveWork::~ArchiveWork()
@@ -49,9 +46,5 @@ void ArchiveWork::advance(double done)
         m_shown = percent;
         m_context.progress.setProgressValue(percent);
     }
-    // Paint events, timers and the like only: a click or a close request waits until the work ends.
-    if (QCoreApplication::instance() && m_sinceRepaint.elapsed() >= 40) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_sinceRepaint.restart();
-    }
+    m_repainter.keepUp();
 }

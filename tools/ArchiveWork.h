@@ -1,8 +1,7 @@
 #pragma once
 
+#include "WindowRepainter.h"
 #include "Zip.h"
-
-#include <QElapsedTimer>
 
 struct ToolContext;
 
@@ -25,6 +24,6 @@ private:
 
     ToolContext& m_context;
     ZipProgress m_progress;
-    QElapsedTimer m_sinceRepaint;
+    WindowRepainter m_repainter;
     int m_shown = -1;
 };

@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "BystanderWindow.h"
 #include "Clock.h"
 #include "ConsoleHost.h"
 #include "Database.h"
@@ -606,4 +607,52 @@ TEST(StartupWithTheMainWindow, TheDatabasePropertiesShowTheDateOfTheLastImport)
     EXPECT_EQ(lastDateImported(), "2026-12-16");
     EXPECT_TRUE(ui.boxes().isEmpty());
     delete window;
+}
+
+// The start-up import shows no progress, yet a window asked to repaint as it begins is painted while
+// it runs, and a key pressed meanwhile waits for its end.
+TEST(StartupWithTheMainWindow, WindowsRepaintDuringTheFirstImportAndNoInputGetsIn)
+{
+    ScriptedUi::instance().clear();
+    TempConfig config;
+    TestFolder folder;
+    const StartupPaths paths{folder.path("prog"), folder.path("data")};
+    folder.write("prog/.keep", "");
+    InventorySchema::createDatabase(paths.templatePath());
+    folder.write("prog/INF/PC01.org", InfoFileBuilder::completeComputer("PC01").bytes());
+    const ScopedEnv program("VANDADMIN_PROGRAM_DIR", paths.programDir.toUtf8());
+    const ScopedEnv data("VANDADMIN_DATA_DIR", paths.dataDir.toUtf8());
+    bool importing = false;
+    BystanderWindow other([&importing] { return importing; });
+    ASSERT_TRUE(other.showAndQueue());
+    class Host : public ConsoleHost
+    {
+    public:
+        Host(bool& importing, QWidget& other) : m_importing(importing), m_other(other) {}
+        bool ImportInfData(const QString& dir) override
+        {
+            m_importing = true;
+            m_other.update();
+            const bool imported = ConsoleHost::ImportInfData(dir);
+            m_importing = false;
+            return imported;
+        }
+
+    private:
+        bool& m_importing;
+        QWidget& m_other;
+    } host(importing, other);
+
+    Startup startup(host, paths, uniqueName());
+    ASSERT_EQ(startup.run({}), StartupResult::MainWindowShown);
+
+    EXPECT_TRUE(other.paintedDuring);
+    EXPECT_FALSE(other.keyDuring);
+    EXPECT_TRUE(other.keyArrives());
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<frmMain*>(widget)) {
+            delete main;
+            break;
+        }
+    }
 }

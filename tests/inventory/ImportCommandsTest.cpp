@@ -1,4 +1,5 @@
 #include "ImportCommands.h"
+#include "BystanderWindow.h"
 #include "Clock.h"
 #include "CommandStates.h"
 #include "ConsoleSettings.h"
@@ -11,14 +12,17 @@
 #include "StoredSettings.h"
 #include "TempConfig.h"
 #include "TestFolder.h"
+#include "WindowRepainter.h"
 #include "frmImport.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -500,23 +504,156 @@ private:
     QProgressBar* m_bar;
 };
 
-TEST_F(ImportCommandsTest, DialogBarsShowEachFileAndSectionAtOnce)
+// Calls `painted` whenever the widget is painted.
+class OnPaint : public QObject
+{
+public:
+    OnPaint(QWidget* widget, std::function<void()> painted) : m_painted(std::move(painted))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
+// The texts a label showed when it was painted.
+class LabelPaints : public QObject
+{
+public:
+    explicit LabelPaints(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            shown << m_label->text();
+        return false;
+    }
+    QStringList shown;
+
+private:
+    QLabel* m_label;
+};
+
+TEST_F(ImportCommandsTest, DialogBarsMoveVisiblyAFewTimesASecond)
 {
     frmImport dialog(session.connection(), settings, ImportTimeFrame{0, 0}, folder.path("prog"));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     WholePaints files(dialog.PBImport), sections(dialog.PBImportUser);
-    // 100 files: steps of one percent, below one chunk of the bar. Nothing returns to the event loop in
-    // between, as in an import.
+    LabelPaints names(dialog.LBLName);
+    // 100 files of one percent each, below a chunk of the bar, with nothing returning to the event loop
+    // in between, as in an import; the repaint interval passes after every tenth file.
     for (int file = 1; file <= 100; ++file) {
         dialog.cImport_DoneSoFarUsers(QStringLiteral("PC%1.org").arg(file), file / 100.0);
         dialog.cImport_DoneSoFarUser("Global Values", 0);
-        dialog.cImport_DoneSoFarUser("PC Settings", 0.01);
-        ASSERT_FALSE(files.shown.isEmpty());
-        ASSERT_EQ(files.shown.last(), file);
-        ASSERT_EQ(sections.shown.last(), 1) << "file " << file;
+        dialog.cImport_DoneSoFarUser("PC Settings", 0.5);
+        if (file % 10 == 0)
+            QTest::qSleep(WindowRepainter::IntervalMs + 5);
     }
+    for (int file = 11; file <= 91; file += 10) {
+        EXPECT_TRUE(files.shown.contains(file)) << "file " << file;
+        EXPECT_TRUE(names.shown.contains(QStringLiteral("Import Status : PC%1.org").arg(file))) << "file " << file;
+    }
+    EXPECT_TRUE(std::is_sorted(files.shown.begin(), files.shown.end()));
+    ASSERT_FALSE(sections.shown.isEmpty());
+    EXPECT_EQ(sections.shown.last(), 50);
+
+    // Without a pause, no more often than the interval allows. (A bar whose own repaint comes with the
+    // change is painted twice with one value.)
+    files.shown.clear();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int step = 0; step < 2000; ++step)
+        dialog.cImport_DoneSoFarUsers(QStringLiteral("PC%1.org").arg(step), (step % 100) / 100.0);
+    const qint64 intervals = elapsed.elapsed() / WindowRepainter::IntervalMs;
+    files.shown.erase(std::unique(files.shown.begin(), files.shown.end()), files.shown.end());
+    EXPECT_LE(files.shown.size(), intervals + 1);
 }
+
+TEST_F(ImportCommandsTest, DialogRunShowsItsLastValuesAndHoldsCancelInertUntilItEnds)
+{
+    writeComputer("PC1");
+    writeComputer("PC2");
+    frmImport dialog(session.connection(), settings, ImportTimeFrame{0, 0}, folder.path("prog"));
+    dialog.TXTImportDir->setText(folder.path("inf"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    WholePaints files(dialog.PBImport), sections(dialog.PBImportUser);
+    LabelPaints names(dialog.LBLName), positions(dialog.LBLNameUser);
+    QList<bool> cancelEnabledWhenPainted; // while the run lasts
+    const OnPaint cancelPainted(dialog.btnCancel, [&] {
+        if (ui.busy())
+            cancelEnabledWhenPainted << dialog.btnCancel->isEnabled();
+    });
+
+    dialog.BTNImport_Click();
+
+    ASSERT_EQ(boxTitles(), QStringList({"Import Ok!"}));
+    EXPECT_FALSE(cancelEnabledWhenPainted.isEmpty());
+    EXPECT_FALSE(cancelEnabledWhenPainted.contains(true));
+    EXPECT_TRUE(dialog.btnCancel->isEnabled());
+    // Before the box: the last file and section, whatever the interval.
+    ASSERT_FALSE(files.shown.isEmpty());
+    EXPECT_EQ(files.shown.last(), 100);
+    ASSERT_FALSE(sections.shown.isEmpty());
+    EXPECT_EQ(sections.shown.last(), 100);
+    EXPECT_EQ(names.shown.last(), "Import Status : PC2.inf");
+    EXPECT_EQ(positions.shown.last(), "User Status : Finished..");
+}
+
+struct RunningImport
+{
+    const char* name;
+    std::function<void(ImportCommands&, const QString& folder)> run;
+};
+
+void PrintTo(const RunningImport& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ImportWhileOtherWindowsWait : public ImportCommandsTest, public ::testing::WithParamInterface<RunningImport>
+{
+};
+
+// Another window asked to repaint is painted while the import runs; a key pressed meanwhile waits
+// for its end.
+TEST_P(ImportWhileOtherWindowsWait, RepaintsThemAndLetsNoInputIn)
+{
+    writeComputer("PC1");
+    saveImportFolder();
+    BystanderWindow other([this] { return ui.busy(); });
+    ASSERT_TRUE(other.showAndQueue());
+
+    GetParam().run(commands, folder.path("inf"));
+
+    ASSERT_EQ(session.connection().scalar("SELECT COUNT(*) FROM Net").toInt(), 1);
+    EXPECT_TRUE(other.paintedDuring);
+    EXPECT_FALSE(other.keyDuring);
+    EXPECT_TRUE(other.keyArrives());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ImportWhileOtherWindowsWait,
+    ::testing::Values(RunningImport{"QuickImport", [](ImportCommands& c, const QString&) { c.mnuQuickImport_Click(); }},
+                      RunningImport{"ListImport", [](ImportCommands& c, const QString&) { c.mnuPopRImport_Click(); }},
+                      RunningImport{"Dialog",
+                                    [](ImportCommands& c, const QString& folder) {
+                                        ScriptedUi::instance().queueModal([folder](QDialog& window) {
+                                            auto& dialog = static_cast<frmImport&>(window);
+                                            dialog.TXTImportDir->setText(folder);
+                                            dialog.BTNImport_Click();
+                                            return dialog.result();
+                                        });
+                                        c.mnuImport_Click();
+                                    }}),
+    [](const ::testing::TestParamInfo<RunningImport>& info) { return std::string(info.param.name); });
 
 TEST_F(ImportCommandsTest, DialogImportOfAFolderWithoutOriginalsClosesWithoutItsSuccessBox)
 {

@@ -33,14 +33,6 @@ ImportCommands::ImportCommands(DbSession& session, ConsoleSettings& settings, Pr
 
 ImportCommands::~ImportCommands() = default;
 
-long long ImportCommands::frameSeconds(int unit, int amount)
-{
-    static constexpr long long unitSeconds[] = {1, 60, 3600, 86400};
-    if (unit < 0 || unit > 3)
-        return 0;
-    return unitSeconds[unit] * amount;
-}
-
 ImportTimeFrame ImportCommands::configuredFrame(const ConsoleSettings& settings)
 {
     return {settings.int16(Setting::ImportTime), settings.int16(Setting::ImportTimeNum)};
@@ -84,7 +76,7 @@ void ImportCommands::mnuQuickImport_Click()
     // The floor holds for this run only, and for the dialog that Quick Import may fall back to, which
     // shows and uses it too; the configured frame stays as it is.
     ImportTimeFrame frame = configuredFrame(m_settings);
-    if (frameSeconds(frame.unit, frame.amount) < QuickImportFloor)
+    if (frame.seconds() < QuickImportFloor)
         frame = {1, 30};
     QuickImport(frame);
 }

@@ -34,8 +34,6 @@ public:
 
     // Quick Import's least time frame, in seconds.
     static constexpr long long QuickImportFloor = 1800;
-    // The length of a time frame; 0 for a unit outside seconds to days.
-    static long long frameSeconds(int unit, int amount);
     // The time frame of the options.
     static ImportTimeFrame configuredFrame(const ConsoleSettings& settings);
 

@@ -299,11 +299,6 @@ QString cQelImport::GetKeyValue(const QString& entry, const QString& key, QChar 
         DeviceEntry(bytes).value(text::toCp1252(key), text::toCp1252(QStringView(&terminator, 1))[0]));
 }
 
-qint64 cQelImport::GetFileLength(const QString& path)
-{
-    return files::fileLength(path);
-}
-
 bool cQelImport::IsFileChanged(const QVariant& storedDate, const QVariant& storedTime, const QDateTime& fileTime,
                                ImportTimeFrame timeFrame)
 {

@@ -29,6 +29,7 @@ struct ImportTimeFrame
     int unit = 1;   // ImportTime: 0 seconds, 1 minutes, 2 hours, 3 days
     int amount = 0; // ImportTimeNum
 
+    // The frame's length; 0 for a unit outside seconds to days or a negative amount.
     qint64 seconds() const;
 };
 
@@ -65,7 +66,6 @@ public:
     static QStringList Fields(const QString& record, qsizetype limit = std::numeric_limits<qsizetype>::max());
     // The value of `key` in a device entry, up to `terminator`; empty when missing.
     static QString GetKeyValue(const QString& entry, const QString& key, QChar terminator);
-    static qint64 GetFileLength(const QString& path);
     // Whether a file of time `fileTime` lies outside the time frame after its stored stamp.
     static bool IsFileChanged(const QVariant& storedDate, const QVariant& storedTime, const QDateTime& fileTime,
                               ImportTimeFrame timeFrame);

@@ -378,18 +378,6 @@ QString joinPath(const QString& dir, const QString& name)
     return base + u'/' + name;
 }
 
-qint64 fileLength(const QString& path)
-{
-    const int fd = openRegularFile(path);
-    if (fd < 0)
-        return 0;
-    const FdCloser closer{fd};
-    struct stat info
-    {
-    };
-    return ::fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
-}
-
 int openRegularFile(const QString& path, QString* error)
 {
     auto fail = [&](const QString& why) {

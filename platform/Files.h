@@ -76,7 +76,6 @@ private:
 bool listingLess(const QString& a, const QString& b);
 
 QString joinPath(const QString& dir, const QString& name);
-qint64 fileLength(const QString& path); // 0 when it cannot be read or is no regular file
 
 // Opens a regular file for reading. A symbolic link is not followed, and the open never waits (a FIFO
 // or device is refused by the type of the file opened, not of the name listed), so nothing another

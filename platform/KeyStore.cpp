@@ -346,12 +346,6 @@ bool KeyStore::deleteKey(const QString& path)
     });
 }
 
-QStringList KeyStore::subKeys(const QString& path) const
-{
-    QJsonObject key;
-    return findKey(root(), splitPath(path), key) ? key.value(subKeysField).toObject().keys() : QStringList();
-}
-
 QStringList KeyStore::valueNames(const QString& path) const
 {
     QJsonObject key;

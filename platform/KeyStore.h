@@ -60,7 +60,6 @@ public:
     bool createKey(const QString& path);
     // Deletes a key without sub keys (with its values); false when missing or it has sub keys.
     bool deleteKey(const QString& path);
-    QStringList subKeys(const QString& path) const;
     QStringList valueNames(const QString& path) const;
     std::optional<Value> value(const QString& path, const QString& name) const;
     // Creates the key path when missing.

@@ -104,14 +104,6 @@ TEST(Reader, GetKeyValue)
     EXPECT_EQ(cQelImport::GetKeyValue(QStringLiteral("Cat=|"), "Cat", u'|'), "");
 }
 
-TEST(Reader, GetFileLength)
-{
-    TestFolder folder;
-    EXPECT_EQ(cQelImport::GetFileLength(folder.write("empty.pnf", "")), 0);
-    EXPECT_EQ(cQelImport::GetFileLength(folder.write("five.pnf", "12345")), 5);
-    EXPECT_EQ(cQelImport::GetFileLength(folder.path("missing.pnf")), 0);
-}
-
 TEST(Reader, DeviceDate)
 {
     const struct

@@ -54,9 +54,6 @@ TEST(Files, ReadRegularFileRefusesWhatIsNoSmallRegularFile)
         EXPECT_FALSE(files::readRegularFile(path, 1024, bytes, &error)) << c.kind;
         EXPECT_TRUE(bytes.isEmpty()) << c.kind;
         EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.error))) << c.kind << ": " << error.toStdString();
-        if (QString::fromLatin1(c.kind) != u"too-large") {
-            EXPECT_EQ(files::fileLength(path), 0) << c.kind;
-        }
     }
 
     QByteArray bytes;
@@ -65,7 +62,6 @@ TEST(Files, ReadRegularFileRefusesWhatIsNoSmallRegularFile)
     EXPECT_TRUE(files::readRegularFile(exact, 1024, bytes, &error));
     EXPECT_EQ(bytes, QByteArray(1024, 'x'));
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(files::fileLength(exact), 1024);
 }
 
 TEST(Files, FolderIndexListsOddFilesAndSaysWhyAFolderCannotBeRead)

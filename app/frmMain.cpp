@@ -457,7 +457,7 @@ void frmMain::Form_Load()
         const QRect placed = keptOnScreen(stored);
         move(placed.topLeft());
         resize(placed.size());
-        m_session->setDatabasePath(paths::workingDatabase());
+        m_session->selectDatabase(paths::workingDatabase());
         // The stored configuration is read but every start shows the current one.
         m_navigation->setShowConf(1);
         // Each toggle starts opposite to its setting; running it applies the setting and saves it again.

@@ -360,7 +360,7 @@ void frmOptions::cmdOK_Click()
         settingsNotSaved();
         return;
     }
-    m_session.setDatabasePath(databasePath);
+    m_session.selectDatabase(databasePath);
     if (m_databaseChanged) {
         m_session.Relink();
         // An emptied path leaves no database: do not keep the old one open under no name.

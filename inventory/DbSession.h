@@ -7,9 +7,22 @@
 
 class AppError;
 class CommandStateTarget;
+class DbSession;
 class DbSessionView;
 class ProgressDisplay;
 class QWidget;
+
+// The session's connection as others reach it: they query and write rows through it; opening and
+// closing it are the session's alone.
+class SessionConnection : public Database
+{
+private:
+    friend class DbSession;
+    using Database::close;
+    using Database::create;
+    using Database::open;
+    using Database::openReadOnly;
+};
 
 // The one open inventory database of the console: its connection, the shared recordset, its path
 // and last import date, and the commands that check, open, create, select, relink and close it.
@@ -21,7 +34,7 @@ public:
               const QString& programDir);
 
     // The connection to query and write through; only the session opens and closes it.
-    Database& connection() { return DbConnection; }
+    SessionConnection& connection() { return DbConnection; }
     // Opens `sql` into the shared recordset, replacing what it held, and returns it to read. Its reader
     // finishes with it before another query reopens it.
     RecordSet& openRecordset(const QString& sql);
@@ -32,8 +45,11 @@ public:
     void closeConnection();
 
     const QString& databasePath() const { return DatabasePath; }
-    // The database the open sequences work on: the load's default, the options dialog's, a restored one.
-    void setDatabasePath(const QString& path) { DatabasePath = path; }
+    // Makes `path` the database the open sequences work on: the load's default, the options dialog's,
+    // one restored into a folder of the user's choice.
+    void selectDatabase(const QString& path) { DatabasePath = path; }
+    // No database is selected: one that failed its check after a backup is forgotten.
+    void forgetDatabase() { DatabasePath.clear(); }
 
     // "yyyy-mm-dd" of the last import, or "n/a" (or "N/A") when it is not known.
     const QString& lastImportText() const { return LastImportText; }
@@ -78,7 +94,7 @@ public:
 private:
     void openDatabase();
 
-    Database DbConnection;
+    SessionConnection DbConnection;
     RecordSet DbRecordset;
     QString DatabasePath;
     QString LastImportText = QStringLiteral("n/a");

@@ -97,7 +97,7 @@ void DatabaseBackup::backup()
             session.EnableMenus();
         } else {
             progress.setStatusText(QStringLiteral("Not a VAND Database ..."));
-            session.setDatabasePath(QString());
+            session.forgetDatabase();
             session.DisableMenus();
         }
     } catch (const AppError& error) {
@@ -218,7 +218,7 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
         removeStaleJournals(target);
     }
     if (!wasOpen)
-        session.setDatabasePath(target);
+        session.selectDatabase(target);
     m_context.progress.setStatusText(QStringLiteral("Restore done successfully"));
     session.openAndReport();
 }

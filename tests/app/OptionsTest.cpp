@@ -62,7 +62,7 @@ TEST_F(OptionsTest, LoadShowsTheSettingsAndTheCollectorsFile)
     console.settings.hold(Setting::BackupDir, "/backups");
     console.settings.hold(Setting::ImportTime, 2);
     console.settings.hold(Setting::ImportTimeNum, 12);
-    console.session.setDatabasePath("/db/a.mdb");
+    console.session.selectDatabase("/db/a.mdb");
     frmOptions options(console.session, console.settings);
     EXPECT_EQ(options.txtPath[0]->text(), console.settings.text(Setting::ImportDir));
     EXPECT_EQ(options.txtPath[1]->text(), "/db/a.mdb");
@@ -375,7 +375,7 @@ TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].first);
         console.statusTexts.clear();
-        console.session.setDatabasePath("/db/a.mdb");
+        console.session.selectDatabase("/db/a.mdb");
         frmOptions options(console.session, console.settings);
         cases[i].second(options);
         options.cmdOK->click();
@@ -386,7 +386,7 @@ TEST_F(OptionsTest, ChangingTheDatabasePathRelinks)
 TEST_F(OptionsTest, CancelStoresNothing)
 {
     console.settings.hold(Setting::ImportDir, "/inv/data");
-    console.session.setDatabasePath("/db/a.mdb");
+    console.session.selectDatabase("/db/a.mdb");
     frmOptions options(console.session, console.settings);
     options.txtPath[0]->setText("/elsewhere/data");
     options.txtPath[1]->setText("/db/b.mdb");

@@ -93,7 +93,7 @@ protected:
     {
         {
             Database db;
-            session.setDatabasePath(folder.createDatabase(db));
+            session.selectDatabase(folder.createDatabase(db));
             for (const auto& [name, logonDate] : computers)
                 db.execute("INSERT INTO Net (COMPUTERNAME, \"Logon Date\") VALUES (?, ?)", {name, logonDate});
         }

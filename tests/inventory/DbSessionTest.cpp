@@ -151,7 +151,7 @@ class DataAgeTest : public DbSessionTest, public ::testing::WithParamInterface<A
 TEST_P(DataAgeTest, ReportsTheAgeOfTheData)
 {
     const AgeCase& c = GetParam();
-    session.setDatabasePath(database("age.mdb", {"1.20", "1.20;", c.lastImportDate}));
+    session.selectDatabase(database("age.mdb", {"1.20", "1.20;", c.lastImportDate}));
     EXPECT_TRUE(session.openAndReport());
     EXPECT_EQ(session.lastImportText(), c.lastImportText);
     EXPECT_EQ(window.status(), c.status);
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DataAgeTest,
 
 TEST_F(DbSessionTest, IncompatibleDatabaseLeavesTheNoDatabaseState)
 {
-    session.setDatabasePath(database("old.mdb", {"1.10", "1.10;", QVariant()}));
+    session.selectDatabase(database("old.mdb", {"1.10", "1.10;", QVariant()}));
     EXPECT_FALSE(session.openAndReport());
     EXPECT_EQ(window.status(), "Incompatible database");
     EXPECT_TRUE(session.databasePath().isEmpty());
@@ -287,7 +287,7 @@ TEST_F(DbSessionTest, NewDatabaseWithoutTemplateCopiesNothing)
 TEST_F(DbSessionTest, CloseThenSelectReopens)
 {
     const QString path = database("inv.mdb", {"1.20", "1.20;", "20240310"});
-    session.setDatabasePath(path);
+    session.selectDatabase(path);
     ASSERT_TRUE(session.openAndReport());
     session.mnuCloseDatabase_Click();
     EXPECT_TRUE(window.statuses.contains("Database closed..."));
@@ -337,9 +337,9 @@ TEST_F(DbSessionTest, CancelledSelectChangesNothing)
 
 TEST_F(DbSessionTest, FailedRelinkAfterAnOpenDatabaseLeavesNoDatabaseState)
 {
-    session.setDatabasePath(database("inv.mdb", {"1.20", "1.20;", QVariant()}));
+    session.selectDatabase(database("inv.mdb", {"1.20", "1.20;", QVariant()}));
     ASSERT_TRUE(session.openAndReport());
-    session.setDatabasePath(database("old.mdb", {"1.10", "1.10;", QVariant()}));
+    session.selectDatabase(database("old.mdb", {"1.10", "1.10;", QVariant()}));
     session.Relink();
     EXPECT_EQ(window.status(), "Not a VAND Database ...");
     EXPECT_TRUE(session.databasePath().isEmpty());

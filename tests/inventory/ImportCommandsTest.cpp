@@ -73,7 +73,7 @@ protected:
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
         folder.write("prog/.keep", "");
         Database db;
-        session.setDatabasePath(folder.createDatabase(db));
+        session.selectDatabase(folder.createDatabase(db));
         db.close();
         ASSERT_TRUE(session.checkAndOpen());
         window.statuses.clear();

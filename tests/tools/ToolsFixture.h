@@ -81,7 +81,7 @@ protected:
     // Opens `path` as the console's database.
     void open(const QString& path)
     {
-        session.setDatabasePath(path);
+        session.selectDatabase(path);
         ASSERT_TRUE(session.CheckDatabase(session.databasePath()));
         ui.clear();
     }

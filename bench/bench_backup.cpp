@@ -1,7 +1,9 @@
 // Backup and restore of an imported database against the command-line tools doing the same steps on
-// the same files in the same run (zip -6, unzip, sqlite3, cp). Goal: neither slower than the tools.
+// the same files in the same run (zip -5, the level the backup writes at; unzip, sqlite3, cp). Goal:
+// neither slower than the tools.
 // bench_backup [--smoke] [--keep DIR] [N]   (--keep: generate the database into DIR once, reuse it after)
 #include "AppError.h"
+#include "BenchSupport.h"
 #include "Database.h"
 #include "DatabaseCheck.h"
 #include "Files.h"
@@ -46,21 +48,24 @@ void resetPeak()
 struct Figure
 {
     double best = 1e9;
+    double cpu = 1e9; // of every thread of this process and of the tools it ran
     qint64 peakGrowthKb = 0;
 };
 
-// Best wall time of three runs, and how far the resident memory rose above its level before.
+// Best wall and CPU times of three runs, and how far the resident memory rose above its level before.
 Figure timeIt(const std::function<bool()>& run)
 {
     Figure figure;
     for (int i = 0; i < 3; ++i) {
         resetPeak();
         const qint64 before = statusKb("VmRSS:");
+        const double cpuBefore = processCpuNow() + childrenCpuNow();
         QElapsedTimer watch;
         watch.start();
         if (!run())
-            return Figure{-1, 0};
+            return Figure{-1, 0, 0};
         figure.best = std::min(figure.best, watch.nsecsElapsed() / 1e9);
+        figure.cpu = std::min(figure.cpu, processCpuNow() + childrenCpuNow() - cpuBefore);
         figure.peakGrowthKb = std::max(figure.peakGrowthKb, statusKb("VmHWM:") - before);
     }
     return figure;
@@ -95,14 +100,14 @@ bool checkWhole(const QString& path)
 void printLine(const char* what, const Figure& ours, const char* anchorWhat, const Figure& anchor, bool goal,
                const char* why = "")
 {
-    std::printf("  %-46s %7.3f s (+%6lld KB) | %-40s", what, ours.best, static_cast<long long>(ours.peakGrowthKb),
-                anchorWhat);
+    std::printf("  %-46s %7.3f s, CPU %7.3f s (+%6lld KB) | %-40s", what, ours.best, ours.cpu,
+                static_cast<long long>(ours.peakGrowthKb), anchorWhat);
     if (anchor.best < 0) {
         std::printf("    n/a  (%s)\n", why);
         return;
     }
     const double ratio = ours.best / anchor.best;
-    std::printf(" %7.3f s | ratio %.2f", anchor.best, ratio);
+    std::printf(" %7.3f s, CPU %7.3f s | ratio %.2f", anchor.best, anchor.cpu, ratio);
     if (goal)
         std::printf(", goal <= 1.00: %s", ratio <= 1.0 ? "met" : "NOT MET");
     std::printf("\n");
@@ -148,7 +153,7 @@ bool measure(int computers, const QString& keep)
     if (backup.best < 0 || extraction.best < 0 || check.best < 0 || copying.best < 0 || restore.best < 0)
         return false;
 
-    const Figure missing{-1, 0};
+    const Figure missing{-1, 0, 0};
     const bool zipTools = haveTool("zip") && haveTool("unzip");
     const bool sqliteTool = haveTool("sqlite3");
     const auto toolCheck = [&] {
@@ -162,7 +167,7 @@ bool measure(int computers, const QString& keep)
     const Figure zipTool = zipTools ? timeIt([&] {
         QFile::remove(theirs);
         return runTool(QStringLiteral("zip"),
-                       {QStringLiteral("-q"), QStringLiteral("-6"), QStringLiteral("-j"), theirs, database});
+                       {QStringLiteral("-q"), QStringLiteral("-5"), QStringLiteral("-j"), theirs, database});
     })
                                     : missing;
     const Figure unzipTool = zipTools ? timeIt(toolExtract) : missing;
@@ -174,13 +179,14 @@ bool measure(int computers, const QString& keep)
         copyTool.best < 0 || (zipTools && sqliteTool && restoreTool.best < 0))
         return false;
 
-    std::printf("N=%d computers: database %.1f MB, our archive %.1f MB, zip -6's %.1f MB.\n", computers, megabytes,
+    std::printf("N=%d computers: database %.1f MB, our archive %.1f MB, zip -5's %.1f MB.\n", computers, megabytes,
                 QFileInfo(ours).size() / 1048576.0, zipTools ? QFileInfo(theirs).size() / 1048576.0 : 0.0);
-    std::printf("  Each time is the best wall-clock time of 3 runs; (+KB) is how far this process's peak resident\n"
-                "  memory rose above its level before the run (the tools run as processes of their own).\n");
+    std::printf("  Each time is the best wall-clock and CPU time of 3 runs (CPU: every thread, and the tools run as\n"
+                "  processes of their own); (+KB) is how far this process's peak resident memory rose above its\n"
+                "  level before the run.\n");
     const char* noZip = "zip or unzip is not installed";
     const char* noSqlite = "the sqlite3 tool is not installed";
-    printLine("backup: ZipFiles of the database", backup, "zip -q -6 -j of the same database", zipTool, true, noZip);
+    printLine("backup: ZipFiles of the database", backup, "zip -q -5 -j of the same database", zipTool, true, noZip);
     printLine("restore: extraction of its .mdb entry", extraction, "unzip -q of the same archive", unzipTool, true,
               noZip);
     printLine("  of it: whole check of the extracted copy", check, "sqlite3 -readonly: PRAGMA quick_check", checkTool,

@@ -1,8 +1,9 @@
 // The main window's tree and "Installed Software" list of generated computers, each figure beside its
 // anchor and its goal: bench_views [--smoke] [N]
 //   tree     the tree of all computers built from table Net; goal under 0.2 s
-//   fill     the list filled with every computer's software, against the same query in the sqlite3
-//            command-line shell (all rows, output to /dev/null); goal at most 2x
+//   fill     the first fill of the list with every computer's software in the shown window, from the
+//            click's call to the list painted, against the same query in the sqlite3 command-line
+//            shell (all rows, output to /dev/null); goal at most 2x
 //   memory   the list's model, and the first fill's resident growth, against the UTF-8 text the list
 //            shows; goals at most 1.5x and 2x
 //   export   the list's CSV export to a new file (written aside, renamed) against a plain buffered write
@@ -10,6 +11,7 @@
 //            its new content first: that is measured against the plain write synced, with no goal.
 //   copy and the click on "ALL" are shown without a goal.
 #include "AppError.h"
+#include "BenchSupport.h"
 #include "Database.h"
 #include "DbSession.h"
 #include "InfoFileGenerator.h"
@@ -25,77 +27,48 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
+#include <QWindow>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
-qint64 residentBytes()
+// The best of `runs` runs of `work`.
+template <typename Work> Seconds timeRuns(int runs, Work work)
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
-double seconds(const timespec& time)
-{
-    return double(time.tv_sec) + time.tv_nsec / 1e9;
-}
-
-double seconds(const timeval& time)
-{
-    return double(time.tv_sec) + time.tv_usec / 1e6;
-}
-
-// This thread's CPU time, and that of the finished child processes: on a shared machine they leave
-// out the waits that make wall times noisy.
-double threadCpu()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return seconds(now);
-}
-
-double childrenCpu()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// The best wall and CPU times of several runs.
-struct Best
-{
-    double wall = 1e9;
-    double cpu = 1e9;
-    void keep(double wallTime, double cpuTime)
-    {
-        wall = std::min(wall, wallTime);
-        cpu = std::min(cpu, cpuTime);
-    }
-};
-
-template <typename Work> Best timeRuns(int runs, Work work)
-{
-    Best best;
+    Seconds best;
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu = threadCpu();
+        const Stopwatch watch;
         work();
-        best.keep(timer.nsecsElapsed() / 1e9, threadCpu() - cpu);
+        best.keepBest(watch);
     }
     return best;
 }
+
+// Counts the paints of a widget and of those inside it, as what they show reaches the screen.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget& root) : m_root(root) { qApp->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (watched == &m_root || m_root.isAncestorOf(static_cast<QWidget*>(watched))))
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget& m_root;
+};
 
 const char* verdict(double ratio, double goal)
 {
@@ -125,23 +98,24 @@ bool measure(int computers, int runs)
     const ViewSpec& spec = *findViewSpec(QStringLiteral("UNI"), true);
     const QString sql = viewQuery(spec, 1);
     // The anchor needs the shell (Debian package sqlite3); without it the fill has no ratio.
-    Best cli;
+    Seconds cli;
     for (int run = 0; run < runs; ++run) {
         QProcess shell;
         shell.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer timer;
         timer.start();
-        const double cpu = childrenCpu();
+        const double cpu = childrenCpuNow();
         shell.start(QStringLiteral("sqlite3"), {path, sql});
         if (!shell.waitForStarted(-1)) {
-            cli = Best{};
+            cli = Seconds{};
             break;
         }
         if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0) {
             std::fprintf(stderr, "bench_views: the sqlite3 command-line shell failed on the query\n");
             return false;
         }
-        cli.keep(timer.nsecsElapsed() / 1e9, childrenCpu() - cpu);
+        const double shellCpu = childrenCpuNow() - cpu;
+        cli.keepBest(timer.nsecsElapsed() / 1e9, shellCpu, shellCpu);
     }
 
     // What the list shows: the name, the program and its uninstall string as UTF-8, "n/a" for Null.
@@ -157,21 +131,29 @@ bool measure(int computers, int runs)
         }
     }
 
-    // Fills as a click on the node runs them, on an emptied list; the first one's resident growth.
+    // The first fill as a click on the node runs it, in the shown window, until the list has painted
+    // its rows: what a user waits for, and what the list then holds in memory.
     ListView& list = *window.lvListView();
-    qint64 firstGrowth = 0;
-    Best fill;
-    for (int run = 0; run < runs; ++run) {
-        window.clearList();
-        const qint64 before = residentBytes();
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu = threadCpu();
+    window.resize(1024, 768);
+    window.show();
+    QDeadlineTimer shown(10000);
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && !shown.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    window.clearList();
+    QCoreApplication::processEvents();
+    const PaintCounter painted(list);
+    const qint64 before = residentBytes();
+    Seconds fill;
+    {
+        const Stopwatch watch;
         window.Get_All(QStringLiteral("UNI"), 1);
-        fill.keep(timer.nsecsElapsed() / 1e9, threadCpu() - cpu);
-        if (run == 0)
-            firstGrowth = residentBytes() - before;
+        const int paintsBefore = painted.paints;
+        QDeadlineTimer deadline(60000);
+        while (painted.paints == paintsBefore && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        fill.keepBest(watch);
     }
+    const qint64 firstGrowth = residentBytes() - before;
     if (list.count() != rows) {
         std::fprintf(stderr, "bench_views: the list holds %d rows, the query %lld\n", list.count(), (long long)rows);
         return false;
@@ -183,11 +165,11 @@ bool measure(int computers, int runs)
     const ListExport exporter(table, {});
     const QString csvPath = dir.filePath(QStringLiteral("list.csv"));
     // A new file, as most exports are; replacing a file adds a sync to disk, measured apart.
-    const Best exportTime = timeRuns(runs, [&] {
+    const Seconds exportTime = timeRuns(runs, [&] {
         QFile::remove(csvPath);
         exporter.exportCsv(csvPath);
     });
-    const Best exportReplacing = timeRuns(runs, [&] { exporter.exportCsv(csvPath); });
+    const Seconds exportReplacing = timeRuns(runs, [&] { exporter.exportCsv(csvPath); });
     QByteArray csv;
     {
         QFile file(csvPath);
@@ -208,43 +190,43 @@ bool measure(int computers, int runs)
             fdatasync(fileno(out));
         std::fclose(out);
     };
-    const Best text = timeRuns(runs, [&] {
+    const Seconds text = timeRuns(runs, [&] {
         QFile discard(QStringLiteral("/dev/null"));
         if (discard.open(QIODevice::WriteOnly))
             exporter.writeCsv(discard);
     });
-    const Best plain = timeRuns(runs, [&] { plainWrite(false); });
-    const Best plainSynced = timeRuns(runs, [&] { plainWrite(true); });
+    const Seconds plain = timeRuns(runs, [&] { plainWrite(false); });
+    const Seconds plainSynced = timeRuns(runs, [&] { plainWrite(true); });
     qint64 copyChars = 0;
-    const Best copy = timeRuns(runs, [&] {
+    const Seconds copy = timeRuns(runs, [&] {
         const QString text = exporter.clipboardText();
         copyChars = text.size();
         QGuiApplication::clipboard()->setText(text);
         QGuiApplication::clipboard()->clear();
     });
 
-    const Best users = timeRuns(runs, [&] {
+    const Seconds users = timeRuns(runs, [&] {
         window.clearList();
         window.DisplayUsers();
     });
     const int computerRows = list.count();
 
-    const Best tree = timeRuns(runs, [&] { window.navigation().OpenQelDatabase(); });
+    const Seconds tree = timeRuns(runs, [&] { window.navigation().OpenQelDatabase(); });
     const int nodes = window.tvTreeView()->count();
 
     const double mb = 1e6;
-    std::printf("N=%d computers, best of %d runs\n", computers, runs);
-    std::printf("  tree of %d nodes: %.3f s (CPU %.3f s); goal under 0.2 s: %s\n", nodes, tree.wall, tree.cpu,
+    std::printf("N=%d computers, best of %d runs but for the list's first fill\n", computers, runs);
+    std::printf("  tree of %d nodes: %.3f s (CPU %.3f s); goal under 0.2 s: %s\n", nodes, tree.wall, tree.processCpu,
                 tree.wall < 0.2 ? "met" : "MISSED");
     if (cli.wall < 1e9)
-        std::printf("  \"Installed Software\" list, %lld rows: fill %.3f s (CPU %.3f s); anchor: the sqlite3 shell's "
-                    "query %.3f s (CPU %.3f s); %.2fx (CPU %.2fx); goal at most 2x: %s\n",
-                    (long long)rows, fill.wall, fill.cpu, cli.wall, cli.cpu, fill.wall / cli.wall, fill.cpu / cli.cpu,
-                    verdict(fill.wall / cli.wall, 2.0));
+        std::printf("  \"Installed Software\" list, %lld rows: first fill until painted %.3f s (%s); anchor: the "
+                    "sqlite3 shell's query %.3f s (CPU %.3f s); %.2fx (CPU %.2fx); goal at most 2x: %s\n",
+                    (long long)rows, fill.wall, fill.cpuText().constData(), cli.wall, cli.processCpu,
+                    fill.wall / cli.wall, fill.processCpu / cli.processCpu, verdict(fill.wall / cli.wall, 2.0));
     else
-        std::printf("  \"Installed Software\" list, %lld rows: fill %.3f s (CPU %.3f s); no anchor: the sqlite3 "
-                    "shell is not installed\n",
-                    (long long)rows, fill.wall, fill.cpu);
+        std::printf("  \"Installed Software\" list, %lld rows: first fill until painted %.3f s (%s); no anchor: "
+                    "the sqlite3 shell is not installed\n",
+                    (long long)rows, fill.wall, fill.cpuText().constData());
     std::printf("  memory: model %.1f MB against %.1f MB of text shown, %.2fx, goal at most 1.5x: %s; first fill's "
                 "resident growth %.1f MB, %.2fx, goal at most 2x: %s\n",
                 modelBytes / mb, shownBytes / mb, double(modelBytes) / shownBytes,
@@ -253,9 +235,9 @@ bool measure(int computers, int runs)
     std::printf("  CSV export to a new file, %.1f MB: %.3f s (CPU %.3f s); anchor: a plain buffered write of the same "
                 "bytes to a new file %.3f s (CPU %.3f s); %.2fx (CPU %.2fx), goal at most 2x: %s; the CSV text alone, "
                 "written to /dev/null, takes %.3f s (%.2fx the plain write)\n",
-                csv.size() / mb, exportTime.wall, exportTime.cpu, plain.wall, plain.cpu, exportTime.wall / plain.wall,
-                exportTime.cpu / plain.cpu, verdict(exportTime.wall / plain.wall, 2.0), text.wall,
-                text.wall / plain.wall);
+                csv.size() / mb, exportTime.wall, exportTime.processCpu, plain.wall, plain.processCpu,
+                exportTime.wall / plain.wall, exportTime.processCpu / plain.processCpu,
+                verdict(exportTime.wall / plain.wall, 2.0), text.wall, text.wall / plain.wall);
     std::printf("  CSV export over an existing file, whose new content is synced to disk before it replaces the old: "
                 "%.3f s; anchor: the plain write synced %.3f s; %.2fx; no goal of its own\n",
                 exportReplacing.wall, plainSynced.wall, exportReplacing.wall / plainSynced.wall);

@@ -273,6 +273,17 @@ QByteArrayView Statement::rawText(int index) const
     return QByteArrayView(data, sqlite3_column_bytes(m_stmt, index));
 }
 
+QByteArrayView Statement::blob(int index) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
+    return QByteArrayView(data, sqlite3_column_bytes(m_stmt, index));
+}
+
+qsizetype Statement::byteCount(int index) const
+{
+    return sqlite3_column_bytes(m_stmt, index);
+}
+
 double Statement::real(int index) const
 {
     return sqlite3_column_double(m_stmt, index);

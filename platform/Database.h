@@ -67,7 +67,10 @@ public:
     enum class Storage { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
     Storage storage(int index) const;
     QByteArrayView rawText(int index) const;
+    QByteArrayView blob(int index) const;
     double real(int index) const;
+    // The bytes of a text or blob value, known before it is read (a zeroblob is made only when read).
+    qsizetype byteCount(int index) const;
 
 private:
     void bind(int index, const QVariant& value); // index from 1

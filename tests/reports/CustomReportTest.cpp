@@ -20,7 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <optional>
 
 namespace {
@@ -274,7 +274,7 @@ TEST_F(CustomReportsDialogTest, TheGroupTreeShowsOnlyWithGroupsToList)
         choose(dialog, "tree.RPT");
         frmAllReports* window = reportWindow();
         ASSERT_TRUE(window);
-        EXPECT_EQ(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window), c.shown);
+        EXPECT_EQ(window->findChild<QTreeView*>("tvGroupTree")->isVisibleTo(window), c.shown);
         frmAllReports::UnloadAll();
     }
 }
@@ -290,7 +290,7 @@ TEST_F(CustomReportsDialogTest, TheShippedExampleRendersToPdf)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), "Memory by processor");
     EXPECT_FALSE(window->findChild<QLabel*>("lblNotice")->isVisibleTo(window));
-    EXPECT_TRUE(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window));
+    EXPECT_TRUE(window->findChild<QTreeView*>("tvGroupTree")->isVisibleTo(window));
     const QString pdf = program.path("custom.pdf");
     ReportPrinting::savePdf(*window->Report, pdf, QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
     const QString text = pdfText(pdf);

@@ -23,7 +23,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -46,9 +46,9 @@ frmAllReports* reportWindow()
 QStringList groupTexts(frmAllReports* window)
 {
     QStringList texts;
-    QTreeWidget* tree = window->findChild<QTreeWidget*>("tvGroupTree");
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(0);
+    const QAbstractItemModel* groups = window->findChild<QTreeView*>("tvGroupTree")->model();
+    for (int i = 0; i < groups->rowCount(); ++i)
+        texts << groups->index(i, 0).data().toString();
     return texts;
 }
 
@@ -65,11 +65,13 @@ protected:
         for (QWidget* w : windowsNamed("frmAllReports"))
             delete w;
     }
-    // Lets the window run its first activation.
+    // Lets the window run its first activation and lay out its pages.
     static void settle()
     {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (frmAllReports* window = reportWindow(); window && window->viewer()->isCounting(); window = reportWindow())
+            QCoreApplication::processEvents();
     }
 
     ScriptedUi& ui = ScriptedUi::instance();
@@ -91,7 +93,7 @@ TEST_F(ViewerTest, OpensTheReportMaximizedWithItsCaptionAndGroupTree)
     EXPECT_EQ(window->windowTitle(), "Installed Software");
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(window->viewer()->pageCount(), 1);
-    EXPECT_TRUE(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window));
+    EXPECT_TRUE(window->findChild<QTreeView*>("tvGroupTree")->isVisibleTo(window));
     EXPECT_EQ(groupTexts(window), QStringList({"Editor 1", "Microsoft Office 97 1"}));
     EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
     EXPECT_FALSE(ui.busy());
@@ -126,7 +128,7 @@ TEST_F(ViewerTest, EveryFixedReportOpensWithItsCaption)
         ASSERT_TRUE(window) << entry.caption.toStdString();
         EXPECT_EQ(window->windowTitle(), entry.caption);
         EXPECT_EQ(window->viewer()->pageCount(), 1) << entry.caption.toStdString();
-        EXPECT_EQ(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window), entry.displayGroupTree);
+        EXPECT_EQ(window->findChild<QTreeView*>("tvGroupTree")->isVisibleTo(window), entry.displayGroupTree);
     }
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
@@ -142,13 +144,13 @@ TEST_F(ViewerTest, GroupTreeEntriesJumpToTheirPages)
     ASSERT_TRUE(window);
     ReportPreview* viewer = window->viewer();
     ASSERT_GT(viewer->pageCount(), 3);
-    QTreeWidget* tree = window->findChild<QTreeWidget*>("tvGroupTree");
-    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    QTreeView* tree = window->findChild<QTreeView*>("tvGroupTree");
+    ASSERT_EQ(tree->model()->rowCount(), 5);
     for (int i : {3, 0, 4}) {
-        QTreeWidgetItem* item = tree->topLevelItem(i);
-        emit tree->itemClicked(item, 0);
+        const QModelIndex item = tree->model()->index(i, 0);
+        emit tree->clicked(item);
         EXPECT_EQ(viewer->currentPage(), viewer->reportLayout()->groups()[size_t(i)].page)
-            << item->text(0).toStdString();
+            << item.data().toString().toStdString();
     }
 }
 
@@ -166,7 +168,7 @@ TEST_F(ViewerTest, ReportWithoutGroupTreeHidesIt)
     commands.mnuRepDeviceConf_Click();
     settle();
     ASSERT_TRUE(reportWindow());
-    EXPECT_FALSE(reportWindow()->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(reportWindow()));
+    EXPECT_FALSE(reportWindow()->findChild<QTreeView*>("tvGroupTree")->isVisibleTo(reportWindow()));
 }
 
 TEST_F(ViewerTest, ASecondReportReplacesTheFirst)

@@ -122,7 +122,8 @@ ReportLayout::Table ReportLayout::tableFor(const ReportObject& report, const std
     table.bold = &bold;
     const auto& columns = report.columns();
     const size_t count = columns.size();
-    // What each column needs for its header and widest value on one line, and the least it can do with.
+    // What each column needs for its header and widest value on one line, and the least it can do with:
+    // its longest word, so that only a word longer than the page allows breaks inside.
     std::vector<double> natural(count), least(count);
     for (size_t c = 0; c < count; ++c) {
         table.columns.push_back(report.columnOf(columns[c].field));
@@ -130,11 +131,48 @@ ReportLayout::Table ReportLayout::tableFor(const ReportObject& report, const std
         least[c] = std::max(bold.widestWord(columns[c].header), kNarrowestColumn);
     }
     const ReportText& measure = table.measure();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i % kRowsPerCheck == 0)
-            checkpoint();
-        forEachCell(table, rows[i],
-                    [&](size_t c, const QString& value) { natural[c] = std::max(natural[c], measure.width(value)); });
+    const ReportRows& values = report.rows();
+    for (size_t c = 0; c < count; ++c) {
+        const int column = table.columns[c];
+        const CellFormat format = columns[c].format;
+        const auto take = [&](double width, const auto& widestWord) {
+            natural[c] = std::max(natural[c], width);
+            // A value's words are no wider than the value.
+            if (width > least[c])
+                least[c] = std::max(least[c], widestWord());
+        };
+        if (column < 0) {
+            const QString value = formatted(QString(), true, format);
+            take(measure.width(value), [&] { return measure.widestWord(value); });
+            continue;
+        }
+        // The widest word of each long value met, by its text: a column repeats its values.
+        std::unordered_map<std::string_view, double> words;
+        std::string_view previous;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i % kRowsPerCheck == 0)
+                checkpoint();
+            // Most values show as they are held: measured from their bytes, each run of one value once.
+            const std::string_view plain =
+                format == CellFormat::Text ? values.plainUtf8(rows[i], column) : std::string_view();
+            if (plain.data()) {
+                if (i > 0 && previous.data() && plain == previous)
+                    continue;
+                previous = plain;
+                take(measure.width(QByteArrayView(plain.data(), qsizetype(plain.size()))), [&] {
+                    if (words.size() > kRowsPerCheck)
+                        words.clear();
+                    const auto [word, added] = words.try_emplace(plain, 0.0);
+                    if (added)
+                        word->second = measure.widestWord(QString::fromUtf8(plain.data(), qsizetype(plain.size())));
+                    return word->second;
+                });
+                continue;
+            }
+            previous = std::string_view();
+            const QString value = formatted(values.text(rows[i], column), values.isNull(rows[i], column), format);
+            take(measure.width(value), [&] { return measure.widestWord(value); });
+        }
     }
     double naturalSum = 0, leastSum = 0, weightSum = 0;
     for (size_t c = 0; c < count; ++c) {

@@ -295,6 +295,34 @@ TEST_F(EngineTest, ColumnsTakeTheWidthOfTheirValuesWhereThePageHasRoom)
         EXPECT_TRUE(QRegularExpression(line).match(text).hasMatch()) << line << "\n" << text.toStdString();
 }
 
+TEST_F(EngineTest, AValueWrapsBetweenItsWordsAndAColumnHoldsItsLongestWord)
+{
+    ReportFixture fixture;
+    // Words beside long values, which squeeze their columns.
+    writeLongValues(fixture);
+    fixture.db.execute("UPDATE PC SET [CPU REG Vendor] = 'GenuineIntel', [Screen Res] = '1024x768', RAM = 1048576");
+    fixture.db.execute(
+        "UPDATE Personal SET COMPUTERNAME = 'ACCOUNTS01', Building = 'WAREHOUSE' WHERE COMPUTERNAME = 'PC1'");
+    ReportObject pc(PcConfigReport::definition());
+    PcConfigReport::bind(pc, fixture.db, 1);
+    const auto& entry = ReportCatalogue::entry(ReportCatalogue::DetailUser);
+    ReportObject users(entry.definition);
+    users.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1)));
+    const struct
+    {
+        const ReportObject& report;
+        QStringList words;
+    } cases[] = {{pc, {"GenuineIntel", "1024x768", "1024Mb"}}, {users, {"ACCOUNTS01", "WAREHOUSE"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report.definition().name.toStdString());
+        const QString path = pdf(c.report);
+        const QString text = pdfText(path);
+        for (const QString& word : c.words)
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << " broken in\n" << text.toStdString();
+        EXPECT_EQ(valuesNotWhole(c.report, path), QStringList());
+    }
+}
+
 TEST_F(EngineTest, AValueTallerThanAPageGoesOnOverTheNextPages)
 {
     ReportObject report(listDefinition());

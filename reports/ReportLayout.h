@@ -61,6 +61,8 @@ public:
     const std::vector<GroupEntry>& groups() const { return m_groupEntries; }
     // Rows printed (after the record filter).
     qsizetype recordCount() const { return qsizetype(m_order.size()); }
+    // The rows printed, in printing order.
+    const std::vector<quint32>& printedRows() const { return m_order; }
     const Slices& slices() const { return m_slices; }
     QRectF paintRect() const { return m_paintRect; }
     const QPageLayout& pageLayout() const { return m_page; }

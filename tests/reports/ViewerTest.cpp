@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 namespace {
@@ -152,6 +153,24 @@ TEST_F(ViewerTest, GroupTreeEntriesJumpToTheirPages)
         EXPECT_EQ(viewer->currentPage(), viewer->reportLayout()->groups()[size_t(i)].page)
             << item.data().toString().toStdString();
     }
+}
+
+TEST_F(ViewerTest, TheGroupTreeShowsWholeNames)
+{
+    const QString name = filled("Long Program Name With Many Words", 200);
+    fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"}, {{"PC1", 1, name}});
+    commands.mnuRepUninstall_Click();
+    settle();
+    frmAllReports* window = reportWindow();
+    ASSERT_TRUE(window);
+    QTreeView* tree = window->findChild<QTreeView*>("tvGroupTree");
+    const QModelIndex entry = tree->model()->index(int(groupTexts(window).indexOf(name)), 0);
+    EXPECT_EQ(entry.data().toString(), name);
+    EXPECT_EQ(entry.data(Qt::ToolTipRole).toString(), name);
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(name));
+    QCoreApplication::processEvents();
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ViewerTest, ReportsTheShownConfiguration)
@@ -337,6 +356,41 @@ protected:
     }();
     ReportPrinting printing{std::unique_ptr<PrinterBackend>(printers)};
 };
+
+TEST_F(PrintTest, ShowsTheFirstPageAtOnceAndCountsTheRestBetweenEvents)
+{
+    {
+        Transaction rows(fixture.db);
+        for (int i = 0; i < 2000; ++i)
+            fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"},
+                           {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100)}});
+        rows.commit();
+    }
+    auto* window = new frmAllReports(session.connection(), printing);
+    window->Report = std::make_shared<ReportObject>(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition);
+    window->QueryString = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::Uninstall), 1);
+    window->DisplayGroupTree = true;
+    window->show();
+    window->Form_Activate();
+    ReportPreview* viewer = window->viewer();
+    // Shown with its first page, the wait over, the rest laid out from the event loop.
+    ASSERT_TRUE(viewer->reportLayout());
+    EXPECT_EQ(viewer->pageCount(), 1);
+    EXPECT_TRUE(viewer->isCounting());
+    EXPECT_EQ(window->findChild<QLabel*>("lblPage")->text(), " Page 1 of 1+ ");
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    EXPECT_FALSE(ui.busy());
+    settle();
+    const int pages = viewer->pageCount();
+    ASSERT_GT(pages, 20);
+    EXPECT_FALSE(viewer->isCounting());
+    EXPECT_EQ(window->findChild<QLabel*>("lblPage")->text(), QStringLiteral(" Page 1 of %1 ").arg(pages));
+    EXPECT_EQ(groupTexts(window).size(), 22);
+    // The pages printed are those counted.
+    const QString path = fixture.folder.path("all.pdf");
+    ReportPrinting::savePdf(*window->Report, path, QDateTime(QDate(2024, 3, 10), QTime(12, 30)));
+    EXPECT_EQ(pdfPageCount(path), pages);
+}
 
 TEST_F(PrintTest, PrintThroughTheDialogToPdf)
 {

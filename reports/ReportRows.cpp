@@ -1,9 +1,11 @@
 #include "ReportRows.h"
 
 #include "AppError.h"
+#include "AppPaths.h"
 #include "Database.h"
 #include "Field.h"
 #include "FieldBinding.h"
+#include "Files.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -23,6 +25,8 @@ constexpr int kReadOnly = 8;
 constexpr int kNotAuthorized = 23;
 // SQLite's code for a faulty statement, such as one naming a column that does not exist.
 constexpr int kError = 1;
+// SQLite's code for a text or blob longer than the connection allows.
+constexpr int kTooBig = 18;
 // How many rows are read or sorted between two checkpoints.
 constexpr size_t kRowsPerCheckpoint = 1 << 16;
 
@@ -105,7 +109,10 @@ ReportRows ReportRows::fromQuery(Database& db, const QString& sql, const QString
 ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QString& sql, std::function<bool()> poll)
 {
     Database db;
-    db.openReadOnly(databasePath);
+    // Its sorts and temporary tables on disk in the private data folder, not in memory, and no larger
+    // than the rows may be.
+    db.openReadOnly(databasePath, QueryBounds{files::joinPath(paths::dataFolder(), QStringLiteral("ReportTemp")),
+                                              kMaxBytes, kMaxValueBytes});
     std::optional<ProgressHandler> progress;
     if (poll)
         progress.emplace(db, std::move(poll));
@@ -119,6 +126,8 @@ ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QStri
     } catch (const AppError& error) {
         if (error.number() == kNotAuthorized)
             throw AppError(error.number(), QStringLiteral("A report query may not attach or detach a database."));
+        if ((error.number() & 0xFF) == kTooBig || db.tempFilesFull())
+            throw tooMuch();
         throw;
     }
 }

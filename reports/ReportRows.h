@@ -21,6 +21,9 @@ public:
     // What the rows of one report may hold in all (values and their index); a query that returns more
     // fails, so a query without end cannot take the console's memory.
     static constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
+    // The longest value a query from outside may make or return: longer ones fill hundreds of pages of one
+    // cell, and laying one out takes many times its size.
+    static constexpr int kMaxValueBytes = 1 << 20;
 
     ReportRows() = default;
     // Rows to append to, their columns compared with the given collations (BINARY where none is given).
@@ -32,9 +35,11 @@ public:
     // SQLite's sort.
     static ReportRows fromQuery(Database& db, const QString& sql, const QStringList& order = {});
     // Runs a query from outside the program (a custom report's settings file) on its own read-only
-    // connection to the database file: exactly one statement that only reads, no ATTACH. An empty
-    // query gives no rows. `poll` is that connection's progress handler (see ProgressHandler). Throws
-    // AppError with a clear description when it is refused, stopped or fails.
+    // connection to the database file: exactly one statement that only reads, no ATTACH. Its sorts and
+    // temporary tables are kept on disk in the data folder, within kMaxBytes, and no value may pass
+    // kMaxValueBytes: a query that needs more fails as rows beyond kMaxBytes do. An empty query gives
+    // no rows. `poll` is that connection's progress handler (see ProgressHandler). Throws AppError with
+    // a clear description when it is refused, stopped or fails.
     static ReportRows fromOutsideQuery(const QString& databasePath, const QString& sql,
                                        std::function<bool()> poll = {});
 

@@ -119,8 +119,9 @@ TEST(ColumnOrder, NumbersWrittenAsTextCanSortAsNumbersInATotalOrder)
         for (qsizetype b = 0; b < n; ++b) {
             ASSERT_EQ(compare(a, b), -compare(b, a)) << a << ", " << b;
             for (qsizetype c = 0; c < n; ++c) {
-                if (compare(a, b) <= 0 && compare(b, c) <= 0)
+                if (compare(a, b) <= 0 && compare(b, c) <= 0) {
                     ASSERT_LE(compare(a, c), 0) << a << ", " << b << ", " << c;
+                }
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <malloc.h>
 
 ReportWindow::ReportWindow(Database& connection, ReportPrinting& printing, QWidget* owner, const QString& name,
                            const QString& caption, const QString& fileMenu)
@@ -31,6 +32,9 @@ ReportWindow::~ReportWindow()
     // The pages read the report: they go before it.
     m_viewer->setReportLayout(nullptr);
     m_report.reset();
+    // The rows of a large report lie in many pieces of the heap: they go back to the system, not only to
+    // the heap.
+    malloc_trim(0);
 }
 
 QAction* ReportWindow::addCommand(const char* name, const QString& text, std::function<void()> handler,

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <malloc.h>
 
 frmAllReports::frmAllReports(Database& connection, ReportPrinting& printing, QWidget* owner)
     : QMainWindow(owner, Qt::Window), m_connection(connection), m_printing(printing)
@@ -65,6 +66,9 @@ frmAllReports::~frmAllReports()
     // The pages read the report: they go before it.
     m_viewer->setReportLayout(nullptr);
     Report.reset();
+    // The rows of a large report lie in many pieces of the heap: they go back to the system, not only to
+    // the heap.
+    malloc_trim(0);
 }
 
 void frmAllReports::showEvent(QShowEvent* event)

@@ -167,11 +167,10 @@ ReportRows ReportRows::read(Statement& statement, const QStringList& order)
                 break;
             }
             case Statement::Storage::Text:
-                // The size first: SQLite makes a long value only when it is read.
-                rows.reserveFor(size_t(statement.byteCount(i)));
                 rows.append(SqlValue::Kind::Text, view(statement.rawText(i)));
                 break;
             case Statement::Storage::Blob:
+                // The size first: SQLite makes a zeroblob only when it is read.
                 rows.reserveFor(size_t(statement.byteCount(i)));
                 rows.append(SqlValue::Kind::Blob, view(statement.blob(i)));
                 break;
@@ -185,8 +184,8 @@ ReportRows ReportRows::read(Statement& statement, const QStringList& order)
         rows.reorder(sorted);
     }
     // A long report keeps no growth slack.
-    rows.m_text.shrink_to_fit();
-    rows.m_cells.shrink_to_fit();
+    rows.m_text.squeeze();
+    rows.m_cells.squeeze();
     return rows;
 }
 
@@ -213,23 +212,23 @@ void ReportRows::reorder(const std::vector<quint32>& order)
 {
     // Copied into place, so that whatever reads the rows in order later reads memory in order.
     const auto columns = size_t(m_columns.size());
-    std::string text;
+    QByteArray text;
     text.reserve(m_text.size());
-    std::vector<quint32> cells;
+    QList<quint32> cells;
     cells.reserve(m_cells.size());
     for (size_t place = 0; place < order.size(); ++place) {
         // The rows come from all over memory: ask for the next ones' cells and values early.
         if (place + 16 < order.size())
-            __builtin_prefetch(&m_cells[size_t(order[place + 16]) * columns]);
+            __builtin_prefetch(m_cells.constData() + size_t(order[place + 16]) * columns);
         if (place + 8 < order.size())
-            __builtin_prefetch(m_text.data() + startOf(size_t(order[place + 8]) * columns));
+            __builtin_prefetch(m_text.constData() + startOf(size_t(order[place + 8]) * columns));
         const size_t first = size_t(order[place]) * columns;
         const quint32 from = startOf(first);
         // Moves each start by the same distance; the kind bits above it stay as they are.
         const auto shift = quint32(text.size()) - from;
         for (size_t c = first; c < first + columns; ++c)
-            cells.push_back(m_cells[c] + shift);
-        text.append(m_text, from, startOf(first + columns) - from);
+            cells.push_back(m_cells[qsizetype(c)] + shift);
+        text.append(m_text.constData() + from, qsizetype(startOf(first + columns) - from));
     }
     m_text = std::move(text);
     m_cells = std::move(cells);
@@ -248,8 +247,9 @@ int ReportRows::columnIndex(const QString& name) const
 SqlValue ReportRows::value(qsizetype row, int column) const
 {
     const size_t index = cell(row, column);
-    const quint32 start = m_cells[index] & kStartMask;
-    return {kindOf(m_cells[index]), std::string_view(m_text).substr(start, startOf(index + 1) - start)};
+    const quint32 cell = m_cells[qsizetype(index)];
+    const quint32 start = cell & kStartMask;
+    return {kindOf(cell), std::string_view(m_text.constData() + start, startOf(index + 1) - start)};
 }
 
 const ColumnOrder& ReportRows::order(int column) const
@@ -290,7 +290,7 @@ QString ReportRows::text(qsizetype row, int column) const
 
 void ReportRows::reserveFor(size_t bytes) const
 {
-    if (m_text.size() + bytes + (m_cells.size() + 1) * sizeof(quint32) > size_t(kMaxBytes))
+    if (size_t(m_text.size()) + bytes + size_t(m_cells.size() + 1) * sizeof(quint32) > size_t(kMaxBytes))
         throw tooMuch();
 }
 
@@ -298,7 +298,7 @@ void ReportRows::append(SqlValue::Kind kind, std::string_view bytes)
 {
     reserveFor(bytes.size());
     m_cells.push_back(quint32(m_text.size()) | (quint32(kind) << kKindShift));
-    m_text.append(bytes);
+    m_text.append(bytes.data(), qsizetype(bytes.size()));
 }
 
 void ReportRows::append(const QVariant& value)

@@ -2,6 +2,8 @@
 
 #include "ColumnOrder.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -45,13 +47,16 @@ public:
 
     const QStringList& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
-    qsizetype rowCount() const { return m_columns.isEmpty() ? 0 : qsizetype(m_cells.size()) / m_columns.size(); }
+    qsizetype rowCount() const { return m_columns.isEmpty() ? 0 : m_cells.size() / m_columns.size(); }
     bool isEmpty() const { return rowCount() == 0; }
     // A column by name, letter case and brackets aside; -1 when there is none.
     int columnIndex(const QString& name) const;
 
     SqlValue value(qsizetype row, int column) const;
-    bool isNull(qsizetype row, int column) const { return kindOf(m_cells[cell(row, column)]) == SqlValue::Kind::Null; }
+    bool isNull(qsizetype row, int column) const
+    {
+        return kindOf(m_cells[qsizetype(cell(row, column))]) == SqlValue::Kind::Null;
+    }
     // The value's text form: Null reads as an empty text, a yes/no column's values as "True"/"False", a
     // real number without a trailing ".0".
     QString text(qsizetype row, int column) const;
@@ -99,7 +104,7 @@ private:
     size_t cell(qsizetype row, int column) const { return size_t(row * m_columns.size() + column); }
     quint32 startOf(size_t index) const
     {
-        return index < m_cells.size() ? m_cells[index] & kStartMask : quint32(m_text.size());
+        return index < size_t(m_cells.size()) ? m_cells[qsizetype(index)] & kStartMask : quint32(m_text.size());
     }
     // Throws when `bytes` more would take the rows beyond kMaxBytes.
     void reserveFor(size_t bytes) const;
@@ -110,6 +115,7 @@ private:
 
     QStringList m_columns;
     std::vector<Column> m_columnInfo;
-    std::string m_text;
-    std::vector<quint32> m_cells;
+    // Qt's containers grow a large buffer in place (realloc): a million rows are not copied as they come.
+    QByteArray m_text;
+    QList<quint32> m_cells;
 };

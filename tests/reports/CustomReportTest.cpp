@@ -363,6 +363,14 @@ TEST_F(CustomReportsDialogTest, AQueryOfRowsWithoutEndStopsAtTheCap)
     EXPECT_FALSE(ui.busy());
 }
 
+// Whether the process's resident memory tells what the console holds: AddressSanitizer keeps freed
+// memory aside to catch late uses.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kResidentMemoryTells = false;
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+
 // Resident memory in kB: now, and the most since the peak was last reset.
 qint64 residentKb(const char* field = "VmRSS:")
 {
@@ -416,7 +424,8 @@ TEST_P(BoundTest, AQueryNeedingMoreThanTheCapStopsWithTheMessage)
     const qint64 growthMb = (residentKb("VmHWM:") - before) / 1024;
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_TRUE(ui.boxes()[0].text.contains("too much text (more than 256 MB)")) << ui.boxes()[0].text.toStdString();
-    EXPECT_LT(growthMb, GetParam().growthMb);
+    if (kResidentMemoryTells)
+        EXPECT_LT(growthMb, GetParam().growthMb);
     EXPECT_EQ(data.entries(), QStringList());
     EXPECT_FALSE(ui.busy());
 }
@@ -445,7 +454,8 @@ TEST_F(CustomReportsDialogTest, EscDuringTheLayoutOfMillionsOfRowsStopsAtOnceAnd
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
     EXPECT_EQ(person.typed(), "");
-    EXPECT_LT((residentKb() - before) / 1024, 20);
+    if (kResidentMemoryTells)
+        EXPECT_LT((residentKb() - before) / 1024, 20);
 }
 
 TEST_F(CustomReportsDialogTest, MenuEntryShowsTheDialogModally)

@@ -212,23 +212,23 @@ void ReportRows::reorder(const std::vector<quint32>& order)
 {
     // Copied into place, so that whatever reads the rows in order later reads memory in order.
     const auto columns = size_t(m_columns.size());
-    QByteArray text;
+    PageArray<char> text;
     text.reserve(m_text.size());
-    QList<quint32> cells;
+    PageArray<quint32> cells;
     cells.reserve(m_cells.size());
     for (size_t place = 0; place < order.size(); ++place) {
         // The rows come from all over memory: ask for the next ones' cells and values early.
         if (place + 16 < order.size())
-            __builtin_prefetch(m_cells.constData() + size_t(order[place + 16]) * columns);
+            __builtin_prefetch(m_cells.data() + size_t(order[place + 16]) * columns);
         if (place + 8 < order.size())
-            __builtin_prefetch(m_text.constData() + startOf(size_t(order[place + 8]) * columns));
+            __builtin_prefetch(m_text.data() + startOf(size_t(order[place + 8]) * columns));
         const size_t first = size_t(order[place]) * columns;
         const quint32 from = startOf(first);
         // Moves each start by the same distance; the kind bits above it stay as they are.
         const auto shift = quint32(text.size()) - from;
         for (size_t c = first; c < first + columns; ++c)
             cells.push_back(m_cells[qsizetype(c)] + shift);
-        text.append(m_text.constData() + from, qsizetype(startOf(first + columns) - from));
+        text.append(m_text.data() + from, qsizetype(startOf(first + columns) - from));
     }
     m_text = std::move(text);
     m_cells = std::move(cells);
@@ -249,7 +249,7 @@ SqlValue ReportRows::value(qsizetype row, int column) const
     const size_t index = cell(row, column);
     const quint32 cell = m_cells[qsizetype(index)];
     const quint32 start = cell & kStartMask;
-    return {kindOf(cell), std::string_view(m_text.constData() + start, startOf(index + 1) - start)};
+    return {kindOf(cell), std::string_view(m_text.data() + start, startOf(index + 1) - start)};
 }
 
 const ColumnOrder& ReportRows::order(int column) const

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "ColumnOrder.h"
+#include "PageArray.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -115,7 +114,6 @@ private:
 
     QStringList m_columns;
     std::vector<Column> m_columnInfo;
-    // Qt's containers grow a large buffer in place (realloc): a million rows are not copied as they come.
-    QByteArray m_text;
-    QList<quint32> m_cells;
+    PageArray<char> m_text;
+    PageArray<quint32> m_cells;
 };

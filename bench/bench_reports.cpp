@@ -23,14 +23,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,11 +67,13 @@ struct Time
     }
 };
 
-// Bytes allocated, large blocks (which malloc maps on their own) included.
-size_t heapInUse()
+// The process's resident memory in MB.
+double residentMb()
 {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
 // A connection of its own through SQLite's C API, and a query on it: every row stepped, every column read
@@ -177,7 +180,7 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
 
         // The report window from its opening to its first page painted, then to every page laid out.
         window.reset();
-        const size_t heapBefore = heapInUse();
+        const double residentBefore = residentMb();
         firstPage.measure([&] {
             window = std::make_unique<frmAllReports>(db, printing);
             window->Report = std::make_shared<ReportObject>(entry.definition);
@@ -194,7 +197,7 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
             while (window->viewer()->isCounting())
                 QCoreApplication::processEvents();
         });
-        heldMb = (double(heapInUse()) - double(heapBefore)) / 1e6;
+        heldMb = residentMb() - residentBefore;
         textMb = window->Report->rows().textBytes() / 1e6;
         pages = window->viewer()->pageCount();
     }
@@ -223,7 +226,9 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
                 firstPage.wall / sorted.wall, firstPage.wall / unsorted.wall);
     allPages.print("  then every page laid out, between events:");
     std::printf("\n");
-    std::printf("  held by the open report %.1f MB for %.1f MB of values (%.2fx)\n", heldMb, textMb, heldMb / textMb);
+    std::printf("  the console's resident memory grows by %.1f MB with the open report, for %.1f MB of values "
+                "(%.2fx)\n",
+                heldMb, textMb, heldMb / textMb);
     if (wholePdf) {
         Time pdf;
         for (int i = 0; i < runs; ++i)

@@ -424,8 +424,9 @@ TEST_P(BoundTest, AQueryNeedingMoreThanTheCapStopsWithTheMessage)
     const qint64 growthMb = (residentKb("VmHWM:") - before) / 1024;
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_TRUE(ui.boxes()[0].text.contains("too much text (more than 256 MB)")) << ui.boxes()[0].text.toStdString();
-    if (kResidentMemoryTells)
+    if (kResidentMemoryTells) {
         EXPECT_LT(growthMb, GetParam().growthMb);
+    }
     EXPECT_EQ(data.entries(), QStringList());
     EXPECT_FALSE(ui.busy());
 }
@@ -454,8 +455,9 @@ TEST_F(CustomReportsDialogTest, EscDuringTheLayoutOfMillionsOfRowsStopsAtOnceAnd
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
     EXPECT_EQ(person.typed(), "");
-    if (kResidentMemoryTells)
+    if (kResidentMemoryTells) {
         EXPECT_LT((residentKb() - before) / 1024, 20);
+    }
 }
 
 TEST_F(CustomReportsDialogTest, MenuEntryShowsTheDialogModally)

@@ -31,8 +31,9 @@ bool ReportWait::run(const std::function<void()>& work, const std::function<void
         end();
         return true;
     } catch (const AppError& error) {
+        const bool stopped = m_stopRequested || (m_window && m_window->stopRequested());
         end();
-        if (m_stopRequested)
+        if (stopped)
             frmCompiling::tellStopped();
         else
             failed(error);

@@ -1,13 +1,17 @@
 // The "Installed Software" report of generated computers, imported as every other benchmark imports
 // them (bench/InfoFileGenerator, seed 42: 101 programs each in the current configuration, 1.01M rows
-// at 10,000 computers): time to the first page shown and to the whole PDF, and the memory the report
-// holds, each beside its anchor and its goal. Prints figures; never fails on time.
+// at 10,000 computers): the time from opening the report window to its first page painted, beside the
+// same rows fetched by a bare query and the bare sorted query on the same database in the same run;
+// the whole PDF per row, against its time at the smallest size; the memory the open report holds.
+// Times are wall clock with the CPU time of this thread and of the whole process (every thread).
+// Prints figures; never fails on time.
 // bench_reports [--smoke] [--no-pdf] [N ...]   (default: 1,000 and 10,000 computers)
 #include "Database.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
 #include "PieChart.h"
 #include "ReportCatalogue.h"
+#include "ReportLayout.h"
 #include "ReportObject.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
@@ -15,77 +19,127 @@
 #include "cQelImport.h"
 #include "frmAllReports.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
-// Wall time and this thread's CPU time, the best of the runs measured.
-struct Time
-{
-    double wall = 1e300, cpu = 1e300;
-};
-
-double cpuNow()
+double clockNow(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
-template <class Work> void measure(Time& best, const Work& work)
+// Wall time, this thread's CPU time and the process's (every thread's), the best of the runs measured.
+struct Time
 {
-    QElapsedTimer timer;
-    timer.start();
-    const double cpu = cpuNow();
-    work();
-    best.wall = std::min(best.wall, timer.nsecsElapsed() / 1e9);
-    best.cpu = std::min(best.cpu, cpuNow() - cpu);
-}
+    double wall = 1e300, cpu = 1e300, allCpu = 1e300;
+    double firstWall = 0;
 
-// Bytes allocated, large blocks (which malloc maps on their own) included.
-size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-// The report's query as the catalogue writes it, sorted by SQLite, through the C API on a connection
-// of its own with SQLite's defaults: every row stepped, every column read as text. Returns the rows.
-qint64 bareSortedQuery(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-    qint64 rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        ++rows;
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-            sqlite3_column_text(statement, i);
-            sqlite3_column_bytes(statement, i);
-        }
+    template <class Work> void measure(const Work& work)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const double threadStart = clockNow(CLOCK_THREAD_CPUTIME_ID), processStart = clockNow(CLOCK_PROCESS_CPUTIME_ID);
+        work();
+        const double elapsed = timer.nsecsElapsed() / 1e9;
+        if (wall == 1e300)
+            firstWall = elapsed;
+        wall = std::min(wall, elapsed);
+        cpu = std::min(cpu, clockNow(CLOCK_THREAD_CPUTIME_ID) - threadStart);
+        allCpu = std::min(allCpu, clockNow(CLOCK_PROCESS_CPUTIME_ID) - processStart);
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows;
+    void print(const char* what) const
+    {
+        std::printf("%s %.3f s (CPU %.3f, every thread %.3f; first run %.3f s)", what, wall, cpu, allCpu, firstWall);
+    }
+};
+
+// The process's resident memory in MB.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
+
+// A connection of its own through SQLite's C API, and a query on it: every row stepped, every column read
+// as text. With SQLite's defaults (as the sqlite3 shell runs it: a small page cache, sorts through
+// temporary files) or with the console's connection's settings (its page cache, sorts in memory).
+class BareQuery
+{
+public:
+    enum class Settings { Defaults, Console };
+    BareQuery(const QString& path, Settings settings)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        if (settings == Settings::Console)
+            sqlite3_exec(m_db, "PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    }
+    ~BareQuery() { sqlite3_close(m_db); }
+
+    qint64 rows(const QString& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr);
+        qint64 rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                sqlite3_column_text(statement, i);
+                sqlite3_column_bytes(statement, i);
+            }
+        }
+        sqlite3_finalize(statement);
+        return rows;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Notes when the report window's pages are first painted with a page on them.
+class FirstPagePainted : public QObject
+{
+public:
+    explicit FirstPagePainted(frmAllReports& window) : m_window(window)
+    {
+        window.viewer()
+            ->findChild<QAbstractScrollArea*>(QStringLiteral("pageView"))
+            ->viewport()
+            ->installEventFilter(this);
+    }
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_painted || !m_window.viewer()->reportLayout())
+            return false;
+        // Painted here, so that what is measured ends when the page is on the screen.
+        static_cast<QWidget*>(watched)->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event);
+        m_painted = true;
+        return true;
+    }
+
+private:
+    frmAllReports& m_window;
+    bool m_painted = false;
+};
 
 struct Run
 {
@@ -113,30 +167,37 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
     const QString sortedSql = sql + QStringLiteral(" ORDER BY [Program Name], COMPUTERNAME");
 
     Run result{computers, 0, 0};
-    Time bare, firstPage;
-    for (int i = 0; i < runs; ++i)
-        measure(bare, [&] { result.rows = bareSortedQuery(path, sortedSql); });
-
-    // The report window from show to its first page painted; the memory it holds then.
+    Time unsorted, sorted, sortedConsole, firstPage, allPages;
+    BareQuery bare(path, BareQuery::Settings::Defaults), console(path, BareQuery::Settings::Console);
     ReportPrinting printing;
     double heldMb = 0, textMb = 0;
     int pages = 0;
     std::unique_ptr<frmAllReports> window;
     for (int i = 0; i < runs; ++i) {
+        unsorted.measure([&] { result.rows = bare.rows(sql); });
+        sorted.measure([&] { bare.rows(sortedSql); });
+        sortedConsole.measure([&] { console.rows(sortedSql); });
+
+        // The report window from its opening to its first page painted, then to every page laid out.
         window.reset();
-        const size_t heapBefore = heapInUse();
-        measure(firstPage, [&] {
+        const double residentBefore = residentMb();
+        firstPage.measure([&] {
             window = std::make_unique<frmAllReports>(db, printing);
             window->Report = std::make_shared<ReportObject>(entry.definition);
             window->QueryString = sql;
             window->QueryOrder = entry.order;
             window->DisplayGroupTree = entry.displayGroupTree;
             window->resize(1200, 900);
+            FirstPagePainted watch(*window);
             window->show();
-            window->Form_Activate();
-            window->viewer()->grab();
+            while (!watch.painted())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         });
-        heldMb = (double(heapInUse()) - double(heapBefore)) / 1e6;
+        allPages.measure([&] {
+            while (window->viewer()->isCounting())
+                QCoreApplication::processEvents();
+        });
+        heldMb = residentMb() - residentBefore;
         textMb = window->Report->rows().textBytes() / 1e6;
         pages = window->viewer()->pageCount();
     }
@@ -147,24 +208,37 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
     }
 
     std::printf("%d computers, %lld rows, %d pages:\n", computers, (long long)result.rows, pages);
-    std::printf("  anchor: the bare sorted query (SQLite's C API on a connection of its own, every row stepped and "
-                "every column read as text) %.3f s (CPU %.3f)\n",
-                bare.wall, bare.cpu);
-    std::printf("  first page shown (window shown to page 1 painted: query, rows read and sorted, page index, group "
-                "tree) %.3f s (CPU %.3f) = %.2fx the anchor; goal < 1 s\n",
-                firstPage.wall, firstPage.cpu, firstPage.wall / bare.wall);
-    std::printf("  held by the report %.1f MB for %.1f MB of text (%.2fx); peak RSS %.0f MB\n", heldMb, textMb,
-                heldMb / textMb, peakRssMb());
+    std::printf("  anchors (SQLite's C API on a connection of its own, every row stepped and every column read as "
+                "text):\n");
+    unsorted.print("    the report's rows, unsorted:");
+    std::printf("\n");
+    sorted.print("    the bare sorted query, SQLite's defaults:");
+    std::printf("\n");
+    sortedConsole.print("    the same with the console's settings (sorts in memory):");
+    std::printf("\n");
+    // The anchor is the sort as fast as SQLite makes it on this data.
+    if (sortedConsole.wall < sorted.wall)
+        sorted = sortedConsole;
+    firstPage.print("  first page shown (the window's opening to page 1 painted: query, rows read and sorted, layout "
+                    "to page 1):");
+    std::printf("\n    = %.2fx the faster sorted query, %.2fx the unsorted rows; goal < 1 s and <= 0.7x the sorted "
+                "query\n",
+                firstPage.wall / sorted.wall, firstPage.wall / unsorted.wall);
+    allPages.print("  then every page laid out, between events:");
+    std::printf("\n");
+    std::printf("  the console's resident memory grows by %.1f MB with the open report, for %.1f MB of values "
+                "(%.2fx)\n",
+                heldMb, textMb, heldMb / textMb);
     if (wholePdf) {
         Time pdf;
         for (int i = 0; i < runs; ++i)
-            measure(pdf, [&] {
+            pdf.measure([&] {
                 ReportPrinting::savePdf(*window->Report, dir.filePath(QStringLiteral("report.pdf")),
                                         QDateTime::currentDateTime());
             });
         result.pdfSecondsPerRow = pdf.wall / double(result.rows);
-        std::printf("  whole PDF (every page laid out for A4 and written) %.2f s (CPU %.2f), %.2f us per row", pdf.wall,
-                    pdf.cpu, result.pdfSecondsPerRow * 1e6);
+        pdf.print("  whole PDF (every page laid out for A4 and written):");
+        std::printf(", %.2f us per row", result.pdfSecondsPerRow * 1e6);
         if (smallest && smallest->pdfSecondsPerRow > 0)
             std::printf(" = %.2fx the per-row time at %d computers (anchor); goal linear, about 1x\n",
                         result.pdfSecondsPerRow / smallest->pdfSecondsPerRow, smallest->computers);
@@ -194,7 +268,7 @@ int main(int argc, char** argv)
         sizes = smoke ? QList<int>{20} : QList<int>{1000, 10000};
     const int runs = smoke ? 1 : 3;
     std::printf("Installed Software report of generated computers (seed 42, 101 programs each in the current "
-                "configuration); times are the best of %d runs, wall clock (CPU time of this thread)\n",
+                "configuration); times are the best of %d runs, wall clock\n",
                 runs);
     std::optional<Run> smallest;
     for (int computers : sizes) {

@@ -1,7 +1,10 @@
 #include "Database.h"
 
 #include "AppError.h"
+#include "TempFileVfs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -273,6 +276,17 @@ QByteArrayView Statement::rawText(int index) const
     return QByteArrayView(data, sqlite3_column_bytes(m_stmt, index));
 }
 
+QByteArrayView Statement::blob(int index) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
+    return QByteArrayView(data, sqlite3_column_bytes(m_stmt, index));
+}
+
+qsizetype Statement::byteCount(int index) const
+{
+    return sqlite3_column_bytes(m_stmt, index);
+}
+
 double Statement::real(int index) const
 {
     return sqlite3_column_double(m_stmt, index);
@@ -295,9 +309,25 @@ void Database::open(const QString& path)
     openWithFlags(path, SQLITE_OPEN_READWRITE);
 }
 
-void Database::openReadOnly(const QString& path)
+void Database::openReadOnly(const QString& path, const QueryBounds& bounds)
 {
-    openWithFlags(path, SQLITE_OPEN_READONLY);
+    close();
+    if (!bounds.tempFolder.isEmpty()) {
+        if (!QDir().mkpath(bounds.tempFolder) ||
+            !QFile::setPermissions(bounds.tempFolder,
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            throw AppError(SQLITE_CANTOPEN,
+                           QStringLiteral("The folder for temporary files %1 cannot be made.").arg(bounds.tempFolder));
+        m_tempFiles = std::make_unique<TempFileVfs>(bounds.tempFolder, bounds.maxTempBytes);
+        m_tempFolder = bounds.tempFolder;
+    }
+    openWithFlags(path, SQLITE_OPEN_READONLY, m_tempFiles ? m_tempFiles->name() : nullptr);
+    if (m_tempFiles) {
+        // Sorts and temporary tables go to the bounded files instead of memory.
+        execute(QStringLiteral("PRAGMA temp_store = FILE"));
+    }
+    if (bounds.maxValueBytes > 0)
+        sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, bounds.maxValueBytes);
     // A read-only connection could still attach (and so create) other files.
     sqlite3_set_authorizer(
         m_handle,
@@ -312,15 +342,17 @@ void Database::create(const QString& path)
     openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
-void Database::openWithFlags(const QString& path, int flags)
+void Database::openWithFlags(const QString& path, int flags, const char* vfs)
 {
-    close();
+    if (m_handle)
+        close();
     sqlite3* handle = nullptr;
     // A connection is used by one thread only: no call needs to take the connection's mutex.
-    const int rc = sqlite3_open_v2(utf8(path).constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(utf8(path).constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) {
         const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
         sqlite3_close_v2(handle);
+        close();
         throw AppError(rc, message);
     }
     sqlite3_extended_result_codes(handle, 1);
@@ -365,12 +397,23 @@ qint64 Database::journalBytes() const
 
 void Database::close()
 {
-    if (!m_handle)
-        return;
-    sqlite3_close_v2(m_handle);
-    m_handle = nullptr;
+    if (m_handle) {
+        // Every statement is finalized first, so the connection and its files are gone now, before the
+        // file layer they use.
+        sqlite3_close_v2(m_handle);
+        m_handle = nullptr;
+    }
     m_path.clear();
     m_columns.clear();
+    m_tempFiles.reset();
+    if (!m_tempFolder.isEmpty())
+        QDir().rmdir(m_tempFolder);
+    m_tempFolder.clear();
+}
+
+bool Database::tempFilesFull() const
+{
+    return m_tempFiles && m_tempFiles->isFull();
 }
 
 void Database::execute(const QString& sql, const QVariantList& params)

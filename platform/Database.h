@@ -67,7 +67,10 @@ public:
     enum class Storage { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
     Storage storage(int index) const;
     QByteArrayView rawText(int index) const;
+    QByteArrayView blob(int index) const;
     double real(int index) const;
+    // The bytes of a text or blob value, known before it is read (a zeroblob is made only when read).
+    qsizetype byteCount(int index) const;
 
 private:
     void bind(int index, const QVariant& value); // index from 1
@@ -76,6 +79,19 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     mutable std::vector<int> m_kinds; // column kinds, read from the declared types once
     std::vector<QByteArray> m_texts;  // bound texts, kept until the next binding so SQLite need not copy them
+};
+
+class TempFileVfs;
+
+// What a connection that runs queries from outside may take beyond the rows it returns.
+struct QueryBounds
+{
+    // Its sorts and temporary tables are kept in files in this folder (made if missing, owner only), not
+    // in memory, and may hold this many bytes in all; a query that needs more fails with SQLITE_FULL.
+    QString tempFolder;
+    qint64 maxTempBytes = 0;
+    // The longest text or blob it may make or return; a longer one fails with SQLITE_TOOBIG.
+    int maxValueBytes = 0;
 };
 
 // The connection to one inventory database file.
@@ -90,13 +106,15 @@ public:
     // Opens an existing database file; never creates one. Throws AppError.
     void open(const QString& path);
     // Opens an existing database file read-only, with ATTACH and DETACH refused, for queries from
-    // outside the program. Throws AppError.
-    void openReadOnly(const QString& path);
+    // outside the program, within `bounds` where given. Throws AppError.
+    void openReadOnly(const QString& path, const QueryBounds& bounds = {});
     // Creates a new, empty database file (used to build templates and test fixtures).
     void create(const QString& path);
     void close();
     bool isOpen() const { return m_handle != nullptr; }
     const QString& path() const { return m_path; }
+    // Whether a write of a temporary file was refused for the connection's bounds.
+    bool tempFilesFull() const;
 
     void execute(const QString& sql, const QVariantList& params = {});
     // The first column of the first row, or a null value.
@@ -118,10 +136,12 @@ public:
     [[noreturn]] void throwLastError(int code) const;
 
 private:
-    void openWithFlags(const QString& path, int flags);
+    void openWithFlags(const QString& path, int flags, const char* vfs = nullptr);
 
     sqlite3* m_handle = nullptr;
     QString m_path;
+    std::unique_ptr<TempFileVfs> m_tempFiles;
+    QString m_tempFolder;
     QHash<QString, std::vector<ColumnInfo>> m_columns;
 };
 

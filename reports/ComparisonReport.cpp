@@ -84,21 +84,13 @@ QString status(const QString& type, const QString& org, bool orgNull, const QStr
 
 ReportRows withStatus(const ReportRows& rows)
 {
-    QStringList columns = rows.columns();
-    columns << kStatus;
-    ReportRows result(columns);
     const int type = rows.columnIndex(QStringLiteral("Type"));
     const int org = rows.columnIndex(QStringLiteral("Org"));
     const int cur = rows.columnIndex(QStringLiteral("Cur"));
-    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        QVariantList values;
-        for (int c = 0; c < rows.columnCount(); ++c)
-            values << (rows.isNull(row, c) ? QVariant() : QVariant(rows.text(row, c)));
-        values << status(rows.text(row, type), rows.text(row, org), rows.isNull(row, org), rows.text(row, cur),
-                         rows.isNull(row, cur));
-        result.appendRow(values);
-    }
-    return result;
+    return rows.withColumn(kStatus, [&](qsizetype row) {
+        return status(rows.text(row, type), rows.text(row, org), rows.isNull(row, org), rows.text(row, cur),
+                      rows.isNull(row, cur));
+    });
 }
 
 ReportRows rows(Database& db)

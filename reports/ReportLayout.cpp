@@ -3,11 +3,13 @@
 #include "AppError.h"
 #include "Helpers.h"
 
+#include <QElapsedTimer>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -27,12 +29,16 @@ QFont font(double pixels, bool bold)
 }
 
 constexpr double kChartHeight = 300;
-constexpr int kMaxRows = std::numeric_limits<qint32>::max();
+constexpr qsizetype kMaxRows = std::numeric_limits<qint32>::max();
 // Room left and right of a cell's text.
 constexpr double kCellPadding = 4;
 // A column narrower than this (and than its values) would break nearly every value.
 constexpr double kNarrowestColumn = 20;
 constexpr double kSwatch = 8;
+// SQLite's code for a statement that was interrupted: a layout that is stopped fails alike.
+constexpr int kInterrupted = 9;
+// How many rows the layout reads between two stop checks.
+constexpr size_t kRowsPerCheck = 4096;
 
 QString groupText(const QString& value)
 {
@@ -52,12 +58,17 @@ double textTop(double top, double box, const ReportText& text)
 
 } // namespace
 
-ReportLayout::ReportLayout(const ReportObject& report, const QPageLayout& page, const QDateTime& printed)
+ReportLayout::ReportLayout(const ReportObject& report, const QPageLayout& page, const QDateTime& printed,
+                           const StopCheck& stop)
     : m_report(report), m_page(page), m_printed(printed), m_title(font(14, true)), m_header(font(8, true)),
       m_body(font(8, false)), m_group(font(9, true)), m_small(font(7, false)), m_smallBold(font(7, true))
 {
     if (report.rows().rowCount() > kMaxRows)
         throw AppError(ErrorNumber::Overflow, QStringLiteral("The report has too many rows."));
+    const Checkpoint checkpoint = [&stop] {
+        if (stop && stop())
+            throw AppError(kInterrupted, QStringLiteral("interrupted"));
+    };
     m_paintRect = QRectF(QPointF(0, 0), m_page.paintRect(QPageLayout::Point).size());
     const double w = m_paintRect.width();
     const ReportDefinition& definition = report.definition();
@@ -74,12 +85,14 @@ ReportLayout::ReportLayout(const ReportObject& report, const QPageLayout& page, 
     const int footerLines = definition.pageFooter.isEmpty() ? 1 : m_small.lineCount(definition.pageFooter, w / 2 - 40);
     m_footerHeight = std::ceil(m_small.height() + (footerLines - 1) * m_small.lineSpacing() + 10);
 
-    buildOrder();
-    m_main = tableFor(report, m_order, 0, w, m_body, m_header);
+    buildOrder(checkpoint);
+    buildChart(checkpoint);
+    buildGroups(checkpoint);
+    m_main = tableFor(report, m_order, 0, w, m_body, m_header, checkpoint);
     m_columnHeaderHeight = m_lineHeight + (m_main.headerLines - 1) * m_header.lineSpacing() + 4;
     m_bodyTop = m_headerHeight + (definition.chartField.isEmpty() ? m_columnHeaderHeight : 0);
-    buildSubreports();
-    paginate();
+    buildSubreports(checkpoint);
+    m_next = firstStep();
 }
 
 template <typename CellFn> void ReportLayout::forEachCell(const Table& table, qsizetype row, CellFn cell) const
@@ -99,8 +112,9 @@ const ReportText& ReportLayout::Table::measure() const
     return report->formatHook() ? *bold : *text;
 }
 
-ReportLayout::Table ReportLayout::tableFor(const ReportObject& report, const std::vector<qsizetype>& rows, double left,
-                                           double width, const ReportText& text, const ReportText& bold) const
+ReportLayout::Table ReportLayout::tableFor(const ReportObject& report, const std::vector<quint32>& rows, double left,
+                                           double width, const ReportText& text, const ReportText& bold,
+                                           const Checkpoint& checkpoint) const
 {
     Table table;
     table.report = &report;
@@ -108,7 +122,8 @@ ReportLayout::Table ReportLayout::tableFor(const ReportObject& report, const std
     table.bold = &bold;
     const auto& columns = report.columns();
     const size_t count = columns.size();
-    // What each column needs for its header and widest value on one line, and the least it can do with.
+    // What each column needs for its header and widest value on one line, and the least it can do with:
+    // its longest word, so that only a word longer than the page allows breaks inside.
     std::vector<double> natural(count), least(count);
     for (size_t c = 0; c < count; ++c) {
         table.columns.push_back(report.columnOf(columns[c].field));
@@ -116,9 +131,49 @@ ReportLayout::Table ReportLayout::tableFor(const ReportObject& report, const std
         least[c] = std::max(bold.widestWord(columns[c].header), kNarrowestColumn);
     }
     const ReportText& measure = table.measure();
-    for (qsizetype row : rows)
-        forEachCell(table, row,
-                    [&](size_t c, const QString& value) { natural[c] = std::max(natural[c], measure.width(value)); });
+    const ReportRows& values = report.rows();
+    for (size_t c = 0; c < count; ++c) {
+        const int column = table.columns[c];
+        const CellFormat format = columns[c].format;
+        const auto take = [&](double width, const auto& widestWord) {
+            natural[c] = std::max(natural[c], width);
+            // A value's words are no wider than the value.
+            if (width > least[c])
+                least[c] = std::max(least[c], widestWord());
+        };
+        if (column < 0) {
+            const QString value = formatted(QString(), true, format);
+            take(measure.width(value), [&] { return measure.widestWord(value); });
+            continue;
+        }
+        // The widest word of each long value met, by its text: a column repeats its values.
+        std::unordered_map<std::string_view, double> words;
+        std::string_view previous;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i % kRowsPerCheck == 0)
+                checkpoint();
+            // Most values show as they are held: measured from their bytes, each run of one value once.
+            const std::string_view plain =
+                format == CellFormat::Text ? values.plainUtf8(rows[i], column) : std::string_view();
+            if (plain.data()) {
+                if (i > 0 && previous.data() && plain == previous)
+                    continue;
+                previous = plain;
+                take(measure.width(QByteArrayView(plain.data(), qsizetype(plain.size()))), [&] {
+                    if (words.size() > kRowsPerCheck)
+                        words.clear();
+                    const auto [word, added] = words.try_emplace(plain, 0.0);
+                    if (added)
+                        word->second = measure.widestWord(QString::fromUtf8(plain.data(), qsizetype(plain.size())));
+                    return word->second;
+                });
+                continue;
+            }
+            previous = std::string_view();
+            const QString value = formatted(values.text(rows[i], column), values.isNull(rows[i], column), format);
+            take(measure.width(value), [&] { return measure.widestWord(value); });
+        }
+    }
     double naturalSum = 0, leastSum = 0, weightSum = 0;
     for (size_t c = 0; c < count; ++c) {
         natural[c] += kCellPadding;
@@ -160,92 +215,137 @@ int ReportLayout::rowLines(const Table& table, qsizetype row) const
     return lines;
 }
 
-void ReportLayout::buildOrder()
+void ReportLayout::buildOrder(const Checkpoint& checkpoint)
 {
     const ReportDefinition& definition = m_report.definition();
-    const qsizetype rows = m_report.rows().rowCount();
-    m_order.reserve(size_t(rows));
+    const ReportRows& rows = m_report.rows();
+    const auto count = quint32(rows.rowCount());
+    m_order.reserve(count);
     const RecordFilter& filter = m_report.recordFilter();
-    for (qsizetype row = 0; row < rows; ++row) {
+    for (quint32 row = 0; row < count; ++row) {
+        if (row % kRowsPerCheck == 0)
+            checkpoint();
         if (!filter || filter(ReportRecord(m_report, row)))
             m_order.push_back(row);
     }
-    if (!definition.sortFields.empty()) {
-        std::vector<int> keys;
-        for (const QString& field : definition.sortFields)
-            keys.push_back(m_report.columnOf(field));
-        const auto less = [&](qsizetype a, qsizetype b) {
-            for (int column : keys) {
-                const QString x = m_report.text(a, column), y = m_report.text(b, column);
-                bool xNumber = false, yNumber = false;
-                const double dx = x.toDouble(&xNumber), dy = y.toDouble(&yNumber);
-                const int order = xNumber && yNumber ? (dx < dy   ? -1
-                                                        : dx > dy ? 1
-                                                                  : 0)
-                                                     : x.compare(y, Qt::CaseInsensitive);
-                if (order != 0)
-                    return order < 0;
-            }
-            return false;
-        };
-        std::stable_sort(m_order.begin(), m_order.end(), less);
-    }
-
-    if (!definition.chartField.isEmpty()) {
-        const int column = m_report.columnOf(definition.chartField);
-        std::map<QString, qsizetype> counts;
-        for (qsizetype row : m_order)
-            ++counts[m_report.text(row, column)];
-        m_slices.assign(counts.begin(), counts.end());
-    }
-
-    if (definition.groupField.isEmpty())
+    if (definition.sortFields.empty())
         return;
-    // Groups need their rows together: keep the query's order unless it does not group them.
-    const int column = m_report.columnOf(definition.groupField);
-    const auto key = [&](qsizetype row) { return m_report.text(row, column); };
-    const auto less = [&](qsizetype a, qsizetype b) { return key(a).compare(key(b), Qt::CaseInsensitive) < 0; };
-    const auto same = [&](qsizetype a, qsizetype b) {
-        return m_report.rows().sameText(a, b, column) || key(a).compare(key(b), Qt::CaseInsensitive) == 0;
-    };
-    bool grouped = true;
-    {
-        QHash<QString, bool> seen;
-        for (size_t i = 0; i < m_order.size() && grouped; ++i) {
-            if (i > 0 && same(m_order[i - 1], m_order[i]))
-                continue;
-            const QString k = key(m_order[i]).toCaseFolded();
-            grouped = !seen.contains(k);
-            seen.insert(k, true);
-        }
+    // Numbers, whether held as numbers or as texts, before texts: a total order however the values are held.
+    std::vector<ReportRows::SortColumn> by;
+    for (const QString& field : definition.sortFields) {
+        const int column = m_report.columnOf(field);
+        by.push_back({column, rows.order(column).withTextNumbers(ColumnOrder::TextNumbers::AsNumbers)});
     }
-    if (!grouped)
-        std::stable_sort(m_order.begin(), m_order.end(), less);
+    rows.sortStably(m_order, by, checkpoint);
+}
+
+void ReportLayout::buildChart(const Checkpoint& checkpoint)
+{
+    const ReportDefinition& definition = m_report.definition();
+    if (definition.chartField.isEmpty() || m_order.empty())
+        return;
+    const ReportRows& rows = m_report.rows();
+    const int column = m_report.columnOf(definition.chartField);
+    if (column < 0) {
+        m_slices.emplace_back(QString(), qsizetype(m_order.size()));
+        return;
+    }
+    // One slice per value as GROUP BY on the column makes them, named as its first row shows it.
+    struct Slice
+    {
+        std::string key;
+        quint32 firstRow;
+        qsizetype count;
+    };
+    std::vector<Slice> slices;
+    std::unordered_map<std::string, size_t> slotOfKey;
+    std::string key;
     for (size_t i = 0; i < m_order.size(); ++i) {
-        if (i == 0 || !same(m_order[i - 1], m_order[i]))
-            m_groups.push_back(Group{qsizetype(i), 0});
+        if (i % kRowsPerCheck == 0)
+            checkpoint();
+        rows.order(column).key(rows.value(m_order[i], column), key);
+        const auto [slot, added] = slotOfKey.try_emplace(key, slices.size());
+        if (added)
+            slices.push_back({key, m_order[i], 0});
+        ++slices[slot->second].count;
+    }
+    std::sort(slices.begin(), slices.end(),
+              [](const Slice& a, const Slice& b) { return ColumnOrder::compareKeys(a.key, b.key) < 0; });
+    for (const Slice& slice : slices)
+        m_slices.emplace_back(rows.text(slice.firstRow, column), slice.count);
+}
+
+void ReportLayout::buildGroups(const Checkpoint& checkpoint)
+{
+    const ReportDefinition& definition = m_report.definition();
+    if (definition.groupField.isEmpty() || m_order.empty())
+        return;
+    const ReportRows& rows = m_report.rows();
+    const int column = m_report.columnOf(definition.groupField);
+    // Rows ordered by the group field (either way) stay as they are; others are ordered by it.
+    bool ascending = false, descending = false;
+    for (size_t i = 1; i < m_order.size() && !(ascending && descending); ++i) {
+        if (i % kRowsPerCheck == 0)
+            checkpoint();
+        const int order = rows.compare(m_order[i - 1], m_order[i], column);
+        ascending = ascending || order < 0;
+        descending = descending || order > 0;
+    }
+    if (ascending && descending)
+        rows.sortStably(m_order, {{column, rows.order(column)}}, checkpoint);
+    for (size_t i = 0; i < m_order.size(); ++i) {
+        if (i % kRowsPerCheck == 0)
+            checkpoint();
+        if (i == 0 || rows.compare(m_order[i - 1], m_order[i], column) != 0)
+            m_groups.push_back(Group{quint32(i), 0});
         ++m_groups.back().count;
     }
 }
 
-void ReportLayout::buildSubreports()
+void ReportLayout::buildSubreports(const Checkpoint& checkpoint)
 {
-    const auto& subs = m_report.definition().subreports;
-    for (const ReportSubreport& sub : subs) {
-        const ReportObject* report = m_report.findSubreport(sub.name);
-        QHash<QString, std::vector<qsizetype>> byLink;
-        std::vector<qsizetype> printed;
-        const int link = report->columnOf(sub.linkField);
-        const RecordFilter& filter = report->recordFilter();
-        for (qsizetype row = 0; row < report->rows().rowCount(); ++row) {
-            if (!filter || filter(ReportRecord(*report, row))) {
-                byLink[report->text(row, link).toCaseFolded()].push_back(row);
-                printed.push_back(row);
-            }
+    const ReportRows& mainRows = m_report.rows();
+    std::string key;
+    for (const ReportSubreport& definition : m_report.definition().subreports) {
+        const ReportObject& report = *m_report.findSubreport(definition.name);
+        const ReportRows& rows = report.rows();
+        // A subreport row follows the main row whose link value equals its own as the main report's column
+        // compares them; a Null link equals nothing.
+        const int mainLink = m_report.columnOf(definition.linkField);
+        const int link = report.columnOf(definition.linkField);
+        const ColumnOrder& equality = mainRows.order(mainLink);
+        Subreport sub;
+        std::unordered_map<std::string, qint32> groupOfKey;
+        std::vector<quint32> printed;
+        const RecordFilter& filter = report.recordFilter();
+        for (quint32 row = 0; row < quint32(rows.rowCount()); ++row) {
+            if (row % kRowsPerCheck == 0)
+                checkpoint();
+            if (filter && !filter(ReportRecord(report, row)))
+                continue;
+            printed.push_back(row);
+            if (mainLink < 0 || link < 0 || rows.isNull(row, link))
+                continue;
+            equality.key(rows.value(row, link), key);
+            const auto [group, added] = groupOfKey.try_emplace(key, qint32(sub.rows.size()));
+            if (added)
+                sub.rows.emplace_back();
+            sub.rows[size_t(group->second)].push_back(row);
+        }
+        sub.rowsOfPlace.assign(m_order.size(), -1);
+        for (size_t place = 0; mainLink >= 0 && place < m_order.size(); ++place) {
+            if (place % kRowsPerCheck == 0)
+                checkpoint();
+            if (mainRows.isNull(m_order[place], mainLink))
+                continue;
+            equality.key(mainRows.value(m_order[place], mainLink), key);
+            const auto found = groupOfKey.find(key);
+            if (found != groupOfKey.end())
+                sub.rowsOfPlace[place] = found->second;
         }
         const double indent = 18;
-        m_subTables.push_back(tableFor(*report, printed, indent, m_paintRect.width() - indent, m_small, m_smallBold));
-        m_subRows.push_back(std::move(byLink));
+        sub.table = tableFor(report, printed, indent, m_paintRect.width() - indent, m_small, m_smallBold, checkpoint);
+        m_subs.push_back(std::move(sub));
     }
 }
 
@@ -302,7 +402,9 @@ double ReportLayout::heightOf(Kind kind, int lines) const
 
 QString ReportLayout::groupTitle(qint32 group) const
 {
-    return m_groupEntries[size_t(group)].text;
+    const ReportDefinition& definition = m_report.definition();
+    const QString value = m_report.text(m_order[m_groups[size_t(group)].first], definition.groupField);
+    return groupText(formatted(value, value.isEmpty(), definition.groupFormat));
 }
 
 QString ReportLayout::blockTitle(qint32 row) const
@@ -316,119 +418,242 @@ double ReportLayout::legendNameWidth() const
     return m_paintRect.width() * 0.6 - 8 - kSwatch - 4;
 }
 
-void ReportLayout::startPage(Kind next, int firstLine)
+ReportLayout::Cursor ReportLayout::firstStep() const
 {
-    const bool goesOn = !m_pageStarts.empty();
-    m_pageStarts.push_back(qsizetype(m_lines.size()));
-    m_y = m_bodyTop;
-    m_pageHasBody = false;
-    if (!goesOn)
-        return;
-    const auto add = [&](Kind kind, int sub, qint32 index, int lines) {
-        m_lines.push_back({kind, quint8(sub), quint16(std::min(lines, 0xFFFF)), index, 0});
-        m_y += heightOf(kind, lines);
-    };
-    const double w = m_paintRect.width() - 8;
-    if (m_openGroup >= 0 && !(next == Kind::GroupHeader && firstLine == 0))
-        add(Kind::GroupContinued, 0, m_openGroup, m_group.lineCount(continued(groupTitle(m_openGroup)), w));
-    if (m_openBlock >= 0 && !(next == Kind::Detail && firstLine == 0))
-        add(Kind::BlockContinued, 0, m_openBlock, m_header.lineCount(continued(blockTitle(m_openBlock)), w));
-    if (m_openSub >= 0 && next == Kind::SubDetail) {
-        add(Kind::SubContinued, m_openSub, 0, 1);
-        add(Kind::SubHeader, m_openSub, 0, m_subTables[size_t(m_openSub)].headerLines);
-    }
+    return m_report.definition().chartField.isEmpty() ? bodyStep() : Cursor{Step::Chart};
 }
 
-int ReportLayout::addLine(Kind kind, int sub, qint32 index, int lines, double keepWithNext)
+ReportLayout::Cursor ReportLayout::bodyStep() const
+{
+    const ReportDefinition& definition = m_report.definition();
+    if (!definition.chartField.isEmpty() && definition.chartOnly)
+        return Cursor{Step::Summary};
+    if (!m_groups.empty())
+        return Cursor{Step::GroupHeader};
+    return Cursor{m_order.empty() ? Step::Summary : Step::Detail};
+}
+
+ReportLayout::Cursor ReportLayout::subFrom(Cursor at, int sub) const
+{
+    // The next subreport with rows for this row, else what follows the row.
+    for (; size_t(sub) < m_subs.size(); ++sub) {
+        if (m_subs[size_t(sub)].rowsOfPlace[at.place] >= 0) {
+            at.step = Step::SubTitle;
+            at.sub = quint8(sub);
+            at.subRow = 0;
+            return at;
+        }
+    }
+    return afterRow(at);
+}
+
+ReportLayout::Cursor ReportLayout::afterRow(Cursor at) const
+{
+    at.sub = 0;
+    at.subRow = 0;
+    if (m_groups.empty()) {
+        at.step = at.place + 1 < m_order.size() ? Step::Detail : Step::Summary;
+        ++at.place;
+        return at;
+    }
+    const Group& group = m_groups[at.group];
+    if (at.place + 1 < group.first + group.count) {
+        at.step = Step::Detail;
+        ++at.place;
+    } else {
+        at.step = Step::GroupFooter;
+    }
+    return at;
+}
+
+ReportLayout::Cursor ReportLayout::next(Cursor at) const
+{
+    at.firstLine = 0;
+    switch (at.step) {
+    case Step::Chart:
+        at.step = Step::LegendHeader;
+        return at;
+    case Step::LegendHeader:
+    case Step::Legend:
+        if (at.step == Step::Legend)
+            ++at.place;
+        else
+            at.place = 0;
+        if (at.place < m_slices.size()) {
+            at.step = Step::Legend;
+            return at;
+        }
+        return bodyStep();
+    case Step::GroupHeader:
+        at.step = Step::Detail;
+        at.place = m_groups[at.group].first;
+        return at;
+    case Step::Detail:
+        return subFrom(at, 0);
+    case Step::SubTitle:
+        at.step = Step::SubHeader;
+        return at;
+    case Step::SubHeader:
+        at.step = Step::SubDetail;
+        at.subRow = 0;
+        return at;
+    case Step::SubDetail: {
+        const auto& rows = m_subs[at.sub].rows[size_t(m_subs[at.sub].rowsOfPlace[at.place])];
+        if (++at.subRow < rows.size())
+            return at;
+        at.step = Step::SubSpace;
+        return at;
+    }
+    case Step::SubSpace:
+        return subFrom(at, at.sub + 1);
+    case Step::GroupFooter:
+        if (at.group + 1 < m_groups.size()) {
+            at.step = Step::GroupHeader;
+            ++at.group;
+        } else {
+            at.step = Step::Summary;
+        }
+        return at;
+    case Step::Summary:
+    case Step::End:
+        break;
+    }
+    return Cursor{Step::End};
+}
+
+ReportLayout::Item ReportLayout::itemAt(const Cursor& at) const
+{
+    const double footer = heightOf(Kind::GroupFooter, 1);
+    switch (at.step) {
+    case Step::Chart:
+        return {Kind::Chart, 0, 0, 1, 0};
+    case Step::LegendHeader:
+        return {Kind::LegendHeader, 0, 0, 1, m_lineHeight};
+    case Step::Legend:
+        return {Kind::Legend, 0, qint32(at.place),
+                m_body.lineCount(groupText(m_slices[at.place].first), legendNameWidth()), 0};
+    case Step::GroupHeader: {
+        // The header goes with the group's first row, the count with its last.
+        const Group& group = m_groups[at.group];
+        const double firstRow = m_subs.empty() ? heightOf(Kind::Detail, rowLines(m_main, m_order[group.first])) +
+                                                     (group.count == 1 ? footer : 0)
+                                               : m_lineHeight;
+        return {Kind::GroupHeader, 0, qint32(at.group),
+                m_group.lineCount(groupTitle(qint32(at.group)), m_paintRect.width() - 8), firstRow};
+    }
+    case Step::Detail: {
+        // Without a block, what must not start a page alone after the row: the count after a group's last row.
+        double keepWithNext = 0;
+        if (m_subs.empty() && !m_groups.empty()) {
+            const Group& group = m_groups[at.group];
+            keepWithNext = at.place + 1 == group.first + group.count ? footer : 0;
+        }
+        const quint32 row = m_order[at.place];
+        return {Kind::Detail, 0, qint32(row), rowLines(m_main, row), keepWithNext};
+    }
+    case Step::SubTitle:
+        return {Kind::SubTitle, at.sub, 0, 1, 2 * m_lineHeight};
+    case Step::SubHeader:
+        return {Kind::SubHeader, at.sub, 0, m_subs[at.sub].table.headerLines, m_lineHeight};
+    case Step::SubDetail: {
+        const Subreport& sub = m_subs[at.sub];
+        const quint32 row = sub.rows[size_t(sub.rowsOfPlace[at.place])][at.subRow];
+        return {Kind::SubDetail, at.sub, qint32(row), rowLines(sub.table, row), 0};
+    }
+    case Step::SubSpace:
+        return {Kind::Space, 0, 0, 1, 0};
+    case Step::GroupFooter:
+        return {Kind::GroupFooter, 0, qint32(at.group), 1, 0};
+    case Step::Summary:
+    case Step::End:
+        break;
+    }
+    return {Kind::Summary, 0, 0, 1, 0};
+}
+
+template <typename LineFn> ReportLayout::Cursor ReportLayout::layPage(Cursor at, bool firstPage, LineFn line) const
 {
     const double bottom = m_paintRect.height() - m_footerHeight;
-    const double spacing = textOf(kind) ? textOf(kind)->lineSpacing() : 0;
-    int page = -1;
-    int first = 0;
-    do {
-        const int rest = lines - first;
-        if (m_pageStarts.empty()) {
-            startPage(kind, first);
-        } else if (m_y + heightOf(kind, rest) + (first == 0 ? keepWithNext : 0) > bottom) {
+    double y = m_bodyTop;
+    const auto add = [&](const Line& placed) {
+        line(placed, y);
+        y += heightOf(placed.kind, placed.lines);
+    };
+    // A page that goes on with a group, a computer's block or a subreport's rows names them first.
+    if (!firstPage) {
+        const double w = m_paintRect.width() - 8;
+        const bool inBlock = !m_subs.empty() && at.step >= Step::Detail && at.step <= Step::SubSpace;
+        const bool inGroup = !m_groups.empty() && at.step >= Step::GroupHeader && at.step <= Step::GroupFooter;
+        if (inGroup && !(at.step == Step::GroupHeader && at.firstLine == 0)) {
+            const int lines = m_group.lineCount(continued(groupTitle(qint32(at.group))), w);
+            add({Kind::GroupContinued, 0, quint16(std::min(lines, 0xFFFF)), qint32(at.group), 0});
+        }
+        if (inBlock && !(at.step == Step::Detail && at.firstLine == 0)) {
+            const qint32 row = qint32(m_order[at.place]);
+            const int lines = m_header.lineCount(continued(blockTitle(row)), w);
+            add({Kind::BlockContinued, 0, quint16(std::min(lines, 0xFFFF)), row, 0});
+        }
+        if (at.step == Step::SubDetail) {
+            add({Kind::SubContinued, at.sub, 1, 0, 0});
+            add({Kind::SubHeader, at.sub, quint16(std::min(m_subs[at.sub].table.headerLines, 0xFFFF)), 0, 0});
+        }
+    }
+    bool hasBody = false; // a line besides the "continued" ones
+    while (at.step != Step::End) {
+        const Item item = itemAt(at);
+        const int rest = item.lines - at.firstLine;
+        if (y + heightOf(item.kind, rest) + (at.firstLine == 0 ? item.keepWithNext : 0) > bottom) {
             // Space between blocks is not carried over to the next page.
-            if (kind == Kind::Space)
-                return pageCount() - 1;
-            if (m_pageHasBody)
-                startPage(kind, first);
+            if (item.kind == Kind::Space) {
+                at = next(at);
+                continue;
+            }
+            if (hasBody)
+                return at;
         }
         // As many of the lines as fit on this page, at least one.
         int shown = rest;
-        if (m_y + heightOf(kind, rest) > bottom && spacing > 0)
-            shown = std::clamp(1 + int(std::floor((bottom - m_y - heightOf(kind, 1)) / spacing)), 1,
+        const double spacing = textOf(item.kind) ? textOf(item.kind)->lineSpacing() : 0;
+        if (y + heightOf(item.kind, rest) > bottom && spacing > 0)
+            shown = std::clamp(1 + int(std::floor((bottom - y - heightOf(item.kind, 1)) / spacing)), 1,
                                std::min(rest, 0xFFFF));
-        if (page < 0)
-            page = pageCount() - 1;
-        m_lines.push_back({kind, quint8(sub), quint16(shown), index, first});
-        m_y += heightOf(kind, shown);
-        m_pageHasBody = true;
-        first += shown;
-    } while (first < lines);
-    return page;
+        add({item.kind, quint8(item.sub), quint16(shown), item.index, at.firstLine});
+        hasBody = true;
+        if (shown < rest)
+            at.firstLine += shown;
+        else
+            at = next(at);
+    }
+    return at;
 }
 
-void ReportLayout::paginate()
+void ReportLayout::layOutPage()
 {
-    const ReportDefinition& definition = m_report.definition();
-    const double w = m_paintRect.width();
-    // `keepWithNext`: room for what must not start a page alone after a row without a block.
-    const auto detail = [&](qsizetype orderIndex, double keepWithNext) {
-        const qsizetype row = m_order[size_t(orderIndex)];
-        if (!m_subTables.empty())
-            m_openBlock = qint32(row);
-        addLine(Kind::Detail, 0, qint32(row), rowLines(m_main, row), m_subTables.empty() ? keepWithNext : 0);
-        for (size_t s = 0; s < m_subTables.size(); ++s) {
-            const int link = m_report.columnOf(definition.subreports[s].linkField);
-            const auto found = m_subRows[s].constFind(m_report.text(row, link).toCaseFolded());
-            if (found == m_subRows[s].constEnd())
-                continue;
-            addLine(Kind::SubTitle, int(s), 0, 1, 2 * m_lineHeight);
-            addLine(Kind::SubHeader, int(s), 0, m_subTables[s].headerLines, m_lineHeight);
-            m_openSub = qint32(s);
-            for (qsizetype subRow : found.value())
-                addLine(Kind::SubDetail, int(s), qint32(subRow), rowLines(m_subTables[s], subRow));
-            m_openSub = -1;
-            addLine(Kind::Space, 0, 0);
-        }
-        m_openBlock = -1;
-    };
+    const int index = pageCount();
+    m_pageStarts.push_back(m_next);
+    m_next = layPage(m_next, index == 0, [&](const Line& line, double) {
+        if (line.kind == Kind::GroupHeader && line.firstLine == 0)
+            m_groupEntries.push_back({groupTitle(line.index), index});
+    });
+    m_complete = m_next.step == Step::End;
+}
 
-    if (!definition.chartField.isEmpty()) {
-        addLine(Kind::Chart, 0, 0);
-        addLine(Kind::LegendHeader, 0, 0, 1, m_lineHeight);
-        for (size_t i = 0; i < m_slices.size(); ++i)
-            addLine(Kind::Legend, 0, qint32(i), m_body.lineCount(groupText(m_slices[i].first), legendNameWidth()));
+void ReportLayout::layOut(int pages, const StopCheck& stop)
+{
+    while (!m_complete && pageCount() < pages) {
+        if (stop && stop())
+            throw AppError(kInterrupted, QStringLiteral("interrupted"));
+        layOutPage();
     }
-    if (definition.chartField.isEmpty() || !definition.chartOnly) {
-        if (m_groups.empty()) {
-            for (qsizetype i = 0; i < qsizetype(m_order.size()); ++i)
-                detail(i, 0);
-        } else {
-            for (size_t g = 0; g < m_groups.size(); ++g) {
-                const QString value = m_report.text(m_order[size_t(m_groups[g].first)], definition.groupField);
-                m_groupEntries.push_back({groupText(formatted(value, value.isEmpty(), definition.groupFormat)), 0});
-                m_openGroup = qint32(g);
-                // The header goes with the group's first row, the count with its last.
-                const qsizetype count = m_groups[g].count;
-                const double footer = heightOf(Kind::GroupFooter, 1);
-                const double firstRow =
-                    m_subTables.empty() ? heightOf(Kind::Detail, rowLines(m_main, m_order[size_t(m_groups[g].first)])) +
-                                              (count == 1 ? footer : 0)
-                                        : m_lineHeight;
-                m_groupEntries.back().page = addLine(Kind::GroupHeader, 0, qint32(g),
-                                                     m_group.lineCount(m_groupEntries.back().text, w - 8), firstRow);
-                for (qsizetype i = 0; i < count; ++i)
-                    detail(m_groups[g].first + i, i + 1 == count ? footer : 0);
-                addLine(Kind::GroupFooter, 0, qint32(g));
-                m_openGroup = -1;
-            }
-        }
-    }
-    addLine(Kind::Summary, 0, 0);
+}
+
+bool ReportLayout::layOutFor(int budget)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_complete && !timer.hasExpired(budget))
+        layOutPage();
+    return m_complete;
 }
 
 QString ReportLayout::formatted(const QString& text, bool isNull, CellFormat format)
@@ -471,13 +696,7 @@ void ReportLayout::paintPage(QPainter& painter, int index, const QDateTime& prin
     paintHeader(painter, printed);
     if (m_report.definition().chartField.isEmpty())
         paintColumnHeaders(painter, m_main, m_headerHeight);
-    const qsizetype end = index + 1 < pageCount() ? m_pageStarts[size_t(index) + 1] : qsizetype(m_lines.size());
-    double y = m_bodyTop;
-    for (qsizetype i = m_pageStarts[size_t(index)]; i < end; ++i) {
-        const Line& line = m_lines[size_t(i)];
-        paintLine(painter, line, y);
-        y += heightOf(line.kind, line.lines);
-    }
+    layPage(m_pageStarts[size_t(index)], index == 0, [&](const Line& line, double y) { paintLine(painter, line, y); });
     paintFooter(painter, index);
     painter.restore();
 }
@@ -513,7 +732,9 @@ void ReportLayout::paintFooter(QPainter& painter, int index) const
         top + 4 + (m_footerHeight - 4 - m_small.height() - (footerLines - 1) * m_small.lineSpacing()) / 2;
     if (!footer.isEmpty())
         m_small.paint(painter, QRectF(0, textY, w / 2 - 40, 0), footer, Qt::AlignLeft);
-    m_small.paint(painter, QRectF(0, textY, w, 0), QStringLiteral("Page %1 of %2").arg(index + 1).arg(pageCount()),
+    // Until every page is laid out, the count says how many are so far.
+    const QString pages = QString::number(pageCount()) + (m_complete ? QString() : QStringLiteral("+"));
+    m_small.paint(painter, QRectF(0, textY, w, 0), QStringLiteral("Page %1 of %2").arg(index + 1).arg(pages),
                   Qt::AlignHCenter);
 }
 
@@ -583,17 +804,17 @@ void ReportLayout::paintLine(QPainter& painter, const Line& line, double y) cons
     case Kind::SubContinued: {
         const ReportSubreport& sub = definition.subreports[line.sub];
         const QString title = sub.definition->title.isEmpty() ? sub.name : sub.definition->title;
-        const double x = m_subTables[line.sub].x.empty() ? 0 : m_subTables[line.sub].x.front();
+        const double x = m_subs[line.sub].table.x.empty() ? 0 : m_subs[line.sub].table.x.front();
         painter.setPen(Qt::black);
         m_header.paint(painter, QRectF(x, textTop(y + 2, m_lineHeight, m_header), w - x, 0),
                        line.kind == Kind::SubContinued ? continued(title) : title, Qt::AlignLeft);
         break;
     }
     case Kind::SubHeader:
-        paintColumnHeaders(painter, m_subTables[line.sub], y);
+        paintColumnHeaders(painter, m_subs[line.sub].table, y);
         break;
     case Kind::SubDetail:
-        paintCells(painter, m_subTables[line.sub], line, y);
+        paintCells(painter, m_subs[line.sub].table, line, y);
         break;
     case Kind::Summary:
         painter.setPen(QPen(Qt::black, 0.5));
@@ -640,8 +861,9 @@ void ReportLayout::paintLine(QPainter& painter, const Line& line, double y) cons
     }
 }
 
-int ReportLayout::print(QPagedPaintDevice& device, const QDateTime& printed, int fromPage, int toPage) const
+int ReportLayout::print(QPagedPaintDevice& device, const QDateTime& printed, int fromPage, int toPage)
 {
+    layOutAll();
     QPainter painter;
     if (!painter.begin(&device))
         return 0;

@@ -8,18 +8,25 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
 
-// The pages of a report for one page layout. The layout keeps only an index of lines per page (a few
-// bytes a line); a page's texts are read and drawn when the page is painted, so screen, printer and
-// PDF share one layout and a long report shows its first page at once.
-// Columns are as wide as their widest value where the page allows; a value that still does not fit
-// wraps onto further lines of its row, and a row taller than the rest of a page goes on over the next.
-// A page that goes on with a group or a computer's block starts by naming it "(continued)".
+// The pages of a report for one page layout, laid out as they are needed. Making the layout reads every row
+// once (to filter, order, group and measure them); pages are then laid out from the first on, and only where
+// each page starts is kept: a page's lines are laid out again, and its texts read, when it is painted. So
+// screen, printer and PDF share one layout, the first page shows as soon as it is laid out, and the pages of
+// millions of rows hold a few bytes each.
+// Columns are as wide as their widest value where the page allows; a value that still does not fit wraps onto
+// further lines of its row, and a row taller than the rest of a page goes on over the next. A page that goes
+// on with a group or a computer's block starts by naming it "(continued)".
+// Rows keep the order they were given in (after the record filter and the definition's sort) where they form
+// their groups: rows ordered by the group field, ascending or descending; otherwise they are ordered by it,
+// ascending, rows of one group keeping their order. Groups, chart slices and subreport links hold values equal
+// exactly where SQLite does (ColumnOrder).
 // Coordinates are points (1/72 inch) from the top-left corner of the page's printable area.
 class ReportLayout
 {
@@ -33,24 +40,39 @@ public:
     using Slices = std::vector<std::pair<QString, qsizetype>>;
     // Draws a pie of the slices, each in its sliceColor, into a rectangle of the page.
     using PieRenderer = std::function<void(QPainter&, const QRectF&, const Slices&)>;
+    // Asked now and then while the layout reads the rows or lays out pages for someone waiting; when it
+    // answers true the layout stops with AppError (SQLite's "interrupted").
+    using StopCheck = std::function<bool()>;
 
-    ReportLayout(const ReportObject& report, const QPageLayout& page, const QDateTime& printed);
+    // Reads, orders and measures the rows; lays out no page yet.
+    ReportLayout(const ReportObject& report, const QPageLayout& page, const QDateTime& printed,
+                 const StopCheck& stop = {});
 
+    // Pages laid out so far: all of them once isComplete().
     int pageCount() const { return int(m_pageStarts.size()); }
-    // Group values in order with the page their header is on: the group tree.
+    bool isComplete() const { return m_complete; }
+    // Lays out pages until `pages` are laid out or the report ends.
+    void layOut(int pages, const StopCheck& stop = {});
+    // Lays out pages for about `budget` milliseconds; returns whether the report is laid out whole.
+    bool layOutFor(int budget);
+    void layOutAll() { layOut(std::numeric_limits<int>::max()); }
+
+    // Group values in order with the page their header is on, of the pages laid out: the group tree.
     const std::vector<GroupEntry>& groups() const { return m_groupEntries; }
     // Rows printed (after the record filter).
     qsizetype recordCount() const { return qsizetype(m_order.size()); }
+    // The rows printed, in printing order.
+    const std::vector<quint32>& printedRows() const { return m_order; }
     const Slices& slices() const { return m_slices; }
     QRectF paintRect() const { return m_paintRect; }
     const QPageLayout& pageLayout() const { return m_page; }
 
-    // Paints one page (0-based) with the painter's coordinates in points as above.
+    // Paints one page (0-based) of those laid out, with the painter's coordinates in points as above.
     void paintPage(QPainter& painter, int index) const;
-    // Paints every page (or the pages fromPage .. toPage, 1-based) on a device whose page layout is
-    // this layout's, stamped with the time of printing; returns the number of pages painted, 0 when the
-    // painter could not start.
-    int print(QPagedPaintDevice& device, const QDateTime& printed, int fromPage = 0, int toPage = 0) const;
+    // Lays out every page, then paints them all (or the pages fromPage .. toPage, 1-based) on a device whose
+    // page layout is this layout's, stamped with the time of printing; returns the number of pages painted,
+    // 0 when the painter could not start.
+    int print(QPagedPaintDevice& device, const QDateTime& printed, int fromPage = 0, int toPage = 0);
 
     // The pie chart drawing of the console (Qt Charts); without one only the legend is drawn.
     static void setPieRenderer(PieRenderer renderer);
@@ -79,6 +101,7 @@ private:
         Legend,
         Space
     };
+    // A line of a page.
     struct Line
     {
         Kind kind;
@@ -87,10 +110,45 @@ private:
         qint32 index;     // row of the report or subreport; group; slice of the legend
         qint32 firstLine; // first text line on this page: a row goes on from an earlier page
     };
+    // The lines of the report in order, as a cursor steps through them.
+    enum class Step : quint8 {
+        Chart,
+        LegendHeader,
+        Legend,
+        GroupHeader,
+        Detail,
+        SubTitle,
+        SubHeader,
+        SubDetail,
+        SubSpace,
+        GroupFooter,
+        Summary,
+        End
+    };
+    // Where the layout stands: the line it lays out next, and how many text lines of it earlier pages hold.
+    struct Cursor
+    {
+        Step step = Step::End;
+        quint8 sub = 0;     // subreport
+        quint32 group = 0;  // group
+        quint32 place = 0;  // index into m_order; the slice of a legend line
+        quint32 subRow = 0; // index into the row's rows of the subreport
+        qint32 firstLine = 0;
+    };
+    // The line a cursor stands on: its text lines and the room it keeps below it for what must not start a
+    // page alone.
+    struct Item
+    {
+        Kind kind;
+        int sub;
+        qint32 index;
+        int lines;
+        double keepWithNext;
+    };
     struct Group
     {
-        qsizetype first; // index into m_order
-        qsizetype count;
+        quint32 first; // index into m_order
+        quint32 count;
     };
     struct Table
     {
@@ -104,21 +162,37 @@ private:
         // The text cells are measured with.
         const ReportText& measure() const;
     };
+    // A subreport: its table, its rows in groups of one link value, and which group follows each main row.
+    struct Subreport
+    {
+        Table table;
+        std::vector<std::vector<quint32>> rows;
+        std::vector<qint32> rowsOfPlace; // per index into m_order; -1: none
+    };
+    using Checkpoint = std::function<void()>;
 
-    void buildOrder();
-    void buildSubreports();
-    void paginate();
-    // Adds a line of `lines` text lines, on a new page when it does not fit with `keepWithNext` points
-    // below it, and over further pages when it is taller than a page; returns the page it starts on.
-    int addLine(Kind kind, int sub, qint32 index, int lines = 1, double keepWithNext = 0);
-    // Starts a page before a line of `next`, naming the group, block and subreport it goes on with.
-    void startPage(Kind next, int firstLine);
-    double heightOf(Kind kind, int lines) const;
-    const ReportText* textOf(Kind kind) const;
-    Table tableFor(const ReportObject& report, const std::vector<qsizetype>& rows, double left, double width,
-                   const ReportText& text, const ReportText& bold) const;
+    void buildOrder(const Checkpoint& checkpoint);
+    void buildChart(const Checkpoint& checkpoint);
+    void buildGroups(const Checkpoint& checkpoint);
+    void buildSubreports(const Checkpoint& checkpoint);
+    Table tableFor(const ReportObject& report, const std::vector<quint32>& rows, double left, double width,
+                   const ReportText& text, const ReportText& bold, const Checkpoint& checkpoint) const;
     int rowLines(const Table& table, qsizetype row) const;
     template <typename CellFn> void forEachCell(const Table& table, qsizetype row, CellFn cell) const;
+
+    Cursor firstStep() const;
+    Cursor bodyStep() const;
+    Cursor next(Cursor at) const;
+    Cursor afterRow(Cursor at) const;
+    Cursor subFrom(Cursor at, int sub) const;
+    Item itemAt(const Cursor& at) const;
+    // Lays out the page that starts at `at` (with "continued" lines unless it is the first page), calling
+    // `line(line, y)` for each of its lines; returns where the next page starts.
+    template <typename LineFn> Cursor layPage(Cursor at, bool firstPage, LineFn line) const;
+    void layOutPage();
+
+    double heightOf(Kind kind, int lines) const;
+    const ReportText* textOf(Kind kind) const;
     QString groupTitle(qint32 group) const;
     QString blockTitle(qint32 row) const;
     double legendNameWidth() const;
@@ -138,17 +212,14 @@ private:
     double m_lineHeight = 0, m_titleHeight = 0, m_headerHeight = 0, m_footerHeight = 0, m_columnHeaderHeight = 0;
     double m_bodyTop = 0;
 
-    std::vector<qsizetype> m_order; // printed rows of the main report, in printing order
+    std::vector<quint32> m_order; // printed rows of the main report, in printing order
     std::vector<Group> m_groups;
-    std::vector<GroupEntry> m_groupEntries;
     Slices m_slices;
     Table m_main;
-    std::vector<Table> m_subTables;
-    std::vector<QHash<QString, std::vector<qsizetype>>> m_subRows; // link value -> rows, per subreport
+    std::vector<Subreport> m_subs;
 
-    std::vector<Line> m_lines;
-    std::vector<qsizetype> m_pageStarts; // first line of each page
-    double m_y = 0;
-    bool m_pageHasBody = false;                                // a line besides the "continued" ones
-    qint32 m_openGroup = -1, m_openBlock = -1, m_openSub = -1; // what a page break goes on with
+    std::vector<Cursor> m_pageStarts; // where each page laid out starts
+    Cursor m_next;                    // where the next page starts
+    bool m_complete = false;
+    std::vector<GroupEntry> m_groupEntries;
 };

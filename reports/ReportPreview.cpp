@@ -2,6 +2,7 @@
 
 #include "ReportLayout.h"
 
+#include <QAbstractListModel>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QHBoxLayout>
@@ -11,10 +12,60 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <cmath>
+
+namespace {
+// How long one slice of laying out pages may hold the events.
+constexpr int kSliceMs = 20;
+} // namespace
+
+// The groups of the pages laid out, each named whole (as its tooltip, too), with the page of its header.
+class GroupTreeModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setLayout(const ReportLayout* layout)
+    {
+        beginResetModel();
+        m_layout = layout;
+        m_count = 0;
+        m_widest = 0;
+        endResetModel();
+    }
+    // Takes in the groups laid out since last time; returns the width the widest name needs.
+    int grow(const QFontMetrics& metrics)
+    {
+        const int count = m_layout ? int(m_layout->groups().size()) : 0;
+        if (count > m_count) {
+            beginInsertRows(QModelIndex(), m_count, count - 1);
+            for (int i = m_count; i < count; ++i)
+                m_widest = std::max(m_widest, metrics.horizontalAdvance(m_layout->groups()[size_t(i)].text));
+            m_count = count;
+            endInsertRows();
+        }
+        return m_widest;
+    }
+    int page(const QModelIndex& index) const { return m_layout->groups()[size_t(index.row())].page; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_count; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_count || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+            return QVariant();
+        return m_layout->groups()[size_t(index.row())].text;
+    }
+
+private:
+    const ReportLayout* m_layout = nullptr;
+    int m_count = 0;
+    int m_widest = 0;
+};
 
 // The pages one below the other; paints only the pages in view.
 class ReportPageView : public QAbstractScrollArea
@@ -30,6 +81,12 @@ public:
     void setReportLayout(const ReportLayout* layout)
     {
         m_layout = layout;
+        updateScrollBars();
+        viewport()->update();
+    }
+    // More pages were laid out: they can be scrolled to, and the page count they show is known.
+    void pagesAdded()
+    {
         updateScrollBars();
         viewport()->update();
     }
@@ -127,10 +184,21 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CRViewer"));
     auto* toolbar = new QToolBar(this);
-    m_tree = new QTreeWidget(this);
+    m_groups = new GroupTreeModel(this);
+    m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("tvGroupTree"));
+    m_tree->setModel(m_groups);
     m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setUniformRowHeights(true);
+    // Names are never shortened: the column is as wide as the widest, with a scroll bar where needed.
+    m_tree->setTextElideMode(Qt::ElideNone);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tree->header()->setStretchLastSection(false);
     m_tree->setVisible(false);
+    m_counter = new QTimer(this);
+    m_counter->setInterval(0);
+    connect(m_counter, &QTimer::timeout, this, &ReportPreview::layOutMore);
     m_view = new ReportPageView(this);
     auto* splitter = new QSplitter(this);
     splitter->addWidget(m_tree);
@@ -162,8 +230,8 @@ ReportPreview::ReportPreview(QWidget* parent) : QWidget(parent)
     layout->addWidget(splitter);
 
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::updatePageLabel);
-    connect(m_tree, &QTreeWidget::itemClicked, this, &ReportPreview::groupClicked);
-    connect(m_tree, &QTreeWidget::itemActivated, this, &ReportPreview::groupClicked);
+    connect(m_tree, &QTreeView::clicked, this, &ReportPreview::groupClicked);
+    connect(m_tree, &QTreeView::activated, this, &ReportPreview::groupClicked);
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -171,21 +239,49 @@ ReportPreview::~ReportPreview() = default;
 void ReportPreview::setReportLayout(std::unique_ptr<ReportLayout> layout)
 {
     const int page = m_layout && layout ? currentPage() : 0;
+    m_counter->stop();
     m_view->setReportLayout(nullptr);
+    m_groups->setLayout(nullptr);
     m_layout = std::move(layout);
-    m_tree->clear();
-    if (m_layout) {
-        QList<QTreeWidgetItem*> items;
-        for (const ReportLayout::GroupEntry& group : m_layout->groups()) {
-            auto* item = new QTreeWidgetItem(QStringList{group.text});
-            item->setData(0, Qt::UserRole, group.page);
-            items << item;
-        }
-        m_tree->addTopLevelItems(items);
-    }
+    // The page kept in view is laid out at once.
+    if (m_layout)
+        m_layout->layOut(page + 1);
+    m_groups->setLayout(m_layout.get());
     m_view->setReportLayout(m_layout.get());
-    updateGroupTree();
+    showProgress();
     setCurrentPage(page);
+    if (m_layout && !m_layout->isComplete())
+        m_counter->start();
+}
+
+ReportLayout* ReportPreview::finishLayout()
+{
+    if (!m_layout)
+        return nullptr;
+    m_layout->layOutAll();
+    layOutMore();
+    return m_layout.get();
+}
+
+bool ReportPreview::isCounting() const
+{
+    return m_counter->isActive();
+}
+
+void ReportPreview::layOutMore()
+{
+    if (m_layout && m_layout->layOutFor(kSliceMs))
+        m_counter->stop();
+    showProgress();
+}
+
+void ReportPreview::showProgress()
+{
+    m_view->pagesAdded();
+    const int widest = m_groups->grow(m_tree->fontMetrics());
+    m_tree->header()->resizeSection(0, widest + 2 * m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
+    updateGroupTree();
+    updatePageLabel();
 }
 
 void ReportPreview::setDisplayGroupTree(bool display)
@@ -196,7 +292,7 @@ void ReportPreview::setDisplayGroupTree(bool display)
 
 void ReportPreview::updateGroupTree()
 {
-    m_tree->setVisible(m_displayGroupTree && m_tree->topLevelItemCount() > 0);
+    m_tree->setVisible(m_displayGroupTree && m_groups->rowCount() > 0);
 }
 
 int ReportPreview::pageCount() const
@@ -217,12 +313,16 @@ void ReportPreview::setCurrentPage(int page)
 
 void ReportPreview::updatePageLabel()
 {
-    m_pageLabel->setText(pageCount() == 0 ? QString()
-                                          : QStringLiteral(" Page %1 of %2 ").arg(currentPage() + 1).arg(pageCount()));
+    if (pageCount() == 0) {
+        m_pageLabel->clear();
+        return;
+    }
+    const QString pages = QString::number(pageCount()) + (m_layout->isComplete() ? QString() : QStringLiteral("+"));
+    m_pageLabel->setText(QStringLiteral(" Page %1 of %2 ").arg(currentPage() + 1).arg(pages));
 }
 
-void ReportPreview::groupClicked(QTreeWidgetItem* item)
+void ReportPreview::groupClicked(const QModelIndex& index)
 {
-    if (item)
-        setCurrentPage(item->data(0, Qt::UserRole).toInt());
+    if (index.isValid())
+        setCurrentPage(m_groups->page(index));
 }

@@ -1,6 +1,7 @@
 #include "ReportPrinting.h"
 
 #include "AppError.h"
+#include "BusyCursor.h"
 #include "Clock.h"
 #include "Helpers.h"
 #include "ReportLayout.h"
@@ -59,7 +60,7 @@ QPageLayout ReportPrinting::pageLayout(const ReportObject& report)
     return page;
 }
 
-void ReportPrinting::show(const ReportObject& report, ReportPreview& viewer)
+void ReportPrinting::show(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop)
 {
     QPageLayout page = pageLayout(report);
     page.setOrientation(report.definition().landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -67,14 +68,20 @@ void ReportPrinting::show(const ReportObject& report, ReportPreview& viewer)
     page.setMargins(QMarginsF(std::max(margins.left(), kLeastMargin), std::max(margins.top(), kLeastMargin),
                               std::max(margins.right(), kLeastMargin), std::max(margins.bottom(), kLeastMargin)));
     printer().setPageLayout(page);
-    viewer.setReportLayout(std::make_unique<ReportLayout>(report, pageLayout(report), Clock::now()));
+    auto layout = std::make_unique<ReportLayout>(report, pageLayout(report), Clock::now(), stop);
+    layout->layOut(1, stop);
+    viewer.setReportLayout(std::move(layout));
 }
 
 void ReportPrinting::follow(const ReportObject& report, ReportPreview& viewer)
 {
     const QPageLayout page = pageLayout(report);
-    if (!viewer.reportLayout() || !(viewer.reportLayout()->pageLayout() == page))
-        viewer.setReportLayout(std::make_unique<ReportLayout>(report, page, Clock::now()));
+    if (viewer.reportLayout() && viewer.reportLayout()->pageLayout() == page)
+        return;
+    BusyCursor busy;
+    auto layout = std::make_unique<ReportLayout>(report, page, Clock::now());
+    layout->layOut(1);
+    viewer.setReportLayout(std::move(layout));
 }
 
 void ReportPrinting::printerSetup(ReportObject& report, ReportPreview& viewer, QWidget* owner)
@@ -98,7 +105,8 @@ bool ReportPrinting::print(const ReportObject& report, ReportPreview& viewer, QW
         return false;
     // Other paper or orientation chosen in the dialog: the viewer shows the pages that now print.
     follow(report, viewer);
-    const ReportLayout& layout = *viewer.reportLayout();
+    BusyCursor busy;
+    ReportLayout& layout = *viewer.finishLayout();
     const int from = choice.printRange == 1 ? choice.fromPage : 0;
     const int to = choice.printRange == 1 ? choice.toPage : 0;
     if (layout.print(target, Clock::now(), from, to) == 0)
@@ -115,7 +123,7 @@ void ReportPrinting::savePdf(const ReportObject& report, const QString& path, co
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
         QPdfWriter writer(&file);
-        const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), printed);
+        ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), printed);
         writer.setPageLayout(layout.pageLayout());
         writer.setTitle(report.definition().title);
         written = layout.print(writer, printed) > 0;

@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -28,9 +29,11 @@ public:
 
     QPrinter& printer();
     frmSelectPrinter& selectPrinter();
-    // Lays a report out and shows it in the viewer: on the paper of the printer chosen for it, in the
-    // report's orientation, with the printer's margins but at least half an inch.
-    void show(const ReportObject& report, ReportPreview& viewer);
+    // Lays a report out and shows its first page in the viewer, which lays out the rest by and by: on the
+    // paper of the printer chosen for it, in the report's orientation, with the printer's margins but at
+    // least half an inch. `stop` is asked while the report is laid out up to its first page (see
+    // ReportLayout); throws AppError.
+    void show(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop = {});
     // "Printer Setup": the selection dialog, modal; its three strings then go to the report, after OK
     // and after Cancel alike.
     void printerSetup(ReportObject& report, ReportPreview& viewer, QWidget* owner);

@@ -1,8 +1,12 @@
 #include "ReportRows.h"
 
 #include "AppError.h"
+#include "AppPaths.h"
 #include "Database.h"
+#include "Field.h"
 #include "FieldBinding.h"
+#include "Files.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,173 +25,78 @@ constexpr int kReadOnly = 8;
 constexpr int kNotAuthorized = 23;
 // SQLite's code for a faulty statement, such as one naming a column that does not exist.
 constexpr int kError = 1;
+// SQLite's code for a text or blob longer than the connection allows.
+constexpr int kTooBig = 18;
+// How many rows are read or sorted between two checkpoints.
+constexpr size_t kRowsPerCheckpoint = 1 << 16;
 
-// One column the rows are sorted by. Each row keeps the id of its value; a value is known by a key
-// that is the same for values SQLite holds equal in this column (its kind first, then a text folded
-// as the column's collation folds it), so a million rows sort as the ranks of a few thousand values.
-class SortColumn
+std::string_view view(QByteArrayView bytes)
 {
-public:
-    SortColumn(int column, const QByteArray& collation) : m_column(column)
-    {
-        const QByteArray name = collation.toUpper();
-        m_collation = name == "NOCASE" ? Collation::NoCase : name == "RTRIM" ? Collation::RTrim : Collation::Binary;
-    }
+    return {bytes.data(), size_t(bytes.size())};
+}
 
-    int column() const { return m_column; }
+AppError tooMuch()
+{
+    return AppError(
+        ErrorNumber::Overflow,
+        QStringLiteral("The report holds too much text (more than %1 MB).").arg(ReportRows::kMaxBytes >> 20));
+}
 
-    // Takes the value of the statement's current row, of the given storage; `text` is the value when
-    // it was read as text already.
-    void add(const Statement& statement, Statement::Storage storage, QByteArrayView text)
-    {
-        const Statement::Storage last = std::exchange(m_lastStorage, storage);
-        if (storage == Statement::Storage::Text || storage == Statement::Storage::Blob) {
-            const std::string_view bytes = view(text.isNull() ? statement.rawText(m_column) : text);
-            // Rows often repeat the value of the row before (a computer's programs follow each other).
-            if (!m_rowIds.empty() && storage == last && bytes == m_lastBytes) {
-                m_rowIds.push_back(m_rowIds.back());
-                return;
-            }
-            m_lastBytes.assign(bytes);
-            m_key.assign(1, storage == Statement::Storage::Text ? kText : kBlob);
-            m_key.append(bytes);
-            if (storage == Statement::Storage::Text)
-                fold();
-        } else if (storage == Statement::Storage::Integer) {
-            setNumberKey(std::strtoll(statement.rawText(m_column).data(), nullptr, 10));
-        } else if (storage == Statement::Storage::Real) {
-            setNumberKey(statement.real(m_column));
-        } else {
-            m_key.assign(1, kNull);
-        }
-        m_rowIds.push_back(idOf(m_key));
-    }
-
-    quint32 idOf(quint32 row) const { return m_rowIds[row]; }
-
-    // The place of each value (by id) among the column's values in SQLite's order.
-    std::vector<quint32> ranks() const
-    {
-        std::vector<quint32> sorted(m_keys.size());
-        std::iota(sorted.begin(), sorted.end(), 0u);
-        std::sort(sorted.begin(), sorted.end(), [this](quint32 a, quint32 b) { return less(*m_keys[a], *m_keys[b]); });
-        std::vector<quint32> rank(m_keys.size());
-        for (size_t place = 0; place < sorted.size(); ++place)
-            rank[sorted[place]] = quint32(place);
-        return rank;
-    }
-
-private:
-    enum class Collation { Binary, NoCase, RTrim };
-    // The kinds of value in SQLite's order.
-    static constexpr char kNull = 0, kNumber = 1, kText = 2, kBlob = 3;
-    // How a number is held after its kind.
-    static constexpr char kWhole = 'i', kFraction = 'r';
-
+// The ranks of a column's values among the rows to sort: each distinct value (by its key) gets an id, the ids are
+// sorted once by their keys, so a million rows sort as the ranks of a few thousand values.
+std::vector<quint32> ranksOf(const ReportRows& rows, const std::vector<quint32>& order,
+                             const ReportRows::SortColumn& by, const std::function<void()>& checkpoint)
+{
     struct Hash
     {
         using is_transparent = void;
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
     };
-
-    static std::string_view view(QByteArrayView bytes) { return {bytes.data(), size_t(bytes.size())}; }
-
-    void fold()
-    {
-        if (m_collation == Collation::NoCase) {
-            for (size_t i = 1; i < m_key.size(); ++i) {
-                if (m_key[i] >= 'A' && m_key[i] <= 'Z')
-                    m_key[i] = char(m_key[i] + ('a' - 'A'));
-            }
-        } else if (m_collation == Collation::RTrim) {
-            while (m_key.size() > 1 && m_key.back() == ' ')
-                m_key.pop_back();
+    std::unordered_map<std::string, quint32, Hash, std::equal_to<>> ids;
+    std::vector<const std::string*> keys;
+    std::vector<quint32> idOfPlace(order.size());
+    std::string key;
+    SqlValue last;
+    for (size_t place = 0; place < order.size(); ++place) {
+        if (checkpoint && place % kRowsPerCheckpoint == 0)
+            checkpoint();
+        const SqlValue value = rows.value(order[place], by.column);
+        // Rows often repeat the value of the row before (a computer's programs follow each other).
+        if (place > 0 && value.kind == last.kind && value.bytes == last.bytes) {
+            idOfPlace[place] = idOfPlace[place - 1];
+            continue;
         }
-    }
-
-    void setNumberKey(qint64 integer)
-    {
-        m_key.assign(1, kNumber);
-        m_key.push_back(kWhole);
-        m_key.append(reinterpret_cast<const char*>(&integer), sizeof integer);
-    }
-
-    // An integer and a real of the same value are equal to SQLite: both get the key of the integer.
-    void setNumberKey(double real)
-    {
-        if (real >= -9223372036854775808.0 && real < 9223372036854775808.0 && real == double(qint64(real))) {
-            setNumberKey(qint64(real));
-            return;
+        last = value;
+        by.order.key(value, key);
+        const auto found = ids.find(std::string_view(key));
+        if (found != ids.end()) {
+            idOfPlace[place] = found->second;
+            continue;
         }
-        m_key.assign(1, kNumber);
-        m_key.push_back(kFraction);
-        m_key.append(reinterpret_cast<const char*>(&real), sizeof real);
+        const auto id = quint32(keys.size());
+        keys.push_back(&ids.emplace(key, id).first->first);
+        idOfPlace[place] = id;
     }
-
-    static long double number(const std::string& key)
-    {
-        if (key[1] == kWhole) {
-            qint64 integer = 0;
-            std::memcpy(&integer, key.data() + 2, sizeof integer);
-            return (long double)integer;
-        }
-        double real = 0;
-        std::memcpy(&real, key.data() + 2, sizeof real);
-        return real;
-    }
-
-    // Texts and blobs compare byte by byte, then by length: std::string's own order.
-    static bool less(const std::string& a, const std::string& b)
-    {
-        if (a[0] != b[0])
-            return a[0] < b[0];
-        if (a[0] == kNumber)
-            return number(a) < number(b);
-        return a < b;
-    }
-
-    quint32 idOf(const std::string& key)
-    {
-        const auto found = m_ids.find(std::string_view(key));
-        if (found != m_ids.end())
-            return found->second;
-        const auto id = quint32(m_keys.size());
-        m_keys.push_back(&m_ids.emplace(key, id).first->first);
-        return id;
-    }
-
-    int m_column;
-    Collation m_collation;
-    std::unordered_map<std::string, quint32, Hash, std::equal_to<>> m_ids;
-    std::vector<const std::string*> m_keys; // by id, into m_ids
-    std::vector<quint32> m_rowIds;
-    Statement::Storage m_lastStorage = Statement::Storage::Null;
-    std::string m_lastBytes, m_key;
-};
-
-// The rows in the order of the columns, each a stable counting sort on the ranks of its values, from
-// the last column to the first: rows that tie keep their order.
-std::vector<quint32> sortedOrder(const std::vector<SortColumn>& columns, qsizetype rowCount)
-{
-    std::vector<quint32> order(static_cast<size_t>(rowCount));
-    std::vector<quint32> next(order.size());
-    std::iota(order.begin(), order.end(), 0u);
-    for (auto column = columns.rbegin(); column != columns.rend(); ++column) {
-        const std::vector<quint32> rank = column->ranks();
-        std::vector<size_t> start(rank.size() + 1, 0);
-        for (quint32 row : order)
-            ++start[rank[column->idOf(row)] + 1];
-        std::partial_sum(start.begin(), start.end(), start.begin());
-        for (quint32 row : order)
-            next[start[rank[column->idOf(row)]]++] = row;
-        order.swap(next);
-    }
-    return order;
+    std::vector<quint32> sorted(keys.size());
+    std::iota(sorted.begin(), sorted.end(), 0u);
+    std::sort(sorted.begin(), sorted.end(),
+              [&](quint32 a, quint32 b) { return ColumnOrder::compareKeys(*keys[a], *keys[b]) < 0; });
+    std::vector<quint32> rankOfId(keys.size());
+    for (size_t rank = 0; rank < sorted.size(); ++rank)
+        rankOfId[sorted[rank]] = quint32(rank);
+    for (quint32& id : idOfPlace)
+        id = rankOfId[id];
+    return idOfPlace;
 }
 
 } // namespace
 
-ReportRows::ReportRows(const QStringList& columns) : m_columns(columns) {}
+ReportRows::ReportRows(const QStringList& columns, const std::vector<ColumnOrder::Collation>& collations)
+    : m_columns(columns), m_columnInfo(size_t(columns.size()))
+{
+    for (size_t i = 0; i < collations.size() && i < m_columnInfo.size(); ++i)
+        m_columnInfo[i].order = ColumnOrder(collations[i]);
+}
 
 ReportRows ReportRows::fromQuery(Database& db, const QString& sql, const QStringList& order)
 {
@@ -200,7 +109,10 @@ ReportRows ReportRows::fromQuery(Database& db, const QString& sql, const QString
 ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QString& sql, std::function<bool()> poll)
 {
     Database db;
-    db.openReadOnly(databasePath);
+    // Its sorts and temporary tables on disk in the private data folder, not in memory, and no larger
+    // than the rows may be.
+    db.openReadOnly(databasePath, QueryBounds{files::joinPath(paths::dataFolder(), QStringLiteral("ReportTemp")),
+                                              kMaxBytes, kMaxValueBytes});
     std::optional<ProgressHandler> progress;
     if (poll)
         progress.emplace(db, std::move(poll));
@@ -214,6 +126,8 @@ ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QStri
     } catch (const AppError& error) {
         if (error.number() == kNotAuthorized)
             throw AppError(error.number(), QStringLiteral("A report query may not attach or detach a database."));
+        if ((error.number() & 0xFF) == kTooBig || db.tempFilesFull())
+            throw tooMuch();
         throw;
     }
 }
@@ -221,75 +135,100 @@ ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QStri
 ReportRows ReportRows::read(Statement& statement, const QStringList& order)
 {
     QStringList columns;
-    std::vector<ColumnInfo> infos;
+    std::vector<Column> info;
     for (int i = 0; i < statement.columnCount(); ++i) {
-        infos.push_back(statement.column(i));
-        columns << infos.back().name;
+        const ColumnInfo column = statement.column(i);
+        columns << column.name;
+        info.push_back(
+            {ColumnOrder(ColumnOrder::collationNamed(statement.collation(i))), column.kind == FieldKind::YesNo});
     }
     ReportRows rows(columns);
+    rows.m_columnInfo = info;
     std::vector<SortColumn> sortColumns;
     for (const QString& name : order) {
         const int column = rows.columnIndex(name);
         if (column < 0)
             throw AppError(kError, QStringLiteral("no such column: %1").arg(name));
-        sortColumns.emplace_back(column, statement.collation(column));
+        sortColumns.push_back({column, info[size_t(column)].order});
     }
-    // A text in a column of text, and an integer in any column but a yes/no one, are kept as SQLite
-    // writes them; any other value as its field shows it.
-    std::vector<bool> plainText, yesNo;
-    for (const ColumnInfo& info : infos) {
-        plainText.push_back(!FieldKind::isNumeric(info.kind) && info.kind != FieldKind::YesNo);
-        yesNo.push_back(info.kind == FieldKind::YesNo);
-    }
-    // Each value's storage is read before the value: reading converts it.
-    std::vector<Statement::Storage> storages(infos.size());
-    std::vector<QByteArrayView> texts(infos.size());
+    const int count = int(columns.size());
     while (statement.step()) {
-        for (size_t i = 0; i < infos.size(); ++i) {
-            const Statement::Storage storage = storages[i] = statement.storage(int(i));
-            texts[i] =
-                storage == Statement::Storage::Text && plainText[i] ? statement.rawText(int(i)) : QByteArrayView();
-            if (!texts[i].isNull() || (storage == Statement::Storage::Integer && !yesNo[i])) {
-                rows.appendText(texts[i].isNull() ? statement.rawText(int(i)) : texts[i], false);
-                continue;
+        for (int i = 0; i < count; ++i) {
+            switch (statement.storage(i)) {
+            case Statement::Storage::Null:
+                rows.append(SqlValue::Kind::Null, {});
+                break;
+            case Statement::Storage::Integer:
+                rows.append(SqlValue::Kind::Integer, view(statement.rawText(i)));
+                break;
+            case Statement::Storage::Real: {
+                const double real = statement.real(i);
+                rows.append(SqlValue::Kind::Real, std::string_view(reinterpret_cast<const char*>(&real), sizeof real));
+                break;
             }
-            const QVariant value = statement.value(int(i), infos[i].kind);
-            rows.appendText(Field{infos[i], value}.text().toUtf8(), value.isNull());
+            case Statement::Storage::Text:
+                rows.append(SqlValue::Kind::Text, view(statement.rawText(i)));
+                break;
+            case Statement::Storage::Blob:
+                // The size first: SQLite makes a zeroblob only when it is read.
+                rows.reserveFor(size_t(statement.byteCount(i)));
+                rows.append(SqlValue::Kind::Blob, view(statement.blob(i)));
+                break;
+            }
         }
-        for (SortColumn& column : sortColumns)
-            column.add(statement, storages[size_t(column.column())], texts[size_t(column.column())]);
     }
-    if (!sortColumns.empty())
-        rows.reorder(sortedOrder(sortColumns, rows.rowCount()));
+    if (!sortColumns.empty()) {
+        std::vector<quint32> sorted(size_t(rows.rowCount()));
+        std::iota(sorted.begin(), sorted.end(), 0u);
+        rows.sortStably(sorted, sortColumns);
+        rows.reorder(sorted);
+    }
     // A long report keeps no growth slack.
-    rows.m_text.shrink_to_fit();
-    rows.m_cells.shrink_to_fit();
+    rows.m_text.squeeze();
+    rows.m_cells.squeeze();
     return rows;
+}
+
+void ReportRows::sortStably(std::vector<quint32>& rows, const std::vector<SortColumn>& by,
+                            const std::function<void()>& checkpoint) const
+{
+    // A stable counting sort on the ranks of each column's values, from the last column to the first.
+    std::vector<quint32> next(rows.size());
+    for (auto column = by.rbegin(); column != by.rend(); ++column) {
+        if (column->column < 0)
+            continue;
+        const std::vector<quint32> rank = ranksOf(*this, rows, *column, checkpoint);
+        std::vector<size_t> start(rows.size() + 1, 0);
+        for (quint32 r : rank)
+            ++start[r + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (size_t place = 0; place < rows.size(); ++place)
+            next[start[rank[place]]++] = rows[place];
+        rows.swap(next);
+    }
 }
 
 void ReportRows::reorder(const std::vector<quint32>& order)
 {
     // Copied into place, so that whatever reads the rows in order later reads memory in order.
     const auto columns = size_t(m_columns.size());
-    const auto start = [this](size_t index) {
-        return index < m_cells.size() ? m_cells[index] & ~kNull : quint32(m_text.size());
-    };
-    std::string text;
+    PageArray<char> text;
     text.reserve(m_text.size());
-    std::vector<quint32> cells;
+    PageArray<quint32> cells;
     cells.reserve(m_cells.size());
     for (size_t place = 0; place < order.size(); ++place) {
-        // The rows come from all over memory: ask for the next ones' cells and texts early.
+        // The rows come from all over memory: ask for the next ones' cells and values early.
         if (place + 16 < order.size())
-            __builtin_prefetch(&m_cells[size_t(order[place + 16]) * columns]);
+            __builtin_prefetch(m_cells.data() + size_t(order[place + 16]) * columns);
         if (place + 8 < order.size())
-            __builtin_prefetch(m_text.data() + start(size_t(order[place + 8]) * columns));
+            __builtin_prefetch(m_text.data() + startOf(size_t(order[place + 8]) * columns));
         const size_t first = size_t(order[place]) * columns;
-        const quint32 from = start(first);
+        const quint32 from = startOf(first);
+        // Moves each start by the same distance; the kind bits above it stay as they are.
         const auto shift = quint32(text.size()) - from;
         for (size_t c = first; c < first + columns; ++c)
-            cells.push_back(m_cells[c] + shift);
-        text.append(m_text, from, start(first + columns) - from);
+            cells.push_back(m_cells[qsizetype(c)] + shift);
+        text.append(m_text.data() + from, qsizetype(startOf(first + columns) - from));
     }
     m_text = std::move(text);
     m_cells = std::move(cells);
@@ -305,33 +244,109 @@ int ReportRows::columnIndex(const QString& name) const
     return -1;
 }
 
-std::string_view ReportRows::utf8(qsizetype row, int column) const
+SqlValue ReportRows::value(qsizetype row, int column) const
 {
     const size_t index = cell(row, column);
-    const quint32 start = m_cells[index] & ~kNull;
-    const quint32 end = index + 1 < m_cells.size() ? m_cells[index + 1] & ~kNull : quint32(m_text.size());
-    return std::string_view(m_text).substr(start, end - start);
+    const quint32 cell = m_cells[qsizetype(index)];
+    const quint32 start = cell & kStartMask;
+    return {kindOf(cell), std::string_view(m_text.data() + start, startOf(index + 1) - start)};
+}
+
+const ColumnOrder& ReportRows::order(int column) const
+{
+    static const ColumnOrder none;
+    return column < 0 ? none : m_columnInfo[size_t(column)].order;
+}
+
+std::string_view ReportRows::plainUtf8(qsizetype row, int column) const
+{
+    const SqlValue v = value(row, column);
+    if (v.kind == SqlValue::Kind::Text || (v.kind == SqlValue::Kind::Integer && !m_columnInfo[size_t(column)].yesNo))
+        return v.bytes;
+    return {};
 }
 
 QString ReportRows::text(qsizetype row, int column) const
 {
-    const std::string_view bytes = utf8(row, column);
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    const SqlValue v = value(row, column);
+    const bool yesNo = m_columnInfo[size_t(column)].yesNo;
+    const auto truth = [](bool yes) { return yes ? QStringLiteral("True") : QStringLiteral("False"); };
+    switch (v.kind) {
+    case SqlValue::Kind::Null:
+        return QString();
+    case SqlValue::Kind::Integer:
+        return yesNo ? truth(v.bytes != "0") : QString::fromLatin1(v.bytes.data(), qsizetype(v.bytes.size()));
+    case SqlValue::Kind::Real:
+        return yesNo ? truth(v.real() != 0.0) : text::formatNumber(v.real());
+    case SqlValue::Kind::Text: {
+        const QString value = QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size()));
+        return yesNo ? truth(value.compare(u"True", Qt::CaseInsensitive) == 0 || value.toDouble() != 0.0) : value;
+    }
+    case SqlValue::Kind::Blob:
+        return QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size()));
+    }
+    return QString();
+}
+
+void ReportRows::reserveFor(size_t bytes) const
+{
+    if (size_t(m_text.size()) + bytes + size_t(m_cells.size() + 1) * sizeof(quint32) > size_t(kMaxBytes))
+        throw tooMuch();
+}
+
+void ReportRows::append(SqlValue::Kind kind, std::string_view bytes)
+{
+    reserveFor(bytes.size());
+    m_cells.push_back(quint32(m_text.size()) | (quint32(kind) << kKindShift));
+    m_text.append(bytes.data(), qsizetype(bytes.size()));
+}
+
+void ReportRows::append(const QVariant& value)
+{
+    if (value.isNull()) {
+        append(SqlValue::Kind::Null, {});
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        append(SqlValue::Kind::Integer, QByteArray::number(value.toLongLong()).toStdString());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double real = value.toDouble();
+        append(SqlValue::Kind::Real, std::string_view(reinterpret_cast<const char*>(&real), sizeof real));
+        break;
+    }
+    case QMetaType::QByteArray:
+        append(SqlValue::Kind::Blob, value.toByteArray().toStdString());
+        break;
+    default:
+        append(SqlValue::Kind::Text, Field{ColumnInfo{}, value}.text().toUtf8().toStdString());
+        break;
+    }
 }
 
 void ReportRows::appendRow(const QVariantList& values)
 {
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const QVariant value = i < values.size() ? values[i] : QVariant();
-        appendText(Field{ColumnInfo{m_columns[i]}, value}.text().toUtf8(), value.isNull());
-    }
+    for (int i = 0; i < m_columns.size(); ++i)
+        append(i < values.size() ? values[i] : QVariant());
 }
 
-void ReportRows::appendText(QByteArrayView utf8, bool null)
+ReportRows ReportRows::withColumn(const QString& name, const std::function<QString(qsizetype row)>& text) const
 {
-    if (m_text.size() + size_t(utf8.size()) + (m_cells.size() + 1) * sizeof(quint32) > size_t(kMaxBytes))
-        throw AppError(ErrorNumber::Overflow,
-                       QStringLiteral("The report holds too much text (more than %1 MB).").arg(kMaxBytes >> 20));
-    m_cells.push_back(quint32(m_text.size()) | (null ? kNull : 0));
-    m_text.append(utf8.data(), size_t(utf8.size()));
+    ReportRows result(m_columns + QStringList{name});
+    result.m_columnInfo = m_columnInfo;
+    result.m_columnInfo.push_back({});
+    for (qsizetype row = 0; row < rowCount(); ++row) {
+        for (int column = 0; column < columnCount(); ++column) {
+            const SqlValue v = value(row, column);
+            result.append(v.kind, v.bytes);
+        }
+        result.append(SqlValue::Kind::Text, text(row).toUtf8().toStdString());
+    }
+    return result;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "ColumnOrder.h"
+#include "PageArray.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -11,62 +13,107 @@
 
 class Database;
 
-// The rows of a report query, held compactly as their texts (UTF-8, one buffer), so that a report of
-// hundreds of thousands of rows costs little more than its text.
+// The rows of a report query, held compactly as SQLite gave their values (one buffer), so that a report of
+// hundreds of thousands of rows costs little more than its text. Each column keeps the order SQLite gives its
+// values (ColumnOrder, with the column's collation), by which a report orders, groups and links its rows.
 class ReportRows
 {
 public:
-    // What the rows of one report may hold in all (texts and their index); a query that returns more
+    // What the rows of one report may hold in all (values and their index); a query that returns more
     // fails, so a query without end cannot take the console's memory.
     static constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
+    // The longest value a query from outside may make or return: longer ones fill hundreds of pages of one
+    // cell, and laying one out takes many times its size.
+    static constexpr int kMaxValueBytes = 1 << 20;
 
     ReportRows() = default;
-    explicit ReportRows(const QStringList& columns);
+    // Rows to append to, their columns compared with the given collations (BINARY where none is given).
+    explicit ReportRows(const QStringList& columns, const std::vector<ColumnOrder::Collation>& collations = {});
 
     // Runs a query that must not change the database; throws AppError when it fails or would write.
     // With `order`, the rows are sorted by those result columns, ascending, as "ORDER BY" on them sorts
-    // them (NULL, then numbers, then texts by their column's collation, then blobs; rows that tie keep
-    // the query's order); on a million rows that is several times faster than SQLite's sort.
+    // them (rows that tie keep the query's order); on a million rows that is several times faster than
+    // SQLite's sort.
     static ReportRows fromQuery(Database& db, const QString& sql, const QStringList& order = {});
     // Runs a query from outside the program (a custom report's settings file) on its own read-only
-    // connection to the database file: exactly one statement that only reads, no ATTACH. An empty
-    // query gives no rows. `poll` is that connection's progress handler (see ProgressHandler). Throws
-    // AppError with a clear description when it is refused, stopped or fails.
+    // connection to the database file: exactly one statement that only reads, no ATTACH. Its sorts and
+    // temporary tables are kept on disk in the data folder, within kMaxBytes, and no value may pass
+    // kMaxValueBytes: a query that needs more fails as rows beyond kMaxBytes do. An empty query gives
+    // no rows. `poll` is that connection's progress handler (see ProgressHandler). Throws AppError with
+    // a clear description when it is refused, stopped or fails.
     static ReportRows fromOutsideQuery(const QString& databasePath, const QString& sql,
                                        std::function<bool()> poll = {});
 
     const QStringList& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
-    qsizetype rowCount() const { return m_columns.isEmpty() ? 0 : qsizetype(m_cells.size()) / m_columns.size(); }
+    qsizetype rowCount() const { return m_columns.isEmpty() ? 0 : m_cells.size() / m_columns.size(); }
     bool isEmpty() const { return rowCount() == 0; }
     // A column by name, letter case and brackets aside; -1 when there is none.
     int columnIndex(const QString& name) const;
 
-    bool isNull(qsizetype row, int column) const { return m_cells[cell(row, column)] & kNull; }
-    // The value's text form: Null reads as an empty text, yes/no as "True"/"False".
-    QString text(qsizetype row, int column) const;
-    // Whether two rows read as the same text in a column, without making the texts; a column they do
-    // not have (-1) reads as empty in both.
-    bool sameText(qsizetype a, qsizetype b, int column) const
+    SqlValue value(qsizetype row, int column) const;
+    bool isNull(qsizetype row, int column) const
     {
-        return column < 0 || utf8(a, column) == utf8(b, column);
+        return kindOf(m_cells[qsizetype(cell(row, column))]) == SqlValue::Kind::Null;
     }
-    void appendRow(const QVariantList& values);
+    // The value's text form: Null reads as an empty text, a yes/no column's values as "True"/"False", a
+    // real number without a trailing ".0".
+    QString text(qsizetype row, int column) const;
+    // The value's text form when it is the value's own UTF-8 (a text or a whole number outside a yes/no
+    // column), which spares making a QString; otherwise a null view.
+    std::string_view plainUtf8(qsizetype row, int column) const;
+    // The order of a column's values; a column the rows do not have (-1) compares all its values equal.
+    const ColumnOrder& order(int column) const;
+    // Below 0, 0 or above 0 as row `a`'s value of a column sorts before, with or after row `b`'s.
+    int compare(qsizetype a, qsizetype b, int column) const
+    {
+        return column < 0 ? 0 : order(column).compare(value(a, column), value(b, column));
+    }
 
-    // Bytes of text held (the size a plain copy of the rows' texts would need).
+    // A column to sort by, and the order of its values.
+    struct SortColumn
+    {
+        int column;
+        ColumnOrder order;
+    };
+    // Puts `rows` (rows of these rows) in the order of the given columns, the first column first, ascending by
+    // each column's order; rows that tie keep their places. `checkpoint` runs now and then; it may throw to stop.
+    void sortStably(std::vector<quint32>& rows, const std::vector<SortColumn>& by,
+                    const std::function<void()>& checkpoint = {}) const;
+
+    void appendRow(const QVariantList& values);
+    // The rows with one more column of texts (compared as BINARY), made from each row.
+    ReportRows withColumn(const QString& name, const std::function<QString(qsizetype row)>& text) const;
+
+    // Bytes of values held (the size a plain copy of the rows' values would need).
     qsizetype textBytes() const { return qsizetype(m_text.size()); }
 
 private:
+    struct Column
+    {
+        ColumnOrder order;
+        bool yesNo = false;
+    };
     static ReportRows read(class Statement& statement, const QStringList& order);
-    static constexpr quint32 kNull = 0x80000000u;
+    // A cell is the start of its value in m_text, with the value's kind in the top bits; a value ends where
+    // the next begins.
+    static constexpr int kKindShift = 29;
+    static constexpr quint32 kStartMask = (1u << kKindShift) - 1;
+    static SqlValue::Kind kindOf(quint32 cell) { return SqlValue::Kind(cell >> kKindShift); }
     size_t cell(qsizetype row, int column) const { return size_t(row * m_columns.size() + column); }
-    std::string_view utf8(qsizetype row, int column) const;
-    void appendText(QByteArrayView utf8, bool null);
+    quint32 startOf(size_t index) const
+    {
+        return index < size_t(m_cells.size()) ? m_cells[qsizetype(index)] & kStartMask : quint32(m_text.size());
+    }
+    // Throws when `bytes` more would take the rows beyond kMaxBytes.
+    void reserveFor(size_t bytes) const;
+    void append(SqlValue::Kind kind, std::string_view bytes);
+    void append(const QVariant& value);
     // Puts the rows in the given order (the old place of each row, in its new order).
     void reorder(const std::vector<quint32>& order);
 
     QStringList m_columns;
-    std::string m_text;
-    std::vector<quint32> m_cells; // start of each cell's text in m_text, with the Null flag; a cell ends
-                                  // where the next begins
+    std::vector<Column> m_columnInfo;
+    PageArray<char> m_text;
+    PageArray<quint32> m_cells;
 };

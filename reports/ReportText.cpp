@@ -2,7 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -54,6 +54,18 @@ ReportText::ReportText(const QFont& font) : m_font(font)
     m_advance.fill(-1);
 }
 
+double ReportText::advance(char16_t c) const
+{
+    float& advance = m_advance[c];
+    if (advance < 0) {
+        QTextLayout layout(QString(QChar(c)), m_font);
+        layOut(layout, -1, Qt::AlignLeft, [&](QTextLine& line) { advance = float(line.naturalTextWidth()); });
+        // Rounded up to the float's precision, so the sum stays a bound.
+        advance = std::nextafter(advance, std::numeric_limits<float>::max());
+    }
+    return advance;
+}
+
 double ReportText::quickWidth(const QString& text) const
 {
     // A character's width alone is never less than its share of a word's (the fonts do not kern), so
@@ -63,14 +75,7 @@ double ReportText::quickWidth(const QString& text) const
         const char16_t u = c.unicode();
         if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF)
             return -1;
-        float& advance = m_advance[u];
-        if (advance < 0) {
-            QTextLayout layout(QString(c), m_font);
-            layOut(layout, -1, Qt::AlignLeft, [&](QTextLine& line) { advance = float(line.naturalTextWidth()); });
-            // Rounded up to the float's precision, so the sum stays a bound.
-            advance = std::nextafter(advance, std::numeric_limits<float>::max());
-        }
-        sum += advance;
+        sum += advance(u);
     }
     return sum;
 }
@@ -86,12 +91,34 @@ double ReportText::width(const QString& text) const
     return widest;
 }
 
+double ReportText::width(QByteArrayView utf8) const
+{
+    double sum = 0;
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F)
+            return width(QString::fromUtf8(utf8));
+        sum += advance(u);
+    }
+    return sum;
+}
+
 double ReportText::widestWord(const QString& text) const
 {
+    // The places where the text layout may break a line, as it finds them.
+    const QString shown = displayed(text);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shown);
     double widest = 0;
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    for (const QString& word : displayed(text).split(space, Qt::SkipEmptyParts))
-        widest = std::max(widest, width(word));
+    qsizetype start = 0;
+    for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
+        // Blanks at the end of a line take no room.
+        qsizetype last = end;
+        while (last > start && shown.at(last - 1).isSpace())
+            --last;
+        if (last > start)
+            widest = std::max(widest, width(shown.mid(start, last - start)));
+        start = end;
+    }
     return widest;
 }
 

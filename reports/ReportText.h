@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFont>
 #include <QRectF>
 #include <QString>
@@ -9,10 +10,10 @@
 
 class QPainter;
 
-// The texts of a report in one font: measured, wrapped to a width at word boundaries (a word longer
-// than the width anywhere) and painted line by line, so that a value is never cut. Coordinates are
-// points of the page. A row of a large report is measured by adding up cached character widths, and
-// laid out in full only when it may need more than one line.
+// The texts of a report in one font: measured, wrapped to a width where a line may break (between words,
+// after a hyphen ...; a word longer than the width anywhere) and painted line by line, so that a value is
+// never cut. Coordinates are points of the page. A row of a large report is measured by adding up cached
+// character widths, and laid out in full only when it may need more than one line.
 class ReportText
 {
 public:
@@ -25,7 +26,10 @@ public:
     // The width the text needs on one line (its widest line when it holds line breaks); never less
     // than the width it is painted with.
     double width(const QString& text) const;
-    // The width of its widest word: the least it can be wrapped to without breaking a word.
+    // The same for a text given as UTF-8; plain ASCII is measured without making a QString.
+    double width(QByteArrayView utf8) const;
+    // The width of its widest word (the widest stretch between two places where a line may break): the
+    // least it can be wrapped to without breaking a word.
     double widestWord(const QString& text) const;
     // The lines the text takes wrapped to `width`; at least 1.
     int lineCount(const QString& text, double width) const;
@@ -37,6 +41,8 @@ public:
 private:
     // The width by cached character widths; negative when a character needs the full layout.
     double quickWidth(const QString& text) const;
+    // The width of a Latin-1 character alone, measured on first use.
+    double advance(char16_t c) const;
 
     QFont m_font;
     double m_height = 0, m_lineSpacing = 0;

@@ -1,17 +1,17 @@
 #include "ReportWindow.h"
 
 #include "AppError.h"
-#include "BusyCursor.h"
 #include "Database.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
+#include "ReportWait.h"
 #include "Ui.h"
-#include "frmCompiling.h"
 
 #include <QAction>
 #include <QMenuBar>
+#include <malloc.h>
 
 ReportWindow::ReportWindow(Database& connection, ReportPrinting& printing, QWidget* owner, const QString& name,
                            const QString& caption, const QString& fileMenu)
@@ -29,10 +29,12 @@ ReportWindow::ReportWindow(Database& connection, ReportPrinting& printing, QWidg
 
 ReportWindow::~ReportWindow()
 {
-    m_compiling.reset();
     // The pages read the report: they go before it.
     m_viewer->setReportLayout(nullptr);
     m_report.reset();
+    // The rows of a large report lie in many pieces of the heap: they go back to the system, not only to
+    // the heap.
+    malloc_trim(0);
 }
 
 QAction* ReportWindow::addCommand(const char* name, const QString& text, std::function<void()> handler,
@@ -68,30 +70,20 @@ void ReportWindow::showEvent(QShowEvent* event)
 void ReportWindow::Form_Load()
 {
     repaint();
-    BusyCursor busy;
-    m_compiling = std::make_unique<frmCompiling>(this);
-    m_compiling->showNow();
-    try {
-        std::unique_ptr<ReportObject> report;
-        {
-            ProgressHandler progress(m_connection, [this] { return m_compiling->keepUp(); });
-            report = prepare(m_connection);
-        }
-        m_viewer->setReportLayout(nullptr);
-        m_report = std::move(report);
-        m_printing.show(*m_report, *m_viewer);
-        busy.release();
-        m_compiling.reset();
-    } catch (const AppError& error) {
-        // Neither the wait window nor the hourglass outlives a failure.
-        busy.release();
-        const bool stopped = m_compiling->stopRequested();
-        m_compiling.reset();
-        if (stopped)
-            frmCompiling::tellStopped();
-        else
-            Ui::current().errorBox(error);
-    }
+    ReportWait wait(this);
+    wait.run(
+        [&] {
+            std::unique_ptr<ReportObject> report;
+            {
+                ProgressHandler progress(m_connection, wait.stopCheck());
+                report = prepare(m_connection);
+            }
+            m_viewer->setReportLayout(nullptr);
+            m_report.reset();
+            m_printing.show(*report, *m_viewer, wait.stopCheck());
+            m_report = std::move(report);
+        },
+        [](const AppError& error) { Ui::current().errorBox(error); });
 }
 
 void ReportWindow::mnuPrn_Click()

@@ -11,12 +11,10 @@ class QMenu;
 class ReportObject;
 class ReportPreview;
 class ReportPrinting;
-class frmCompiling;
 
 // What the windows with a report of their own share: the viewer filling the window, the File menu's
-// printer, print and close commands, preparing the report once on first show under the wait window
-// (where Esc stops its queries) and the hourglass (both gone again whichever way it ends), and the
-// "Error #" box.
+// printer, print and close commands, preparing the report once on first show (ReportWait: Esc stops its
+// queries and its layout), and the "Error #" box.
 class ReportWindow : public QMainWindow
 {
     Q_OBJECT
@@ -56,6 +54,5 @@ private:
     ReportPrinting& m_printing;
     ReportPreview* m_viewer;
     QMenu* m_file;
-    std::unique_ptr<frmCompiling> m_compiling;
     bool m_loaded = false;
 };

@@ -1,7 +1,6 @@
 #include "frmAllReports.h"
 
 #include "AppError.h"
-#include "BusyCursor.h"
 #include "Database.h"
 #include "Helpers.h"
 #include "PieChart.h"
@@ -10,9 +9,9 @@
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
 #include "ReportRows.h"
+#include "ReportWait.h"
 #include "Ui.h"
 #include "WidgetHelpers.h"
-#include "frmCompiling.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <malloc.h>
 
 frmAllReports::frmAllReports(Database& connection, ReportPrinting& printing, QWidget* owner)
     : QMainWindow(owner, Qt::Window), m_connection(connection), m_printing(printing)
@@ -62,10 +62,13 @@ frmAllReports::frmAllReports(Database& connection, ReportPrinting& printing, QWi
 frmAllReports::~frmAllReports()
 {
     // Releases the report; the wait window never outlives the report window.
-    m_compiling.reset();
+    m_wait.reset();
     // The pages read the report: they go before it.
     m_viewer->setReportLayout(nullptr);
     Report.reset();
+    // The rows of a large report lie in many pieces of the heap: they go back to the system, not only to
+    // the heap.
+    malloc_trim(0);
 }
 
 void frmAllReports::showEvent(QShowEvent* event)
@@ -88,10 +91,9 @@ void frmAllReports::changeEvent(QEvent* event)
 
 void frmAllReports::Form_Load()
 {
-    if (!IsFormLoaded(QStringLiteral("frmCustomReports"))) {
-        m_compiling = std::make_unique<frmCompiling>(this);
-        m_compiling->showNow();
-    }
+    // Whoever opened the window, its query runs under the wait window, where Esc stops it; beside the
+    // custom reports dialog it shows only then.
+    m_wait = std::make_unique<ReportWait>(this, !IsFormLoaded(QStringLiteral("frmCustomReports")));
     m_activated = false;
 }
 
@@ -102,63 +104,41 @@ void frmAllReports::Form_Activate()
     // Set first: a message box below must not start a second run when this window is activated again.
     m_activated = true;
     repaint();
-    BusyCursor busy;
-    try {
-        if (!Report)
-            throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("No report was given."));
-        m_notice->setText(Notice);
-        m_notice->setVisible(!Notice.isEmpty());
-        // Whoever opened the window, its query runs under the wait window, where Esc stops it.
-        if (!m_compiling) {
-            m_compiling = std::make_unique<frmCompiling>(this);
-            m_compiling->showNow();
-        }
-        const auto keepUp = [this] { return m_compiling->keepUp(); };
-        ReportRows rows;
-        if (OutsideQuery) {
-            rows = ReportRows::fromOutsideQuery(m_connection.path(), QueryString, keepUp);
-        } else {
-            ProgressHandler progress(m_connection, keepUp);
-            rows = ReportRows::fromQuery(m_connection, QueryString, QueryOrder);
-        }
-        if (rows.isEmpty()) {
-            m_compiling.reset();
-            busy.release();
-            Ui::current().msgBox(QStringLiteral("There's no data to display on the report. Please select some "
-                                                "other criteria range for the report."),
-                                 Ui::Question, QStringLiteral("No data to display"));
-            close();
-            return;
-        }
-        Report->setData(std::move(rows));
-        m_printing.show(*Report, *m_viewer);
-        m_viewer->setDisplayGroupTree(DisplayGroupTree);
-        busy.release();
-        m_compiling.reset();
-    } catch (const AppError& error) {
-        busy.release();
-        if (m_compiling && m_compiling->stopRequested()) {
-            m_compiling.reset();
-            frmCompiling::tellStopped();
-            close();
-            return;
-        }
-        // A custom query's refusal or fault is the administrator's to mend: say what it was.
-        reportFailure(OutsideQuery ? error.description() : QString());
-    } catch (const std::exception&) {
-        busy.release();
-        reportFailure(QString());
-    }
-}
-
-void frmAllReports::reportFailure(const QString& description)
-{
-    m_compiling.reset();
-    QString text = QStringLiteral("There was an ERROR while loading the Report");
-    if (!description.isEmpty())
-        text += QStringLiteral("\n\n") + description;
-    Ui::current().msgBox(text, Ui::OkOnly);
-    close();
+    bool noData = false;
+    const bool shown = m_wait->run(
+        [&] {
+            if (!Report)
+                throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("No report was given."));
+            m_notice->setText(Notice);
+            m_notice->setVisible(!Notice.isEmpty());
+            ReportRows rows;
+            if (OutsideQuery) {
+                rows = ReportRows::fromOutsideQuery(m_connection.path(), QueryString, m_wait->stopCheck());
+            } else {
+                ProgressHandler progress(m_connection, m_wait->stopCheck());
+                rows = ReportRows::fromQuery(m_connection, QueryString, QueryOrder);
+            }
+            noData = rows.isEmpty();
+            if (noData)
+                return;
+            Report->setData(std::move(rows));
+            m_viewer->setDisplayGroupTree(DisplayGroupTree);
+            m_printing.show(*Report, *m_viewer, m_wait->stopCheck());
+        },
+        [this](const AppError& error) {
+            // A custom query's refusal or fault is the administrator's to mend: say what it was.
+            QString text = QStringLiteral("There was an ERROR while loading the Report");
+            if (OutsideQuery && !error.description().isEmpty())
+                text += QStringLiteral("\n\n") + error.description();
+            Ui::current().msgBox(text, Ui::OkOnly);
+        });
+    m_wait.reset();
+    if (noData)
+        Ui::current().msgBox(QStringLiteral("There's no data to display on the report. Please select some "
+                                            "other criteria range for the report."),
+                             Ui::Question, QStringLiteral("No data to display"));
+    if (!shown || noData)
+        close();
 }
 
 void frmAllReports::UnloadAll()

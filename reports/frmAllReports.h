@@ -9,7 +9,7 @@ class Database;
 class ReportObject;
 class ReportPreview;
 class ReportPrinting;
-class frmCompiling;
+class ReportWait;
 
 // The one window that shows a fixed or custom report. The caller sets Report, QueryString and
 // DisplayGroupTree and the caption, then shows it; the window runs the query when first activated.
@@ -48,13 +48,12 @@ protected:
 
 private:
     void Form_Load();
-    void reportFailure(const QString& description);
     class QLabel* m_notice;
 
     Database& m_connection;
     ReportPrinting& m_printing;
     ReportPreview* m_viewer;
-    std::unique_ptr<frmCompiling> m_compiling;
+    std::unique_ptr<ReportWait> m_wait;
     bool m_loaded = false;
     bool m_activated = false;
 };

@@ -17,10 +17,11 @@
 #include "frmCustomReports.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <optional>
 
 namespace {
@@ -125,10 +126,29 @@ TEST(CustomReportFiles, ReportFileFormatReadsEveryKeyAndNamesAFaultyLine)
     }
 }
 
+// Points the data folder, where queries from outside sort on disk, at an empty temporary folder for the
+// life of the object.
+class TempDataFolder
+{
+public:
+    TempDataFolder() : m_old(qgetenv("VANDADMIN_DATA_DIR")) { qputenv("VANDADMIN_DATA_DIR", m_folder.path().toUtf8()); }
+    ~TempDataFolder() { qputenv("VANDADMIN_DATA_DIR", m_old); }
+    TempDataFolder(const TempDataFolder&) = delete;
+    TempDataFolder& operator=(const TempDataFolder&) = delete;
+
+    // What the folder holds.
+    QStringList entries() const { return QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+private:
+    QByteArray m_old;
+    TestFolder m_folder;
+};
+
 class OutsideQueryTest : public ::testing::Test
 {
 protected:
     qint64 netRows() { return fixture.db.scalar("SELECT count(*) FROM Net").toLongLong(); }
+    TempDataFolder data;
     ReportFixture fixture;
 };
 
@@ -191,6 +211,7 @@ protected:
     }
 
     ScriptedUi& ui = ScriptedUi::instance();
+    TempDataFolder data;
     ReportFixture fixture;
     TestFolder program;
     RecordingMainWindow main;
@@ -274,7 +295,7 @@ TEST_F(CustomReportsDialogTest, TheGroupTreeShowsOnlyWithGroupsToList)
         choose(dialog, "tree.RPT");
         frmAllReports* window = reportWindow();
         ASSERT_TRUE(window);
-        EXPECT_EQ(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window), c.shown);
+        EXPECT_EQ(window->findChild<QTreeView*>("tvGroupTree")->isVisibleTo(window), c.shown);
         frmAllReports::UnloadAll();
     }
 }
@@ -290,7 +311,7 @@ TEST_F(CustomReportsDialogTest, TheShippedExampleRendersToPdf)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), "Memory by processor");
     EXPECT_FALSE(window->findChild<QLabel*>("lblNotice")->isVisibleTo(window));
-    EXPECT_TRUE(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window));
+    EXPECT_TRUE(window->findChild<QTreeView*>("tvGroupTree")->isVisibleTo(window));
     const QString pdf = program.path("custom.pdf");
     ReportPrinting::savePdf(*window->Report, pdf, QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
     const QString text = pdfText(pdf);
@@ -340,6 +361,103 @@ TEST_F(CustomReportsDialogTest, AQueryOfRowsWithoutEndStopsAtTheCap)
     EXPECT_TRUE(ui.boxes()[0].text.startsWith("There was an ERROR while loading the Report"));
     EXPECT_TRUE(ui.boxes()[0].text.contains("too much text (more than 256 MB)")) << ui.boxes()[0].text.toStdString();
     EXPECT_FALSE(ui.busy());
+}
+
+// Whether the process's resident memory tells what the console holds: AddressSanitizer keeps freed
+// memory aside to catch late uses.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kResidentMemoryTells = false;
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+
+// Resident memory in kB: now, and the most since the peak was last reset.
+qint64 residentKb(const char* field = "VmRSS:")
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').front().toLongLong();
+    return 0;
+}
+
+void resetPeakResident()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A report whose query needs more than the rows may hold, though it returns little: it stops with the
+// rows' message, its sorts went to disk in the data folder (which it leaves as it found it), and the
+// console's memory grows by far less than the cap.
+struct BoundCase
+{
+    const char* name;
+    const char* sql;
+    qint64 growthMb; // the most the console may grow by meanwhile
+};
+
+const BoundCase kBoundCases[] = {
+    {"SortBeyondTheCap",
+     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x < 300000) SELECT x AS COMPUTERNAME FROM c "
+     "ORDER BY randomblob(1000)",
+     128},
+    {"ValueBeyondWhatAReportHolds", "SELECT zeroblob(250000000) AS COMPUTERNAME", 16},
+};
+
+class BoundTest : public CustomReportsDialogTest, public ::testing::WithParamInterface<BoundCase>
+{
+};
+
+TEST_P(BoundTest, AQueryNeedingMoreThanTheCapStopsWithTheMessage)
+{
+    program.write("big.RPT", "VANDREPORT 1\n");
+    program.write("big.RNI", QByteArray("|Name=Big|GroupTree=0|SQL=") + GetParam().sql + "|");
+    frmCustomReports dialog(session.connection(), printing, program.path());
+    const qint64 before = residentKb();
+    resetPeakResident();
+    choose(dialog, "big.RPT");
+    EXPECT_FALSE(reportWindow());
+    const qint64 growthMb = (residentKb("VmHWM:") - before) / 1024;
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_TRUE(ui.boxes()[0].text.contains("too much text (more than 256 MB)")) << ui.boxes()[0].text.toStdString();
+    if (kResidentMemoryTells) {
+        EXPECT_LT(growthMb, GetParam().growthMb);
+    }
+    EXPECT_EQ(data.entries(), QStringList());
+    EXPECT_FALSE(ui.busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Custom, BoundTest, ::testing::ValuesIn(kBoundCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CustomReportsDialogTest, EscDuringTheLayoutOfMillionsOfRowsStopsAtOnceAndGivesTheMemoryBack)
+{
+    program.write("many.RPT", "VANDREPORT 1\nGroup: COMPUTERNAME\n");
+    program.write("many.RNI", "|Name=Many|GroupTree=1|SQL=WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM "
+                              "c WHERE x < 3000000) SELECT x % 1000 AS COMPUTERNAME, x AS Value FROM c|");
+    frmCustomReports dialog(session.connection(), printing, program.path());
+    const qint64 before = residentKb();
+    // Esc once the rows are read: while the report is laid out.
+    EscOnWaitWindow person([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmAllReports")
+                return !static_cast<frmAllReports*>(w)->Report->rows().isEmpty();
+        return false;
+    });
+    choose(dialog, "many.RPT");
+    EXPECT_FALSE(reportWindow());
+    ASSERT_TRUE(person.pressed());
+    EXPECT_LT(person.sincePressed(), 500);
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
+    EXPECT_EQ(person.typed(), "");
+    if (kResidentMemoryTells) {
+        EXPECT_LT((residentKb() - before) / 1024, 20);
+    }
 }
 
 TEST_F(CustomReportsDialogTest, MenuEntryShowsTheDialogModally)

@@ -89,7 +89,8 @@ TEST_F(EngineTest, PagesAndGroupTreeEntriesPointAtTheirPages)
 {
     ReportObject report(listDefinition("Program Name"));
     report.setData(listRows(400, 7));
-    const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    layout.layOutAll();
     ASSERT_GT(layout.pageCount(), 3);
     ASSERT_EQ(layout.groups().size(), 7u);
 
@@ -111,7 +112,8 @@ TEST_F(EngineTest, GroupsGatherRowsTheQueryLeftApart)
 {
     ReportObject report(listDefinition("Program Name"));
     report.setData(listRows(6, 2));
-    const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    layout.layOutAll();
     ASSERT_EQ(layout.groups().size(), 2u);
     const QString text = pdfText(pdf(report));
     // PC000, PC002, PC004 belong to Program 0 and stand together, in their order.
@@ -152,12 +154,13 @@ TEST_F(EngineTest, SubreportRowsFollowTheirComputer)
 {
     ReportObject report(listWithDrives());
 
-    ReportRows mainRows({"COMPUTERNAME", "Program Name"});
+    ReportRows mainRows({"COMPUTERNAME", "Program Name"}, {ColumnOrder::Collation::NoCase});
     mainRows.appendRow({"PC1", "one"});
     mainRows.appendRow({"PC2", "two"});
     mainRows.appendRow({"PC3", "three"});
     report.setData(std::move(mainRows));
-    ReportRows subRows({"COMPUTERNAME", "Drive Root", "Drive Filesystem"});
+    // Linked as the inventory's columns compare names: ASCII letters regardless of case.
+    ReportRows subRows({"COMPUTERNAME", "Drive Root", "Drive Filesystem"}, {ColumnOrder::Collation::NoCase});
     subRows.appendRow({"PC2", "Z:", "x"});
     subRows.appendRow({"pc1", "A:", "x"});
     subRows.appendRow({"PC1", "B:", "x"});
@@ -180,7 +183,8 @@ TEST_F(EngineTest, PieChartReportListsCountsAndShares)
     const auto& entry = ReportCatalogue::entry(ReportCatalogue::ChartUserOS);
     ReportObject report(entry.definition);
     report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1), entry.order));
-    const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    layout.layOutAll();
     ASSERT_EQ(layout.slices().size(), 2u);
     EXPECT_EQ(layout.slices()[0], std::make_pair(QString("API 1"), qsizetype(2)));
 
@@ -289,6 +293,34 @@ TEST_F(EngineTest, ColumnsTakeTheWidthOfTheirValuesWhereThePageHasRoom)
     for (const char* line :
          {"Speed\\s+RAM\\s+Free\\s+Page\\s+Virtual", "900 MHz\\s+512Mb.*2048Mb", "Keyboard\\s+Function Keys\\s+Mouse"})
         EXPECT_TRUE(QRegularExpression(line).match(text).hasMatch()) << line << "\n" << text.toStdString();
+}
+
+TEST_F(EngineTest, AValueWrapsBetweenItsWordsAndAColumnHoldsItsLongestWord)
+{
+    ReportFixture fixture;
+    // Words beside long values, which squeeze their columns.
+    writeLongValues(fixture);
+    fixture.db.execute("UPDATE PC SET [CPU REG Vendor] = 'GenuineIntel', [Screen Res] = '1024x768', RAM = 1048576");
+    fixture.db.execute(
+        "UPDATE Personal SET COMPUTERNAME = 'ACCOUNTS01', Building = 'WAREHOUSE' WHERE COMPUTERNAME = 'PC1'");
+    ReportObject pc(PcConfigReport::definition());
+    PcConfigReport::bind(pc, fixture.db, 1);
+    const auto& entry = ReportCatalogue::entry(ReportCatalogue::DetailUser);
+    ReportObject users(entry.definition);
+    users.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1)));
+    const struct
+    {
+        const ReportObject& report;
+        QStringList words;
+    } cases[] = {{pc, {"GenuineIntel", "1024x768", "1024Mb"}}, {users, {"ACCOUNTS01", "WAREHOUSE"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report.definition().name.toStdString());
+        const QString path = pdf(c.report);
+        const QString text = pdfText(path);
+        for (const QString& word : c.words)
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << " broken in\n" << text.toStdString();
+        EXPECT_EQ(valuesNotWhole(c.report, path), QStringList());
+    }
 }
 
 TEST_F(EngineTest, AValueTallerThanAPageGoesOnOverTheNextPages)

@@ -3,20 +3,22 @@
 #include "ScriptedUi.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 // A person at the keyboard while a report is prepared. Once its query runs (the hourglass is on and
 // the wait window stands), it asks another window to repaint; when that window has been repainted
 // meanwhile, it types into that window, which must not take it, and presses Esc on the wait window,
 // both through the window system. It acts from a timer, so only while the query lets the windows
-// process their events.
+// process their events; and only once `ready` says so, when given.
 class EscOnWaitWindow : public QObject
 {
 public:
-    EscOnWaitWindow()
+    explicit EscOnWaitWindow(std::function<bool()> ready = {}) : m_ready(std::move(ready))
     {
         m_bystander.setObjectName(QStringLiteral("bystander"));
         m_bystander.installEventFilter(this);
@@ -27,6 +29,8 @@ public:
 
     // Whether Esc was pressed, after a repaint while the query ran.
     bool pressed() const { return m_pressed; }
+    // Milliseconds since Esc was pressed.
+    qint64 sincePressed() const { return m_pressedAt.elapsed(); }
     // Types into the other window now; what reached it.
     void type(char key) { QTest::keyClick(m_bystander.windowHandle(), key); }
     QString typed() const { return m_bystander.text(); }
@@ -46,7 +50,7 @@ private:
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->objectName() == QLatin1String("frmCompiling") && window->isVisible())
                 wait = window;
-        if (m_pressed || !wait || !ScriptedUi::instance().busy())
+        if (m_pressed || !wait || !ScriptedUi::instance().busy() || (m_ready && !m_ready()))
             return;
         if (m_paintsAsked < 0) {
             m_paintsAsked = m_paints;
@@ -57,9 +61,12 @@ private:
             return;
         m_pressed = true;
         type('x');
+        m_pressedAt.start();
         QTest::keyClick(wait->windowHandle(), Qt::Key_Escape);
     }
 
+    std::function<bool()> m_ready;
+    QElapsedTimer m_pressedAt;
     QLineEdit m_bystander;
     QTimer m_timer;
     int m_paints = 0;

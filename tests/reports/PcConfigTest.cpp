@@ -85,6 +85,28 @@ TEST_F(PcConfigTest, EveryBlockShowsTheShownConfigurationPerComputer)
     EXPECT_FALSE(ui.busy());
 }
 
+TEST_F(PcConfigTest, ABlockHoldsTheRowsOfItsComputerAsTheDatabaseComparesNames)
+{
+    // Two computers for the names' NOCASE key, which folds ASCII letters only.
+    const QString upper = QString::fromUtf8("\u00c9COLE"), lower = QString::fromUtf8("\u00e9cole");
+    fixture.insert("Net", {"COMPUTERNAME"}, {{upper}, {lower}});
+    fixture.insert("DrivesData", {"COMPUTERNAME", "ConfID", "Drive Root", "Drive Description"},
+                   {{upper, 1, "E:\\", "Fixed drive"}, {lower, 1, "F:\\", "Fixed drive"}});
+    ReportObject report(PcConfigReport::definition());
+    PcConfigReport::bind(report, fixture.db, 1);
+    const QString path = fixture.folder.path("pc.pdf");
+    ReportPrinting::savePdf(report, path, QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
+    const QString text = pdfText(path);
+    const qsizetype first =
+        text.indexOf(QRegularExpression("^\\s*" + upper + "\\s", QRegularExpression::MultilineOption));
+    const qsizetype second =
+        text.indexOf(QRegularExpression("^\\s*" + lower + "\\s", QRegularExpression::MultilineOption));
+    ASSERT_TRUE(first >= 0 && first < second) << text.toStdString();
+    const QString upperBlock = text.mid(first, second - first), lowerBlock = text.mid(second);
+    EXPECT_TRUE(upperBlock.contains("E:\\") && !upperBlock.contains("F:\\")) << upperBlock.toStdString();
+    EXPECT_TRUE(lowerBlock.contains("F:\\") && !lowerBlock.contains("E:\\")) << lowerBlock.toStdString();
+}
+
 TEST_F(PcConfigTest, SubreportsAreBoundByTheirNamesInTheOrderOfTheSources)
 {
     const auto sources = PcConfigReport::sources(0);

@@ -16,6 +16,8 @@ public:
     ReportFixture()
     {
         path = folder.createDatabase(db);
+        // A fixture need not survive a crash: its rows go in without waiting for the disk.
+        db.execute("PRAGMA synchronous = OFF");
         insert("Net", {"COMPUTERNAME", "Logon User Name", "Logon Date", "Logon Time", "MAC Address"},
                {{"PC1", "alice", "20240301", "08:00:00", "00AA"}, {"PC2", "bob", "20240305", "09:00:00", "00BB"}});
         insert("Personal", {"COMPUTERNAME", "Name", "Surname", "PhoneW"},

@@ -23,7 +23,8 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QScrollBar>
+#include <QTreeView>
 
 namespace {
 
@@ -46,9 +47,9 @@ frmAllReports* reportWindow()
 QStringList groupTexts(frmAllReports* window)
 {
     QStringList texts;
-    QTreeWidget* tree = window->findChild<QTreeWidget*>("tvGroupTree");
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        texts << tree->topLevelItem(i)->text(0);
+    const QAbstractItemModel* groups = window->findChild<QTreeView*>("tvGroupTree")->model();
+    for (int i = 0; i < groups->rowCount(); ++i)
+        texts << groups->index(i, 0).data().toString();
     return texts;
 }
 
@@ -65,11 +66,13 @@ protected:
         for (QWidget* w : windowsNamed("frmAllReports"))
             delete w;
     }
-    // Lets the window run its first activation.
+    // Lets the window run its first activation and lay out its pages.
     static void settle()
     {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (frmAllReports* window = reportWindow(); window && window->viewer()->isCounting(); window = reportWindow())
+            QCoreApplication::processEvents();
     }
 
     ScriptedUi& ui = ScriptedUi::instance();
@@ -91,7 +94,7 @@ TEST_F(ViewerTest, OpensTheReportMaximizedWithItsCaptionAndGroupTree)
     EXPECT_EQ(window->windowTitle(), "Installed Software");
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(window->viewer()->pageCount(), 1);
-    EXPECT_TRUE(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window));
+    EXPECT_TRUE(window->findChild<QTreeView*>("tvGroupTree")->isVisibleTo(window));
     EXPECT_EQ(groupTexts(window), QStringList({"Editor 1", "Microsoft Office 97 1"}));
     EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
     EXPECT_FALSE(ui.busy());
@@ -126,7 +129,7 @@ TEST_F(ViewerTest, EveryFixedReportOpensWithItsCaption)
         ASSERT_TRUE(window) << entry.caption.toStdString();
         EXPECT_EQ(window->windowTitle(), entry.caption);
         EXPECT_EQ(window->viewer()->pageCount(), 1) << entry.caption.toStdString();
-        EXPECT_EQ(window->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(window), entry.displayGroupTree);
+        EXPECT_EQ(window->findChild<QTreeView*>("tvGroupTree")->isVisibleTo(window), entry.displayGroupTree);
     }
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
@@ -142,14 +145,32 @@ TEST_F(ViewerTest, GroupTreeEntriesJumpToTheirPages)
     ASSERT_TRUE(window);
     ReportPreview* viewer = window->viewer();
     ASSERT_GT(viewer->pageCount(), 3);
-    QTreeWidget* tree = window->findChild<QTreeWidget*>("tvGroupTree");
-    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    QTreeView* tree = window->findChild<QTreeView*>("tvGroupTree");
+    ASSERT_EQ(tree->model()->rowCount(), 5);
     for (int i : {3, 0, 4}) {
-        QTreeWidgetItem* item = tree->topLevelItem(i);
-        emit tree->itemClicked(item, 0);
+        const QModelIndex item = tree->model()->index(i, 0);
+        emit tree->clicked(item);
         EXPECT_EQ(viewer->currentPage(), viewer->reportLayout()->groups()[size_t(i)].page)
-            << item->text(0).toStdString();
+            << item.data().toString().toStdString();
     }
+}
+
+TEST_F(ViewerTest, TheGroupTreeShowsWholeNames)
+{
+    const QString name = filled("Long Program Name With Many Words", 200);
+    fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"}, {{"PC1", 1, name}});
+    commands.mnuRepUninstall_Click();
+    settle();
+    frmAllReports* window = reportWindow();
+    ASSERT_TRUE(window);
+    QTreeView* tree = window->findChild<QTreeView*>("tvGroupTree");
+    const QModelIndex entry = tree->model()->index(int(groupTexts(window).indexOf(name)), 0);
+    EXPECT_EQ(entry.data().toString(), name);
+    EXPECT_EQ(entry.data(Qt::ToolTipRole).toString(), name);
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance(name));
+    QCoreApplication::processEvents();
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ViewerTest, ReportsTheShownConfiguration)
@@ -166,7 +187,7 @@ TEST_F(ViewerTest, ReportWithoutGroupTreeHidesIt)
     commands.mnuRepDeviceConf_Click();
     settle();
     ASSERT_TRUE(reportWindow());
-    EXPECT_FALSE(reportWindow()->findChild<QTreeWidget*>("tvGroupTree")->isVisibleTo(reportWindow()));
+    EXPECT_FALSE(reportWindow()->findChild<QTreeView*>("tvGroupTree")->isVisibleTo(reportWindow()));
 }
 
 TEST_F(ViewerTest, ASecondReportReplacesTheFirst)
@@ -335,6 +356,41 @@ protected:
     }();
     ReportPrinting printing{std::unique_ptr<PrinterBackend>(printers)};
 };
+
+TEST_F(PrintTest, ShowsTheFirstPageAtOnceAndCountsTheRestBetweenEvents)
+{
+    {
+        Transaction rows(fixture.db);
+        for (int i = 0; i < 2000; ++i)
+            fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"},
+                           {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100)}});
+        rows.commit();
+    }
+    auto* window = new frmAllReports(session.connection(), printing);
+    window->Report = std::make_shared<ReportObject>(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition);
+    window->QueryString = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::Uninstall), 1);
+    window->DisplayGroupTree = true;
+    window->show();
+    window->Form_Activate();
+    ReportPreview* viewer = window->viewer();
+    // Shown with its first page, the wait over, the rest laid out from the event loop.
+    ASSERT_TRUE(viewer->reportLayout());
+    EXPECT_EQ(viewer->pageCount(), 1);
+    EXPECT_TRUE(viewer->isCounting());
+    EXPECT_EQ(window->findChild<QLabel*>("lblPage")->text(), " Page 1 of 1+ ");
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    EXPECT_FALSE(ui.busy());
+    settle();
+    const int pages = viewer->pageCount();
+    ASSERT_GT(pages, 20);
+    EXPECT_FALSE(viewer->isCounting());
+    EXPECT_EQ(window->findChild<QLabel*>("lblPage")->text(), QStringLiteral(" Page 1 of %1 ").arg(pages));
+    EXPECT_EQ(groupTexts(window).size(), 22);
+    // The pages printed are those counted.
+    const QString path = fixture.folder.path("all.pdf");
+    ReportPrinting::savePdf(*window->Report, path, QDateTime(QDate(2024, 3, 10), QTime(12, 30)));
+    EXPECT_EQ(pdfPageCount(path), pages);
+}
 
 TEST_F(PrintTest, PrintThroughTheDialogToPdf)
 {

@@ -5,9 +5,10 @@
 #include "ReportLayout.h"
 #include "ReportObject.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <set>
+#include <string>
 #include <vector>
 
 // Values as long as their columns hold, written over every row of a report fixture, and what a report
@@ -73,21 +74,29 @@ inline void writeLongValues(ReportFixture& fixture)
 }
 
 // Every value the columns, groups and chart of a report show for its printed rows, and those of its
-// subreports for the rows that follow a printed row.
-inline QStringList shownValues(const ReportObject& report, const QSet<QString>& links = {},
-                               const QString& linkField = {})
+// subreports for the rows that follow a printed row: whose link value has a key (by the main report's
+// column's order) among `links`.
+inline QStringList shownValues(const ReportObject& report, const std::set<std::string>* links = nullptr,
+                               const ColumnOrder* linkOrder = nullptr, const QString& linkField = {})
 {
     const ReportDefinition& definition = report.definition();
+    const ReportRows& rows = report.rows();
     QStringList values;
-    for (qsizetype row = 0; row < report.rows().rowCount(); ++row) {
+    std::string key;
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
         if (report.recordFilter() && !report.recordFilter()(ReportRecord(report, row)))
             continue;
-        if (!linkField.isEmpty() && !links.contains(report.text(row, linkField).toCaseFolded()))
-            continue;
+        if (links) {
+            const int link = report.columnOf(linkField);
+            if (link < 0 || rows.isNull(row, link))
+                continue;
+            linkOrder->key(rows.value(row, link), key);
+            if (!links->count(key))
+                continue;
+        }
         for (const ReportColumn& column : report.columns()) {
             const int c = report.columnOf(column.field);
-            values << ReportLayout::formatted(report.text(row, c), c < 0 || report.rows().isNull(row, c),
-                                              column.format);
+            values << ReportLayout::formatted(report.text(row, c), c < 0 || rows.isNull(row, c), column.format);
         }
         if (!definition.groupField.isEmpty())
             values << ReportLayout::formatted(report.text(row, definition.groupField), false, definition.groupFormat);
@@ -95,10 +104,16 @@ inline QStringList shownValues(const ReportObject& report, const QSet<QString>& 
             values << report.text(row, definition.chartField);
     }
     for (const ReportSubreport& sub : definition.subreports) {
-        QSet<QString> printed;
-        for (qsizetype row = 0; row < report.rows().rowCount(); ++row)
-            printed.insert(report.text(row, sub.linkField).toCaseFolded());
-        values << shownValues(*report.findSubreport(sub.name), printed, sub.linkField);
+        const int link = report.columnOf(sub.linkField);
+        const ColumnOrder& order = rows.order(link);
+        std::set<std::string> printed;
+        for (qsizetype row = 0; link >= 0 && row < rows.rowCount(); ++row) {
+            if (!rows.isNull(row, link)) {
+                order.key(rows.value(row, link), key);
+                printed.insert(key);
+            }
+        }
+        values << shownValues(*report.findSubreport(sub.name), &printed, &order, sub.linkField);
     }
     values.removeAll(QString());
     values.removeDuplicates();

@@ -50,6 +50,7 @@ ReportText::ReportText(const QFont& font) : m_font(font)
     m_font.setHintingPreference(QFont::PreferNoHinting);
     const QFontMetricsF metrics(m_font);
     m_height = metrics.height();
+    m_ascent = metrics.ascent();
     m_lineSpacing = metrics.lineSpacing();
     m_advance.fill(-1);
 }
@@ -83,10 +84,13 @@ double ReportText::quickWidth(const QString& text) const
 double ReportText::width(const QString& text) const
 {
     const double quick = quickWidth(text);
-    if (quick >= 0)
-        return quick;
+    return quick >= 0 ? quick : layoutWidth(displayed(text));
+}
+
+double ReportText::layoutWidth(const QString& shown) const
+{
     double widest = 0;
-    QTextLayout layout(displayed(text), m_font);
+    QTextLayout layout(shown, m_font);
     layOut(layout, -1, Qt::AlignLeft, [&](QTextLine& line) { widest = std::max(widest, line.naturalTextWidth()); });
     return widest;
 }
@@ -107,6 +111,9 @@ double ReportText::widestWord(const QString& text) const
 {
     // The places where the text layout may break a line, as it finds them.
     const QString shown = displayed(text);
+    // Measured as width() measures the whole: a sum of character widths may exceed the laid-out width
+    // it bounds, and a word must never seem wider than its text.
+    const bool quick = quickWidth(text) >= 0;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shown);
     double widest = 0;
     qsizetype start = 0;
@@ -115,8 +122,10 @@ double ReportText::widestWord(const QString& text) const
         qsizetype last = end;
         while (last > start && shown.at(last - 1).isSpace())
             --last;
-        if (last > start)
-            widest = std::max(widest, width(shown.mid(start, last - start)));
+        if (last > start) {
+            const QString word = shown.mid(start, last - start);
+            widest = std::max(widest, quick ? width(word) : layoutWidth(word));
+        }
         start = end;
     }
     return widest;
@@ -141,7 +150,9 @@ void ReportText::paint(QPainter& painter, const QRectF& rect, const QString& tex
     QTextLayout layout(displayed(text), m_font);
     int index = 0;
     layOut(layout, rect.width(), align, [&](QTextLine& line) {
-        line.setPosition(QPointF(0, (index - first) * m_lineSpacing));
+        // Every line on the baseline of the report's font: a line holding characters of a fallback
+        // font (Japanese, say) would take that font's larger ascent and reach into the next line.
+        line.setPosition(QPointF(0, (index - first) * m_lineSpacing + m_ascent - line.ascent()));
         ++index;
     });
     painter.setFont(m_font);

@@ -39,12 +39,14 @@ public:
                int count = std::numeric_limits<int>::max()) const;
 
 private:
+    // The width of its widest line, laid out in full.
+    double layoutWidth(const QString& shown) const;
     // The width by cached character widths; negative when a character needs the full layout.
     double quickWidth(const QString& text) const;
     // The width of a Latin-1 character alone, measured on first use.
     double advance(char16_t c) const;
 
     QFont m_font;
-    double m_height = 0, m_lineSpacing = 0;
+    double m_height = 0, m_lineSpacing = 0, m_ascent = 0;
     mutable std::array<float, 256> m_advance; // Latin-1 characters, measured on first use; < 0 unknown
 };

@@ -1,5 +1,6 @@
 #include "frmCRPCompare.h"
 
+#include "AppError.h"
 #include "BusyCursor.h"
 #include "ComparisonReport.h"
 #include "ConsoleSettings.h"
@@ -61,9 +62,10 @@ void frmCRPCompare::mnuFixEm_Click()
         skipped.isEmpty() ? QString() : QStringLiteral("\n\nNot replaced:\n") + skipped.join(QLatin1Char('\n'));
     Ui& ui = Ui::current();
     if (!failed.isEmpty()) {
-        ui.msgBox(QStringLiteral("These original files could not be replaced:\n") + failed.join(QLatin1Char('\n')) +
-                      skippedNote,
-                  Ui::Critical, QStringLiteral("Fix Changes"));
+        // A file that cannot be copied is a path/file access error, titled as every error of the window.
+        ui.errorBox(
+            AppError(ErrorNumber::PathFileAccess, QStringLiteral("These original files could not be replaced:\n") +
+                                                      failed.join(QLatin1Char('\n')) + skippedNote));
         return;
     }
     ui.msgBox(QStringLiteral("Original files was reset successfully! You have to re-import from the file menu.") +

@@ -305,6 +305,7 @@ TEST_F(ComparisonTest, FixChangesNeitherWritesNorReadsThroughLinks)
     EXPECT_EQ(read(importDir() + "/PC5.org"), "old5");
     ASSERT_FALSE(ui.boxes().isEmpty());
     EXPECT_EQ(ui.boxes().last().flags, Ui::Critical);
+    EXPECT_EQ(ui.boxes().last().title, "Error #75");
     EXPECT_EQ(ui.boxes().last().text, "These original files could not be replaced:\n"
                                       "PC4.inf: a symbolic link, which is not followed\n"
                                       "PC5.inf: not a regular file\n\n"

@@ -310,6 +310,13 @@ ImportLayout::ImportLayout(Database& db)
     net.fieldCount = 5;
 }
 
+void ParsedFile::takeFileTime()
+{
+    const std::time_t seconds = std::time_t(reader.modified());
+    ::localtime_r(&seconds, &modified);
+    wallClock = qint64(seconds) + modified.tm_gmtoff;
+}
+
 void ParsedFile::takeComputerName()
 {
     std::vector<QByteArrayView> fields;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 // Building the rows of an import from its information files: pure work, which the import runs on
@@ -175,8 +176,13 @@ struct ParsedFile
     // About what its rows take in the database.
     size_t rowBytes() const;
 
-    cINIReader reader; // the file as read, until its rows are made
-    QString computer;  // configuration files: field 1 of the NET record
+    // Takes the time the file was last modified as the reader opened it.
+    void takeFileTime();
+
+    cINIReader reader;    // the file as read, until its rows are made
+    std::tm modified{};   // when the file was last modified, local time
+    qint64 wallClock = 0; // the same in seconds, counted as if it were UTC
+    QString computer;     // configuration files: field 1 of the NET record
     QByteArray computerUtf8;
     bool rowsReady = false;
     RowValues net; // Net columns 0 to 4

@@ -10,15 +10,15 @@
 #include <optional>
 #include <utility>
 
-ImportRun::ImportRun(Database& db, std::vector<qint64> listedSizes, Read read, int threads)
-    : m_db(db), m_listedSizes(std::move(listedSizes)), m_read(std::move(read)), m_threads(threads)
+ImportRun::ImportRun(Database& db, size_t files, Read read, int threads)
+    : m_db(db), m_files(files), m_read(std::move(read)), m_threads(threads)
 {
 }
 
 void ImportRun::run(const Write& write, const std::function<void()>& finish)
 {
     try {
-        writeFiles(0, m_listedSizes.size(), false, write, &finish);
+        writeFiles(0, m_files, false, write, &finish);
         return;
     } catch (const AppError&) {
         const std::exception_ptr error = std::current_exception();
@@ -46,17 +46,8 @@ void ImportRun::run(const Write& write, const std::function<void()>& finish)
 std::vector<ImportRun::Piece> ImportRun::piecesOf(size_t first, size_t end) const
 {
     std::vector<Piece> pieces;
-    qint64 pieceBytes = 0;
-    for (size_t i = first; i < end; ++i) {
-        const qint64 bytes = std::max<qint64>(m_listedSizes[i], 0);
-        if (pieces.empty() || pieces.back().end - pieces.back().begin == kFilesPerPiece ||
-            pieceBytes + bytes > kListedBytesPerPiece) {
-            pieces.push_back(Piece{i, i});
-            pieceBytes = 0;
-        }
-        ++pieces.back().end;
-        pieceBytes += bytes;
-    }
+    for (size_t begin = first; begin < end; begin += kFilesPerPiece)
+        pieces.push_back(Piece{begin, std::min(begin + kFilesPerPiece, end)});
     return pieces;
 }
 

@@ -38,10 +38,9 @@ public:
     // as heavy as the heaviest piece so far, so a piece more at the most.
     static constexpr size_t kMemoryAhead = 8 * 1024 * 1024;
 
-    // `listedSizes`: each file's size as listed, by which small files are read a few to a piece of
-    // work. `threads`: the readers beside this thread; without any, each file is read when it is
-    // written.
-    ImportRun(Database& db, std::vector<qint64> listedSizes, Read read, int threads);
+    // `files`: the files of the run. `threads`: the readers beside this thread; without any, each
+    // file is read when it is written.
+    ImportRun(Database& db, size_t files, Read read, int threads);
 
     // Writes every file in order, then runs `finish` inside the last batch. An error (AppError) undoes
     // its batch; the files of that batch before the failing one are then read and written again, and
@@ -56,9 +55,8 @@ private:
         size_t end;
     };
     // A thread that waits for another costs as much as reading a few files: files are read a few to
-    // a piece of work, and a few pieces ahead. A large file is a piece of its own.
+    // a piece of work, and a few pieces ahead.
     static constexpr size_t kFilesPerPiece = 8;
-    static constexpr qint64 kListedBytesPerPiece = 128 * 1024;
     static constexpr size_t kPiecesAhead = 8;
 
     // Writes files [first, end) in batches, or one file to a transaction, and runs `finish`, when
@@ -68,7 +66,7 @@ private:
     std::vector<Piece> piecesOf(size_t first, size_t end) const;
 
     Database& m_db;
-    const std::vector<qint64> m_listedSizes;
+    const size_t m_files;
     const Read m_read;
     const int m_threads;
     size_t m_batch = 0;

@@ -66,9 +66,12 @@ void cINIReader::setINIFilename(const QString& filename)
 {
     CloseINI();
     m_filename = filename;
+    files::RegularFile file(filename, kMaxFileSize);
     QByteArray bytes;
-    if (files::readRegularFile(filename, kMaxFileSize, bytes, &m_loadError))
-        m_text = std::move(bytes);
+    if (!file.read(bytes))
+        return failLoad(file.error());
+    m_text = std::move(bytes);
+    m_modified = file.modified();
     indexSections(m_text.size());
 }
 
@@ -79,6 +82,7 @@ void cINIReader::loadUpTo(const QString& filename, QByteArrayView section, QByte
     auto file = std::make_unique<files::RegularFile>(filename, kMaxFileSize);
     if (!file->read(m_text, kStartBytes))
         return failLoad(file->error());
+    m_modified = file->modified();
     if (!file->atEnd()) {
         // Complete lines of a file with CR LF line ends read as they do in the whole file, and the
         // first occurrence of an entry among them is its first in the whole file.
@@ -125,6 +129,7 @@ void cINIReader::failLoad(const QString& error)
     m_rest.reset();
     m_text.clear();
     m_sections.clear();
+    m_modified = 0;
     m_loadError = error;
 }
 
@@ -139,6 +144,7 @@ void cINIReader::CloseINI()
 {
     m_filename.clear();
     m_loadError.clear();
+    m_modified = 0;
     m_text.clear();
     m_partial = false;
     m_rest.reset();

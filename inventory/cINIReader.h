@@ -49,6 +49,9 @@ public:
     // Why the last file could not be loaded (not a regular file, too large, no access); empty when
     // it was loaded.
     const QString& loadError() const { return m_loadError; }
+    // When the file loaded was last modified, as it was opened, in seconds since the epoch; 0 when
+    // none is loaded.
+    qint64 modified() const { return m_modified; }
     qsizetype size() const { return m_text.size(); }
 
     // The value of `key` in `section`, or `defaultValue`. Section and key names match exactly;
@@ -80,6 +83,7 @@ private:
 
     QString m_filename;
     QString m_loadError;
+    qint64 m_modified = 0;
     QByteArray m_text;
     bool m_partial = false;
     std::unique_ptr<files::RegularFile> m_rest; // the file, while only its start is loaded

@@ -371,7 +371,8 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
     m_skipped.clear();
     m_skippedNames.clear();
     m_files.clear();
-    const files::FolderIndex folder(dirName);
+    // Every file listed is opened, and its time taken from what was opened.
+    const files::FolderIndex folder(dirName, files::FolderIndex::Detail::NamesOnly);
     if (!folder.listError().isEmpty()) {
         Ui::current().msgBox(QStringLiteral("The import folder '%1' cannot be read: %2. Please make sure you have "
                                             "selected the proper directory.")
@@ -396,13 +397,10 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         m_stampsKnown = computerName.isEmpty();
         if (m_stampsKnown)
             loadKnownStamps();
-        std::vector<qint64> sizes;
-        for (const RunFile& file : m_files)
-            sizes.push_back(file.size);
         // Files are read on a thread per core beside this one, the writer: a reader often waits for the
         // disk, and the writer then less often for a reader.
         ImportRun run(
-            m_db, std::move(sizes), [this](size_t index, ParsedFile& parsed) { readFile(index, parsed); },
+            m_db, m_files.size(), [this](size_t index, ParsedFile& parsed) { readFile(index, parsed); },
             std::clamp(QThread::idealThreadCount(), 1, 4));
         run.run([this](size_t index, ParsedFile& parsed) { writeFile(index, parsed); },
                 [this] { UpdateLastImportDate(Clock::today().toString(QStringLiteral("yyyyMMdd"))); });
@@ -425,15 +423,11 @@ void cQelImport::listRunFiles(const files::FolderIndex& folder, const QString& c
         if (const files::FileEntry* entry = folder.find(computerName + QStringLiteral(".org")))
             originals.push_back(entry);
     }
-    // Each file's local time once, from the zone as it is now: asking the zone for every file would
-    // read its file again each time.
+    // Files' local times come from the zone as it is now: asking the zone for every file would read
+    // its file again each time.
     ::tzset();
     auto add = [&](const files::FileEntry& entry, int confId, qsizetype done, qsizetype total) {
-        RunFile file{entry.name, folder.pathOf(entry), entry.size, {}, 0, confId, share(done, total), {}};
-        const std::time_t seconds = std::time_t(entry.modified);
-        ::localtime_r(&seconds, &file.modified);
-        file.wallClock = qint64(seconds) + file.modified.tm_gmtoff;
-        m_files.push_back(std::move(file));
+        m_files.push_back(RunFile{entry.name, folder.pathOf(entry), confId, share(done, total), {}});
     };
     const qsizetype count = qsizetype(originals.size());
     for (qsizetype i = 0; i < count; ++i)
@@ -470,6 +464,7 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
         parsed.computer = file.computer;
         parsed.computerUtf8 = file.computer.toUtf8();
         parsed.reader.setINIFilename(file.path);
+        parsed.takeFileTime();
         if (parsed.reader.loadError().isEmpty() && parsed.reader.size() > 0)
             parsed.makePersonalRows();
         return;
@@ -479,9 +474,10 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
         parsed.reader.loadUpTo(file.path, "NET", "INFO0");
     else
         parsed.reader.setINIFilename(file.path);
+    parsed.takeFileTime();
     parsed.takeComputerName();
     if (!parsed.reader.loadError().isEmpty() || !files::isSafeFileStem(parsed.computer) ||
-        (m_stampsKnown && !isChangedAsKnown(parsed.computerUtf8, file))) {
+        (m_stampsKnown && !isChangedAsKnown(parsed, file.confId))) {
         // Closed here rather than by the writer; opened again in the rare case that it needs the rest.
         parsed.reader.closeFile();
         return;
@@ -491,10 +487,10 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
         parsed.makeConfigurationRows(*m_layout, file.confId);
 }
 
-bool cQelImport::isChangedAsKnown(QByteArrayView computerUtf8, const RunFile& file) const
+bool cQelImport::isChangedAsKnown(const ParsedFile& parsed, int confId) const
 {
-    const auto found = m_knownStamps.constFind(nocaseKey(computerUtf8));
-    return found == m_knownStamps.constEnd() || isChangedSince(found->stamp[file.confId], file.wallClock, m_timeFrame);
+    const auto found = m_knownStamps.constFind(nocaseKey(parsed.computerUtf8));
+    return found == m_knownStamps.constEnd() || isChangedSince(found->stamp[confId], parsed.wallClock, m_timeFrame);
 }
 
 void cQelImport::loadKnownStamps()
@@ -541,7 +537,7 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
     bool changed = true;
     if (select.step()) {
         netRow = select.value(0).toLongLong();
-        changed = isChangedSince(stampSeconds(select, 1), file.wallClock, m_timeFrame);
+        changed = isChangedSince(stampSeconds(select, 1), parsed.wallClock, m_timeFrame);
     }
     select.reset();
     if (!changed)
@@ -556,7 +552,7 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
         parsed.makeConfigurationRows(*m_layout, file.confId);
     }
 
-    ImportNetRecord(parsed, file, netRow);
+    ImportNetRecord(parsed, file.confId, netRow);
     for (size_t i = 0; i < std::size(kRecordSections); ++i) {
         const RecordSection& section = kRecordSections[i];
         emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
@@ -572,16 +568,16 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
     emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
 }
 
-void cQelImport::ImportNetRecord(ParsedFile& parsed, const RunFile& file, std::optional<qlonglong> netRow)
+void cQelImport::ImportNetRecord(ParsedFile& parsed, int confId, std::optional<qlonglong> netRow)
 {
     RowValues& row = parsed.net;
-    row.addUtf8(stampDate(file.modified));
-    row.addUtf8(stampTime(file.modified));
+    row.addUtf8(stampDate(parsed.modified));
+    row.addUtf8(stampTime(parsed.modified));
     if (netRow) {
         row.addInteger(*netRow);
-        row.runOn(m_statements->netUpdate[file.confId]);
+        row.runOn(m_statements->netUpdate[confId]);
     } else {
-        row.runOn(m_statements->netInsert[file.confId]);
+        row.runOn(m_statements->netInsert[confId]);
     }
 }
 
@@ -636,13 +632,13 @@ void cQelImport::importPersonalFile(const RunFile& file, ParsedFile& parsed)
         select.reset();
         select.bindText(1, parsed.computerUtf8);
         std::optional<qlonglong> netRow;
-        if (select.step() && isChangedSince(stampSeconds(select, 1), file.wallClock, m_timeFrame))
+        if (select.step() && isChangedSince(stampSeconds(select, 1), parsed.wallClock, m_timeFrame))
             netRow = select.value(0).toLongLong();
         select.reset();
         if (netRow) {
             RowValues stamp;
-            stamp.addUtf8(stampDate(file.modified));
-            stamp.addUtf8(stampTime(file.modified));
+            stamp.addUtf8(stampDate(parsed.modified));
+            stamp.addUtf8(stampTime(parsed.modified));
             stamp.addInteger(*netRow);
             stamp.runOn(m_statements->stampUpdate);
             emit DoneSoFarUsers(file.name, file.share);

@@ -85,12 +85,9 @@ private:
     {
         QString name;
         QString path;
-        qint64 size = 0;      // as listed
-        std::tm modified{};   // local time
-        qint64 wallClock = 0; // the same in seconds, counted as if it were UTC
-        int confId = 0;       // 2 for a personal file
-        double share = 0;     // of its pass's files started once it starts
-        QString computer;     // personal files: the base name of the computer's .org file
+        int confId = 0;   // 2 for a personal file
+        double share = 0; // of its pass's files started once it starts
+        QString computer; // personal files: the base name of the computer's .org file
     };
     // The stamps a computer's configuration files left in Net as the run began, in wall-clock
     // seconds; none where a file is imported whatever its time.
@@ -104,7 +101,7 @@ private:
     void writeFile(size_t index, ParsedFile& parsed);
     void importConfigurationFile(const RunFile& file, ParsedFile& parsed);
     void importPersonalFile(const RunFile& file, ParsedFile& parsed);
-    void ImportNetRecord(ParsedFile& parsed, const RunFile& file, std::optional<qlonglong> netRow);
+    void ImportNetRecord(ParsedFile& parsed, int confId, std::optional<qlonglong> netRow);
     void ImportRecord(size_t table, ParsedFile& parsed, int confId);
     void ImportList(size_t table, const ParsedFile& parsed, int confId);
     void ImportDevices(const ParsedFile& parsed, int confId);
@@ -116,7 +113,7 @@ private:
     // worker threads: it reads only what stays the same during the run.
     void readFile(size_t index, ParsedFile& parsed) const;
     // Whether the stamps as the run began say that a configuration file is to be imported.
-    bool isChangedAsKnown(QByteArrayView computerUtf8, const RunFile& file) const;
+    bool isChangedAsKnown(const ParsedFile& parsed, int confId) const;
     void loadKnownStamps();
 
     Database& m_db;

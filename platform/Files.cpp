@@ -257,7 +257,7 @@ bool namedFailure(const QString& path, const QString& reason, QString* error)
 }
 } // namespace
 
-FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
+FolderIndex::FolderIndex(const QString& dir, Detail detail) : m_dir(dir)
 {
     if (dir.isEmpty())
         return;
@@ -281,22 +281,31 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
             }
             break;
         }
-        if (qstrcmp(item->d_name, ".") == 0 || qstrcmp(item->d_name, "..") == 0)
+        if (qstrcmp(item->d_name, ".") == 0 || qstrcmp(item->d_name, "..") == 0 || item->d_type == DT_DIR)
             continue;
         // The target of a link decides; a dangling link is listed by the link itself.
-        struct stat info
-        {
+        const auto status = [&](const char* name, FileEntry& entry) {
+            struct stat info
+            {
+            };
+            if (::fstatat(folderFd, name, &info, 0) != 0 && ::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                return false;
+            entry.modified = qint64(info.st_mtim.tv_sec);
+            entry.size = qint64(info.st_size);
+            return !S_ISDIR(info.st_mode);
         };
-        if (::fstatat(folderFd, item->d_name, &info, 0) != 0 &&
-            ::fstatat(folderFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        FileEntry entry{decodeName(item->d_name), -1, -1, {}};
+        if ((detail == Detail::NamesAndTimes || item->d_type != DT_REG) && !status(item->d_name, entry))
             continue;
-        if (S_ISDIR(info.st_mode))
-            continue;
-        FileEntry entry{decodeName(item->d_name), qint64(info.st_mtim.tv_sec), qint64(info.st_size), {}};
         const QString key = changeCase(entry.name, &QString::toLower);
         const auto found = m_byLowerName.constFind(key);
         if (found != m_byLowerName.constEnd()) {
             FileEntry& kept = m_entries[*found];
+            // The newest spelling is kept, so both times are needed; one that cannot be read loses.
+            if (entry.modified < 0)
+                status(item->d_name, entry);
+            if (kept.modified < 0)
+                status(encodeName(kept.name).constData(), kept);
             if (entry.modified > kept.modified) {
                 entry.otherSpellings = std::move(kept.otherSpellings);
                 entry.otherSpellings << kept.name;
@@ -378,7 +387,7 @@ QString joinPath(const QString& dir, const QString& name)
     return base + u'/' + name;
 }
 
-int openRegularFile(const QString& path, QString* error)
+int openRegularFile(const QString& path, QString* error, FileStatus* status)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -408,6 +417,8 @@ int openRegularFile(const QString& path, QString* error)
         ::close(fd);
         return fail(QStringLiteral("not a regular file"));
     }
+    if (status)
+        *status = {qint64(info.st_size), qint64(info.st_mtim.tv_sec)};
     return fd;
 }
 
@@ -423,22 +434,13 @@ bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
 
 RegularFile::RegularFile(const QString& path, qint64 maxSize)
 {
-    m_fd = openRegularFile(path, &m_error);
-    if (m_fd < 0)
-        return;
-    struct stat info
-    {
-    };
-    if (::fstat(m_fd, &info) != 0)
-        m_error = QStringLiteral("cannot be read (%1)").arg(systemError(errno));
-    else if (info.st_size > maxSize)
+    m_fd = openRegularFile(path, &m_error, &m_status);
+    if (m_fd >= 0 && m_status.size > maxSize) {
         m_error = QStringLiteral("larger than %1 MB").arg(maxSize / (1024 * 1024));
-    if (!m_error.isEmpty()) {
         ::close(m_fd);
         m_fd = -1;
-        return;
+        m_status = {};
     }
-    m_size = qint64(info.st_size);
 }
 
 RegularFile::~RegularFile()
@@ -451,7 +453,7 @@ bool RegularFile::read(QByteArray& buffer, qint64 bytes)
 {
     if (m_fd < 0)
         return m_error.isEmpty();
-    const qint64 wanted = bytes < 0 ? m_size - m_done : std::min(bytes, m_size - m_done);
+    const qint64 wanted = bytes < 0 ? m_status.size - m_done : std::min(bytes, m_status.size - m_done);
     // One buffer of what is read: growing it while reading would hold up to twice the file.
     const qsizetype start = buffer.size();
     buffer.resize(start + qsizetype(wanted));
@@ -468,7 +470,7 @@ bool RegularFile::read(QByteArray& buffer, qint64 bytes)
             return false;
         }
         if (count == 0) {
-            m_size = m_done + done; // it shrank while we read
+            m_status.size = m_done + done; // it shrank while we read
             break;
         }
         done += count;

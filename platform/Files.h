@@ -29,9 +29,9 @@ QString upperCaseName(const QString& name);
 
 struct FileEntry
 {
-    QString name;        // as it stands in the folder (decodeName of its bytes)
-    qint64 modified = 0; // seconds since the epoch
-    qint64 size = 0;
+    QString name;               // as it stands in the folder (decodeName of its bytes)
+    qint64 modified = 0;        // seconds since the epoch; -1 when a listing of names only did not read it
+    qint64 size = 0;            // -1 likewise
     QStringList otherSpellings; // older files whose names differ from `name` only in case
 };
 
@@ -43,7 +43,11 @@ struct FileEntry
 class FolderIndex
 {
 public:
-    explicit FolderIndex(const QString& dir);
+    // A listing of names only reads a file's time and size only where the folder does not tell its
+    // type, or where names differ only in case: a command that opens every file it lists (the import)
+    // takes them from the file it opened, and the folder's thousands of files are not looked up twice.
+    enum class Detail { NamesAndTimes, NamesOnly };
+    explicit FolderIndex(const QString& dir, Detail detail = Detail::NamesAndTimes);
 
     const QString& dir() const { return m_dir; }
     // Whether the folder was listed; a missing folder is not, and neither is one that cannot be read.
@@ -80,8 +84,14 @@ QString joinPath(const QString& dir, const QString& name);
 // Opens a regular file for reading. A symbolic link is not followed, and the open never waits (a FIFO
 // or device is refused by the type of the file opened, not of the name listed), so nothing another
 // user put into a shared folder can make a command read a file elsewhere or hang. Returns the
-// descriptor to close, or -1 with `error` saying why in a few words.
-int openRegularFile(const QString& path, QString* error = nullptr);
+// descriptor to close, and in `status` what the opened file's own status says of it, or -1 with
+// `error` saying why in a few words.
+struct FileStatus
+{
+    qint64 size = 0;
+    qint64 modified = 0; // seconds since the epoch
+};
+int openRegularFile(const QString& path, QString* error = nullptr, FileStatus* status = nullptr);
 
 // Reads a whole regular file of at most `maxSize` bytes into `bytes`, opened by openRegularFile; the
 // buffer is the file's size. On failure `bytes` is empty and `error` says why, in a few words.
@@ -102,16 +112,18 @@ public:
 
     // Why the file cannot be read, in a few words; empty while it can.
     const QString& error() const { return m_error; }
+    // The time the file was last modified as it was opened, in seconds since the epoch.
+    qint64 modified() const { return m_status.modified; }
     // Whether everything up to the size it had when it was opened has been read (a file that
     // grows meanwhile is read as it was).
-    bool atEnd() const { return m_fd < 0 || m_done == m_size; }
+    bool atEnd() const { return m_fd < 0 || m_done == m_status.size; }
     // Appends the next `bytes` of the file, or all the rest when `bytes` is negative, to `buffer`.
     // On failure, false with error() saying why.
     bool read(QByteArray& buffer, qint64 bytes = -1);
 
 private:
     int m_fd = -1;
-    qint64 m_size = 0;
+    FileStatus m_status;
     qint64 m_done = 0;
     QString m_error;
 };

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -255,7 +256,9 @@ QByteArray denseFile(const QString& computer, int bytes)
 }
 
 // In a process of its own (bench_import --import-peak INF DB): imports INF into a new database at DB
-// and prints how far resident memory grew above what it was before the import, at its peak.
+// and prints how far resident memory grew above what it was before the import, at its peak, and the
+// most SQLite held meanwhile (its page cache, bounded by the connection's cache size, grows with the
+// database written, whatever the files).
 int importPeakChild(const QString& inf, const QString& path)
 {
     InventorySchema::createDatabase(path);
@@ -263,19 +266,30 @@ int importPeakChild(const QString& inf, const QString& path)
     db.open(path);
     bool cancel = false;
     const qint64 before = residentBytes();
+    const sqlite3_int64 sqliteBefore = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
     if (!cQelImport(db, ImportTimeFrame{0, 0}).ImportInfData(inf, QString(), cancel))
         return 1;
-    std::printf("%lld\n", static_cast<long long>(peakResidentBytes() - before));
+    std::printf("%lld %lld\n", static_cast<long long>(peakResidentBytes() - before),
+                static_cast<long long>(sqlite3_memory_highwater(0) - sqliteBefore));
     return 0;
 }
 
-qint64 importPeakGrowth(const QString& inf, const QString& path)
+struct PeakGrowth
+{
+    qint64 resident = -1;
+    qint64 sqlite = 0;
+    qint64 import() const { return resident - sqlite; }
+};
+
+PeakGrowth importPeakGrowth(const QString& inf, const QString& path)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import-peak"), inf, path});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return -1;
-    return child.readAllStandardOutput().trimmed().toLongLong();
+        return {};
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    return figures.size() == 2 ? PeakGrowth{figures[0].toLongLong(), figures[1].toLongLong()} : PeakGrowth{};
 }
 
 // Dense crafted files against generated computers' files, as many of each.
@@ -292,16 +306,23 @@ bool measurePeakMemory(int files, int bytesEach)
     const QString generated = dir.filePath(QStringLiteral("INF"));
     if (!InfoFileGenerator(42).writeFolder(generated, files))
         return false;
-    const qint64 denseGrowth = importPeakGrowth(dense, dir.filePath(QStringLiteral("dense.mdb")));
-    const qint64 generatedGrowth = importPeakGrowth(generated, dir.filePath(QStringLiteral("generated.mdb")));
-    if (denseGrowth < 0 || generatedGrowth < 0)
+    const PeakGrowth denseGrowth = importPeakGrowth(dense, dir.filePath(QStringLiteral("dense.mdb")));
+    const PeakGrowth generatedGrowth = importPeakGrowth(generated, dir.filePath(QStringLiteral("generated.mdb")));
+    if (denseGrowth.resident < 0 || generatedGrowth.resident < 0)
         return false;
-    std::printf("peak memory of an import: resident growth at its peak, each import in a process of its own\n");
-    std::printf("  %d dense crafted files of %d KB, every field one letter (%.1f MB of files)  %7.1f MB\n", files,
-                bytesEach / 1000, folderBytes(dense) / 1e6, denseGrowth / 1e6);
-    std::printf("    anchor: %d generated computers' files (%.1f MB of files)  %7.1f MB\n", files,
-                folderBytes(generated) / 1e6, generatedGrowth / 1e6);
-    std::printf("    dense - anchor %+.1f MB   goal: within a few MB\n", (denseGrowth - generatedGrowth) / 1e6);
+    std::printf("peak memory of an import: resident growth at its peak, each import in a process of its own; of it\n"
+                "  SQLite's most (its page cache, up to 64 MB, follows the database written), and the import's own\n");
+    std::printf(
+        "  %d dense crafted files of %d KB, every field one letter (%.1f MB of files)  %7.1f MB (SQLite %.1f MB, "
+        "the import %.1f MB)\n",
+        files, bytesEach / 1000, folderBytes(dense) / 1e6, denseGrowth.resident / 1e6, denseGrowth.sqlite / 1e6,
+        denseGrowth.import() / 1e6);
+    std::printf("    anchor: %d generated computers' files (%.1f MB of files)  %7.1f MB (SQLite %.1f MB, the import "
+                "%.1f MB)\n",
+                files, folderBytes(generated) / 1e6, generatedGrowth.resident / 1e6, generatedGrowth.sqlite / 1e6,
+                generatedGrowth.import() / 1e6);
+    std::printf("    the import's own, dense - anchor %+.1f MB   goal: within a few MB\n",
+                (denseGrowth.import() - generatedGrowth.import()) / 1e6);
     std::fflush(stdout);
     return true;
 }

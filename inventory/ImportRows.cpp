@@ -377,11 +377,14 @@ void ParsedFile::makePersonalRows()
     rowsReady = true;
 }
 
-void ParsedFile::release()
+void ParsedFile::release(size_t keptRoom)
 {
     reader.CloseINI();
     rowsReady = false;
-    forEachRows(*this, [](RowValues& rows) { rows.release(); });
+    if (memory() <= keptRoom)
+        forEachRows(*this, [](RowValues& rows) { rows.clear(); });
+    else
+        forEachRows(*this, [](RowValues& rows) { rows.release(); });
 }
 
 size_t ParsedFile::memory() const

@@ -80,7 +80,7 @@ public:
     // Empties it and gives its room back.
     void release()
     {
-        m_values = {};
+        m_values = std::vector<Value>(); // not `= {}`: that keeps the room
         m_text = QByteArray();
     }
     void addNull() { m_values.push_back(Value{{0}, 0, Value::Null}); }
@@ -169,8 +169,9 @@ struct ParsedFile
     void makeConfigurationRows(const ImportLayout& layout, int confId);
     // The same for a personal file.
     void makePersonalRows();
-    // Lets go of the file and gives the room of its rows back.
-    void release();
+    // Lets go of the file and its rows, and gives their room back unless it is at most `keptRoom`:
+    // a slot that reads one file after another then allocates once.
+    void release(size_t keptRoom);
     // The memory it holds: what the read-ahead counts.
     size_t memory() const;
     // About what its rows take in the database.

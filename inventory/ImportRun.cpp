@@ -59,14 +59,18 @@ void ImportRun::writeFiles(size_t first, size_t end, bool oneByOne, const Write&
     auto slotOf = [&](size_t piece, size_t file) -> ParsedFile& {
         return parsedSlots[piece % kPiecesAhead * kFilesPerPiece + file - pieces[piece].begin];
     };
+    // Per slot of a piece: the end of the files its reader read.
+    std::vector<size_t> readEnd(kPiecesAhead);
     // Last: stopped before the slots go.
     InOrderWorkers workers(pieces.size(), kMemoryAhead, m_threads, kPiecesAhead, [&](size_t piece) {
         size_t memory = 0;
-        for (size_t i = pieces[piece].begin; i < pieces[piece].end; ++i) {
+        size_t i = pieces[piece].begin;
+        for (; i < pieces[piece].end && memory < kMemoryPerPiece; ++i) {
             ParsedFile& parsed = slotOf(piece, i);
             m_read(i, parsed);
             memory += parsed.memory();
         }
+        readEnd[piece % kPiecesAhead] = i;
         return memory;
     });
 
@@ -101,9 +105,11 @@ void ImportRun::writeFiles(size_t first, size_t end, bool oneByOne, const Write&
         if (i == pieces[piece].begin)
             workers.take(piece);
         ParsedFile& parsed = slotOf(piece, i);
+        if (i >= readEnd[piece % kPiecesAhead])
+            m_read(i, parsed);
         write(i, parsed);
         batchBytes += parsed.rowBytes();
-        parsed.release();
+        parsed.release(kRoomKeptPerFile);
         ++batchFiles;
         if (batchDone()) {
             // A commit that fails keeps nothing of its batch.

@@ -36,7 +36,7 @@ public:
     // The memory of files read and rows made that the read-ahead holds, the writer's piece of work
     // and those in work included: a reader starts a piece only while this bound holds with it counted
     // as heavy as the heaviest piece so far, so a piece more at the most.
-    static constexpr size_t kMemoryAhead = 8 * 1024 * 1024;
+    static constexpr size_t kMemoryAhead = 4 * 1024 * 1024;
 
     // `files`: the files of the run. `threads`: the readers beside this thread; without any, each
     // file is read when it is written.
@@ -55,9 +55,16 @@ private:
         size_t end;
     };
     // A thread that waits for another costs as much as reading a few files: files are read a few to
-    // a piece of work, and a few pieces ahead.
+    // a piece of work, and a few pieces ahead. A reader ends a piece early once it holds its share of
+    // the bound, and the writer reads the files left itself, one at a time: so a few files of tiny
+    // fields, whose rows weigh many times the file, hold no more than the bound either.
     static constexpr size_t kFilesPerPiece = 8;
     static constexpr size_t kPiecesAhead = 8;
+    static constexpr size_t kMemoryPerPiece = kMemoryAhead / kPiecesAhead;
+    // A written file's slot keeps the room of its rows up to this for the next file: freeing and
+    // touching fresh memory for every file costs the writer more than the rows. What idle slots keep
+    // adds at most the bound again.
+    static constexpr size_t kRoomKeptPerFile = kMemoryPerPiece / kFilesPerPiece;
 
     // Writes files [first, end) in batches, or one file to a transaction, and runs `finish`, when
     // given, inside the last batch. On an error, m_batch is the first file of the batch it undid and

@@ -395,14 +395,15 @@ void ListViewModel::rebuildKeyTable()
 void ListViewModel::clearRows()
 {
     beginResetModel();
-    m_imageOfRow = {};
+    // Assigned empty vectors rather than `{}`, which would keep their room.
+    m_imageOfRow = std::vector<uint16_t>();
     for (std::vector<uint64_t>& cells : m_cells)
-        cells = {};
-    m_keys = {};
-    m_addedAs = {};
+        cells = std::vector<uint64_t>();
+    m_keys = std::vector<uint64_t>();
+    m_addedAs = std::vector<uint32_t>();
     m_numbering = {};
     m_store.clear();
-    m_keyTable = {};
+    m_keyTable = std::vector<uint64_t>();
     m_keyCount = 0;
     m_imageNames.clear();
     endResetModel();

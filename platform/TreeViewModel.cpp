@@ -44,8 +44,9 @@ void TreeViewModel::reserve(int nodes)
 void TreeViewModel::clear()
 {
     beginResetModel();
-    m_nodes = {};
-    m_topNodes = {};
+    // Assigned empty vectors rather than `{}`, which would keep their room.
+    m_nodes = std::vector<Node>();
+    m_topNodes = std::vector<int>();
     m_byKey = {};
     m_imageNames = QStringList{QString()};
     endResetModel();

@@ -225,31 +225,14 @@ TEST_F(OptionsTest, ASymbolicLinkIsNotWrittenThrough)
 // over, and leaves that in place.
 TEST_F(OptionsTest, WhatStandsInTheCollectorsFilesPlaceIsPassedOverAtOnce)
 {
-    const struct
-    {
-        const char* kind;
-        const char* reason;
-    } cases[] = {
-        {"fifo", "not a regular file"},
-        {"link to /dev/zero", "a symbolic link, which is not followed"},
-        {"100 MB", "larger than 1 MB"},
-    };
-    for (const auto& c : cases) {
+    for (const OddFile& c : OddFiles) {
         SCOPED_TRACE(c.kind);
         ui().clear();
         TestFolder shared;
         const QString ini = shared.path("inv/VANDPRO.INI");
         const QByteArray native = QFile::encodeName(ini);
         QDir().mkpath(shared.path("inv"));
-        const QString kind = QString::fromLatin1(c.kind);
-        if (kind == "fifo") {
-            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
-        } else if (kind == "link to /dev/zero") {
-            ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
-        } else {
-            shared.write("inv/VANDPRO.INI", "[STARTUP]\r\nDELAYTIMER=5\r\n");
-            ASSERT_EQ(::truncate(native.constData(), 100 * 1024 * 1024), 0); // sparse: no disk taken
-        }
+        ASSERT_TRUE(plantOddFile(ini, QString::fromLatin1(c.kind), "[STARTUP]\r\nDELAYTIMER=5\r\n"));
         struct stat before
         {
         };

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -471,32 +472,12 @@ TEST_F(StartupTest, ADataFolderThatCannotBeMadeSaysWhy)
 // the console says so and starts on its defaults.
 TEST_F(StartupTest, ASettingsFileThatIsSetAsideIsToldAndStartUpGoesOn)
 {
-    const struct
-    {
-        const char* kind;
-        const char* reason;
-    } cases[] = {
-        {"fifo", "not a regular file"},
-        {"link to /dev/zero", "a symbolic link, which is not followed"},
-        {"100 MB", "larger than 1 MB"},
-    };
-    for (const auto& c : cases) {
+    for (const OddFile& c : OddFiles) {
         SCOPED_TRACE(c.kind);
         TempConfig settings;
         ui.clear();
         const QString store = settings.path("keystore.json");
-        const QByteArray native = QFile::encodeName(store);
-        const QString kind = QString::fromLatin1(c.kind);
-        if (kind == "fifo") {
-            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
-        } else if (kind == "link to /dev/zero") {
-            ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
-        } else {
-            QFile file(store);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.close();
-            ASSERT_EQ(::truncate(native.constData(), 100 * 1024 * 1024), 0); // sparse: no disk taken
-        }
+        ASSERT_TRUE(plantOddFile(store, QString::fromLatin1(c.kind)));
         RecordingHost fresh(ui);
         Startup startup(fresh, paths, uniqueName());
         EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
@@ -526,26 +507,50 @@ TEST(SingleInstanceName, FollowsTheCanonicalConfigurationAndDataFolders)
     EXPECT_NE(nameFor(folder.path("cfg"), folder.path("other")), base);
 }
 
-// A data folder that fills up during the first import: the engine's box says what filled up (not
-// the failed release of its savepoint), and the main window opens on what the database holds.
-TEST(StartupOnAFullDisk, SaysTheDiskIsFullAndOpensTheMainWindow)
+// A program folder with its template and computers' files in INF, and a data folder, as a launched
+// console finds them.
+class StartupWithTheMainWindow : public ::testing::Test
 {
+protected:
+    void install(const QStringList& computers, const QString& dataDir = {})
+    {
+        ui.clear();
+        paths = {folder.path("prog"), dataDir.isEmpty() ? folder.path("data") : dataDir};
+        folder.write("prog/.keep", "");
+        InventorySchema::createDatabase(paths.templatePath());
+        for (const QString& name : computers)
+            folder.write("prog/INF/" + name + ".org", InfoFileBuilder::completeComputer(name).bytes());
+        program.emplace("VANDADMIN_PROGRAM_DIR", paths.programDir.toUtf8());
+        data.emplace("VANDADMIN_DATA_DIR", paths.dataDir.toUtf8());
+    }
+
+    static frmMain* shownMainWindow()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<frmMain*>(widget); main && main->isVisible())
+                return main;
+        return nullptr;
+    }
+
     ScriptedUi& ui = ScriptedUi::instance();
-    ui.clear();
     TempConfig config;
     TestFolder folder;
+    StartupPaths paths;
+    std::optional<ScopedEnv> program;
+    std::optional<ScopedEnv> data;
+};
+
+// A data folder that fills up during the first import: the engine's box says what filled up (not
+// the failed release of its savepoint), and the main window opens on what the database holds.
+TEST_F(StartupWithTheMainWindow, OnAFullDiskSaysTheDiskIsFullAndOpens)
+{
     const SmallFileSystem disk(folder.path("data"), 256 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << disk.why().toStdString();
-    const StartupPaths paths{folder.path("prog"), disk.path()};
-    folder.write("prog/.keep", "");
-    InventorySchema::createDatabase(paths.templatePath());
-    for (int i = 0; i < 40; ++i) {
-        const QString name = QStringLiteral("PC%1").arg(i, 2, 10, QLatin1Char('0'));
-        folder.write("prog/INF/" + name + ".org", InfoFileBuilder::completeComputer(name).bytes());
-    }
-    const ScopedEnv program("VANDADMIN_PROGRAM_DIR", paths.programDir.toUtf8());
-    const ScopedEnv data("VANDADMIN_DATA_DIR", paths.dataDir.toUtf8());
+    QStringList computers;
+    for (int i = 0; i < 40; ++i)
+        computers << QStringLiteral("PC%1").arg(i, 2, 10, QLatin1Char('0'));
+    install(computers, disk.path());
 
     ConsoleHost host;
     Startup startup(host, paths, uniqueName());
@@ -554,10 +559,7 @@ TEST(StartupOnAFullDisk, SaysTheDiskIsFullAndOpensTheMainWindow)
     for (const ScriptedUi::Box& box : ui.boxes())
         texts << box.text;
     EXPECT_EQ(texts, QStringList({"database or disk is full", "Failed to Import INF Files"}));
-    frmMain* window = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<frmMain*>(widget); main && main->isVisible())
-            window = main;
+    frmMain* window = shownMainWindow();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->session().connection().scalar("PRAGMA integrity_check").toString(), "ok");
     delete window;
@@ -565,18 +567,9 @@ TEST(StartupOnAFullDisk, SaysTheDiskIsFullAndOpensTheMainWindow)
 
 // "Last Date Imported" of the database properties is the date the last import wrote: the one of
 // start-up, and the one of a later import from the main window.
-TEST(StartupWithTheMainWindow, TheDatabasePropertiesShowTheDateOfTheLastImport)
+TEST_F(StartupWithTheMainWindow, TheDatabasePropertiesShowTheDateOfTheLastImport)
 {
-    ScriptedUi& ui = ScriptedUi::instance();
-    ui.clear();
-    TempConfig config;
-    TestFolder folder;
-    const StartupPaths paths{folder.path("prog"), folder.path("data")};
-    folder.write("prog/.keep", "");
-    InventorySchema::createDatabase(paths.templatePath());
-    folder.write("prog/INF/PC01.org", InfoFileBuilder::completeComputer("PC01").bytes());
-    const ScopedEnv program("VANDADMIN_PROGRAM_DIR", paths.programDir.toUtf8());
-    const ScopedEnv data("VANDADMIN_DATA_DIR", paths.dataDir.toUtf8());
+    install({"PC01"});
     ASSERT_TRUE(storeRaw(Setting::ImportDir, paths.infDir()));
 
     Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
@@ -584,10 +577,7 @@ TEST(StartupWithTheMainWindow, TheDatabasePropertiesShowTheDateOfTheLastImport)
     ConsoleHost host;
     Startup startup(host, paths, uniqueName());
     ASSERT_EQ(startup.run({}), StartupResult::MainWindowShown);
-    frmMain* window = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<frmMain*>(widget); main && main->isVisible())
-            window = main;
+    frmMain* window = shownMainWindow();
     ASSERT_TRUE(window);
     const auto lastDateImported = [&] {
         window->tvTreeView()->select(0); // the root: the database's own properties
@@ -611,17 +601,9 @@ TEST(StartupWithTheMainWindow, TheDatabasePropertiesShowTheDateOfTheLastImport)
 
 // The start-up import shows no progress, yet a window asked to repaint as it begins is painted while
 // it runs, and a key pressed meanwhile waits for its end.
-TEST(StartupWithTheMainWindow, WindowsRepaintDuringTheFirstImportAndNoInputGetsIn)
+TEST_F(StartupWithTheMainWindow, WindowsRepaintDuringTheFirstImportAndNoInputGetsIn)
 {
-    ScriptedUi::instance().clear();
-    TempConfig config;
-    TestFolder folder;
-    const StartupPaths paths{folder.path("prog"), folder.path("data")};
-    folder.write("prog/.keep", "");
-    InventorySchema::createDatabase(paths.templatePath());
-    folder.write("prog/INF/PC01.org", InfoFileBuilder::completeComputer("PC01").bytes());
-    const ScopedEnv program("VANDADMIN_PROGRAM_DIR", paths.programDir.toUtf8());
-    const ScopedEnv data("VANDADMIN_DATA_DIR", paths.dataDir.toUtf8());
+    install({"PC01"});
     bool importing = false;
     BystanderWindow other([&importing] { return importing; });
     ASSERT_TRUE(other.showAndQueue());
@@ -649,10 +631,5 @@ TEST(StartupWithTheMainWindow, WindowsRepaintDuringTheFirstImportAndNoInputGetsI
     EXPECT_TRUE(other.paintedDuring);
     EXPECT_FALSE(other.keyDuring);
     EXPECT_TRUE(other.keyArrives());
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<frmMain*>(widget)) {
-            delete main;
-            break;
-        }
-    }
+    delete shownMainWindow();
 }

@@ -1,5 +1,7 @@
 #include "Clock.h"
 #include "Database.h"
+#include "ImportRows.h"
+#include "ImportRun.h"
 #include "InfoFileBuilder.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
@@ -18,9 +20,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStorageInfo>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -795,4 +799,57 @@ TEST_F(ImportTest, AFailingCommitIsToldAndKeepsTheBatchesBeforeIt)
         EXPECT_EQ(run.users.value(600), "PC200.org") << c.name;
         EXPECT_EQ(run.sections.count("Finished.."), c.filesShown) << c.name;
     }
+}
+
+// The read-ahead counts the room a file's rows hold, and a written file gives all of it back: a slot
+// that kept it would hold a dense file's worth for the rest of the run.
+TEST(RowValues, ReleaseGivesTheRoomOfTheRowsBack)
+{
+    RowValues rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.addUtf8("a");
+    EXPECT_GE(rows.memory(), size_t(100000) * 17);
+    rows.clear();
+    EXPECT_GE(rows.memory(), size_t(100000) * 16); // the values' room, kept for the next rows of the file
+    rows.release();
+    EXPECT_EQ(rows.memory(), size_t(0));
+}
+
+// Files whose rows weigh many times the file: a reader ends its piece once the piece holds its share
+// of the read-ahead's bound and the writer reads the rest itself, so the rows held stay within the
+// bound and a file more, and every file is still written once, in order.
+TEST(ImportRun, HeavyFilesStayWithinTheReadAheadBound)
+{
+    TestFolder folder;
+    Database db;
+    folder.createDatabase(db);
+    const size_t files = 120;
+    std::atomic<size_t> held{0};
+    std::atomic<size_t> peak{0};
+    std::atomic<size_t> heaviest{0};
+    ImportRun run(
+        db, files,
+        [&](size_t, ParsedFile& parsed) {
+            for (int k = 0; k < 40000; ++k)
+                parsed.lists[0].addInteger(k);
+            const size_t weight = parsed.memory();
+            const size_t now = held += weight;
+            for (size_t before = peak.load(); now > before && !peak.compare_exchange_weak(before, now);) {
+            }
+            for (size_t before = heaviest.load(); weight > before && !heaviest.compare_exchange_weak(before, weight);) {
+            }
+        },
+        3);
+    std::vector<size_t> written;
+    run.run(
+        [&](size_t file, ParsedFile& parsed) {
+            written.push_back(file);
+            EXPECT_EQ(parsed.lists[0].size(), size_t(40000));
+            held -= parsed.memory();
+        },
+        [] {});
+    std::vector<size_t> inOrder(files);
+    std::iota(inOrder.begin(), inOrder.end(), size_t(0));
+    EXPECT_EQ(written, inOrder);
+    EXPECT_LE(peak.load(), ImportRun::kMemoryAhead + 2 * heaviest.load());
 }

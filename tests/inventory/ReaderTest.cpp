@@ -211,8 +211,9 @@ TEST(Reader, LoadUpToTheComputerName)
         start.loadUpTo(path, "NET", "INFO0");
         EXPECT_EQ(start.isPartial(), c.partial) << c.name;
         EXPECT_EQ(start.GetValue("NET", "INFO0", "<none>"), whole.GetValue("NET", "INFO0", "<none>")) << c.name;
-        if (c.partial)
+        if (c.partial) {
             EXPECT_LE(start.size(), cINIReader::kStartBytes) << c.name;
+        }
         // The rest comes from the file still open, or from the file opened again once it was closed.
         cINIReader closed;
         closed.loadUpTo(path, "NET", "INFO0");

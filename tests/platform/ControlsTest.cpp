@@ -179,6 +179,21 @@ TEST(ListView, NumberedKeysAreUniqueWithTheOtherKeysOfTheList)
     EXPECT_EQ(list.findKey(QStringLiteral("other")), 1);
 }
 
+// A list of a million rows switched to a short one gives their room back.
+TEST(ListView, ClearedRowsGiveTheirRoomBack)
+{
+    ListView list;
+    ListViewModel& model = *list.model();
+    const qint64 empty = model.memoryUsed();
+    for (int row = 0; row < 100000; ++row)
+        model.addRowUtf8(QByteArray::number(row), "x", 0);
+    std::vector<int> permutation;
+    model.sortRows(0, Qt::DescendingOrder, permutation);
+    EXPECT_GT(model.memoryUsed(), empty + 100000 * 8);
+    model.clearRows();
+    EXPECT_LE(model.memoryUsed(), empty);
+}
+
 TEST(ListView, TheFourModesShowTheSameRowsAndSelection)
 {
     ListView list;

@@ -92,7 +92,7 @@ TEST(KeyStore, WhatIsNoSmallRegularFileIsSetAsideAndTheStoreStartsAfresh)
     } cases[] = {
         {"fifo", "not a regular file", S_IFIFO},
         {"link to /dev/zero", "a symbolic link, which is not followed", S_IFLNK},
-        {"60 MB", "larger than 1 MB", S_IFREG},
+        {"100 MB", "larger than 1 MB", S_IFREG},
         {"damaged", "damaged: ", S_IFREG},
     };
     for (const auto& c : cases) {
@@ -101,17 +101,11 @@ TEST(KeyStore, WhatIsNoSmallRegularFileIsSetAsideAndTheStoreStartsAfresh)
         const QByteArray native = QFile::encodeName(store.filePath());
         QDir().mkpath(config.path());
         const QString kind = QString::fromLatin1(c.kind);
-        if (kind == "fifo") {
-            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
-        } else if (kind == "link to /dev/zero") {
-            ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
-        } else {
+        if (kind == "damaged") {
             QFile file(store.filePath());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(kind == "damaged" ? "[1, 2" : "{}");
-            file.close();
-            if (kind == "60 MB")
-                ASSERT_EQ(::truncate(native.constData(), 60 * 1024 * 1024), 0); // sparse: no disk taken
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("[1, 2") == 5);
+        } else {
+            ASSERT_TRUE(plantOddFile(store.filePath(), kind, "{}")) << c.kind;
         }
 
         EXPECT_FALSE(store.value(QStringLiteral("Software"), QStringLiteral("x")).has_value()) << c.kind;

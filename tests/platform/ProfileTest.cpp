@@ -130,16 +130,11 @@ TEST(Profile, PassesOverWhatIsNoSmallRegularFileAndLeavesItAlone)
         const QString path = folder.path("VANDPRO.INI");
         const QByteArray native = QFile::encodeName(path);
         const QString kind = QString::fromLatin1(c.kind);
-        if (kind == "fifo") {
-            ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
-        } else if (kind == "link to /dev/zero") {
-            ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
-        } else if (kind == "link to a file") {
+        if (kind == "link to a file") {
             const QString target = folder.write("target.ini", "[STARTUP]\r\nDELAYTIMER=5\r\n");
             ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
         } else {
-            folder.write("VANDPRO.INI", "[STARTUP]\r\nDELAYTIMER=5\r\n");
-            ASSERT_EQ(::truncate(native.constData(), 100 * 1024 * 1024), 0); // sparse: no disk taken
+            ASSERT_TRUE(plantOddFile(path, kind, "[STARTUP]\r\nDELAYTIMER=5\r\n")) << c.kind;
         }
         struct stat before
         {

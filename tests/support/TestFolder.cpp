@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ftw.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TestFolder::TestFolder()
 {
@@ -56,4 +58,18 @@ QString TestFolder::createDatabase(Database& db, const QString& name) const
     InventorySchema::createDatabase(full);
     db.open(full);
     return full;
+}
+
+bool plantOddFile(const QString& path, const QString& kind, const QByteArray& head)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == u"fifo")
+        return ::mkfifo(native.constData(), 0600) == 0;
+    if (kind == u"link to /dev/zero")
+        return ::symlink("/dev/zero", native.constData()) == 0;
+    if (kind != u"100 MB")
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(head) == head.size() && file.flush() &&
+           ::ftruncate(file.handle(), 100 * 1024 * 1024) == 0; // sparse: no disk taken
 }

@@ -26,3 +26,19 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Puts at `path` what a hostile colleague may leave where a small regular file is expected: "fifo",
+// "link to /dev/zero", or "100 MB" (sparse, beginning with `head`). False for any other kind.
+bool plantOddFile(const QString& path, const QString& kind, const QByteArray& head = {});
+
+// Each kind plantOddFile makes, with the reason the console gives for passing it over.
+struct OddFile
+{
+    const char* kind;
+    const char* reason;
+};
+inline constexpr OddFile OddFiles[] = {
+    {"fifo", "not a regular file"},
+    {"link to /dev/zero", "a symbolic link, which is not followed"},
+    {"100 MB", "larger than 1 MB"},
+};

@@ -253,7 +253,8 @@ void frmOptions::ReadCollectorSettings(const QString& folder)
 {
     const Profile profile(collectorFile(folder));
     // Others write into that folder: what stands there in the file's place is passed over at once.
-    if (!profile.readError().isEmpty())
+    m_collectorFilePassedOver = !profile.readError().isEmpty();
+    if (m_collectorFilePassedOver)
         Ui::current().msgBox(QStringLiteral("The settings file of the VAND Collectors '%1' was passed over: %2.\r\n\r\n"
                                             "The General tab shows the default settings, and OK leaves the file as it "
                                             "is.")
@@ -341,7 +342,7 @@ void frmOptions::cmdOK_Click()
     if (!importDir.isEmpty()) {
         importFolderEdited();
         const std::optional<QString> folder = collectorFolder(importDir);
-        if (folder && folder == m_collectorFolder) {
+        if (folder && folder == m_collectorFolder && !m_collectorFilePassedOver) {
             const QString error = WriteCollectorSettings(*folder);
             if (!error.isEmpty())
                 ui.msgBox(QStringLiteral("The settings of the VAND Collectors could not be written to ") +

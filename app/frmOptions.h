@@ -90,6 +90,8 @@ private:
     DbSession& m_session;
     ConsoleSettings& m_settings;
     bool m_databaseChanged = false;
-    // The folder whose settings file the General tab shows; only that file is written.
+    // The folder whose settings file the General tab shows; only that file is written, and not when
+    // it was passed over: what stands there now may be another file.
     std::optional<QString> m_collectorFolder;
+    bool m_collectorFilePassedOver = false;
 };

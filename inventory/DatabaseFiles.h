@@ -16,7 +16,8 @@ QString templateProblem(const QString& templatePath);
 
 // Replaces `target` by a copy of `templatePath`, readable and writable by its owner only from its
 // first byte (mode 0600). The copy is written aside and renamed over `target` once complete, so a
-// failed copy leaves the old file as it was and no half file. Throws AppError.
+// failed copy leaves the old file and no half file; the old file's journal and write-ahead log go
+// first, since SQLite would play them into the copy. Throws AppError.
 void copyTemplate(const QString& templatePath, const QString& target);
 
 } // namespace DatabaseFiles

@@ -75,7 +75,7 @@ public:
     void clear()
     {
         m_values.clear();
-        m_text.clear();
+        m_text.truncate(0); // clear() would free it
     }
     // Empties it and gives its room back.
     void release()

@@ -16,7 +16,8 @@ struct ParsedFile;
 class ImportRun
 {
 public:
-    // Reads file `file` of the run into `parsed`; on a worker thread.
+    // Reads file `file` of the run into `parsed`; on a reader thread, or on this one for a file that
+    // no reader got to.
     using Read = std::function<void(size_t file, ParsedFile& parsed)>;
     // Writes file `file` of the run from what Read left in `parsed`; on this thread.
     using Write = std::function<void(size_t file, ParsedFile& parsed)>;

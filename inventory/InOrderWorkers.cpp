@@ -56,7 +56,9 @@ bool InOrderWorkers::mayStart(size_t item) const
         return false;
     if (m_heaviest == 0)
         return m_inWork == 0;
-    return m_held + (m_inWork + 1) * m_heaviest <= m_budget;
+    // While none is in work and the budget holds, one item may start however heavy the heaviest was:
+    // one item over the budget slows the rest of the run to a worker at a time, never to none.
+    return m_held + (m_inWork + 1) * m_heaviest <= m_budget || (m_inWork == 0 && m_held <= m_budget);
 }
 
 void InOrderWorkers::runWorker()

@@ -116,6 +116,9 @@ void cINIReader::readRest()
     if (!file) {
         file = std::make_unique<files::RegularFile>(m_filename, kMaxFileSize);
         m_text.clear();
+        // Opened again: a file rewritten meanwhile is not the one whose name and time were taken.
+        if (file->error().isEmpty() && file->modified() != m_modified)
+            return failLoad(QStringLiteral("changed while it was read"));
     }
     m_sections.clear();
     if (!file->read(m_text))

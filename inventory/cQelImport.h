@@ -110,7 +110,7 @@ private:
     void skip(const QString& name, const QString& reason);
 
     // Reads a file of the run and, unless the stamps say it is unchanged, makes its rows. Runs on
-    // worker threads: it reads only what stays the same during the run.
+    // reader threads, or on the writer's: it reads only what stays the same during the run.
     void readFile(size_t index, ParsedFile& parsed) const;
     // Whether the stamps as the run began say that a configuration file is to be imported.
     bool isChangedAsKnown(const ParsedFile& parsed, int confId) const;

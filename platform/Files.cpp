@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -531,6 +532,9 @@ bool makeFolder(const QString& path, QString* error)
         if (::mkdir(level.constData(), 0777) != 0) {
             if (errno != EEXIST)
                 return fail(QStringLiteral("cannot be made: %1").arg(systemError(errno)));
+            // Made meanwhile by another, or a link to nothing.
+            if (::stat(level.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+                return fail(QStringLiteral("is not a folder"));
         } else if (last && ::chmod(level.constData(), 0700) != 0) {
             return fail(QStringLiteral("cannot be made private: %1").arg(systemError(errno)));
         }
@@ -540,7 +544,8 @@ bool makeFolder(const QString& path, QString* error)
 
 bool isSafeFileStem(const QString& name)
 {
-    if (name.isEmpty() || name == u"." || name == u"..")
+    // No longer than a file name may be: a name from outside is copied into every row of its computer.
+    if (name.isEmpty() || name == u"." || name == u".." || encodeName(name).size() > NAME_MAX)
         return false;
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)

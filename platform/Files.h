@@ -138,7 +138,7 @@ QString findInFolder(const QString& dir, const QString& name);
 bool makeFolder(const QString& path, QString* error = nullptr);
 
 // Whether a name from outside (a computer name) may become part of a file name: no path separator,
-// colon, wildcard or control character, not empty, "." or "..".
+// colon, wildcard or control character, not empty, "." or "..", and no longer than a file name.
 bool isSafeFileStem(const QString& name);
 
 // Replaces the file at `path` by one written aside in the same folder, under a short name of its own

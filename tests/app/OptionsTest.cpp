@@ -211,10 +211,9 @@ TEST_F(OptionsTest, ASymbolicLinkIsNotWrittenThrough)
     options.cmdOK->click();
     EXPECT_EQ(readAll(target), QByteArray("precious"));
     EXPECT_TRUE(QFileInfo(folder.path("inv/VANDPRO.INI")).isSymLink());
-    // Passed over when the dialog opens, and not written at OK.
-    ASSERT_EQ(ui().boxes().size(), 2);
+    // Passed over when the dialog opens, and left alone at OK.
+    ASSERT_EQ(ui().boxes().size(), 1);
     EXPECT_TRUE(ui().boxes()[0].text.contains("VANDPRO.INI' was passed over: a symbolic link"));
-    EXPECT_TRUE(ui().boxes()[1].text.contains("could not be written to " + folder.path("inv/VANDPRO.INI")));
     // The console's own settings are still stored.
     EXPECT_FALSE(options.isVisible());
     EXPECT_EQ(stored(Setting::ImportDir), folder.path("inv/data"));
@@ -258,7 +257,24 @@ TEST_F(OptionsTest, WhatStandsInTheCollectorsFilesPlaceIsPassedOverAtOnce)
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_size, before.st_size);
         EXPECT_EQ(stored(Setting::ImportDir), shared.path("inv/data"));
+        EXPECT_EQ(ui().boxes().size(), 1);
     }
+}
+
+// A file put in the place of the one passed over while the dialog is open is not overwritten with
+// the defaults the General tab showed.
+TEST_F(OptionsTest, AFileThatAppearsWhereOneWasPassedOverIsLeftAsItIs)
+{
+    const QString ini = folder.path("inv/VANDPRO.INI");
+    QDir().mkpath(folder.path("inv"));
+    ASSERT_TRUE(plantOddFile(ini, "fifo"));
+    console.settings.hold(Setting::ImportDir, folder.path("inv/data"));
+    frmOptions options(console.session, console.settings);
+    ASSERT_TRUE(QFile::remove(ini));
+    folder.write("inv/VANDPRO.INI", "[STARTUP]\r\nDELAYTIMER=5\r\n");
+    options.cmdOK->click();
+    EXPECT_EQ(readAll(ini), QByteArray("[STARTUP]\r\nDELAYTIMER=5\r\n"));
+    EXPECT_EQ(ui().boxes().size(), 1);
 }
 
 struct TimeFrameCase

@@ -810,7 +810,7 @@ TEST(RowValues, ReleaseGivesTheRoomOfTheRowsBack)
         rows.addUtf8("a");
     EXPECT_GE(rows.memory(), size_t(100000) * 17);
     rows.clear();
-    EXPECT_GE(rows.memory(), size_t(100000) * 16); // the values' room, kept for the next rows of the file
+    EXPECT_GE(rows.memory(), size_t(100000) * 17); // kept for the next rows of the file
     rows.release();
     EXPECT_EQ(rows.memory(), size_t(0));
 }

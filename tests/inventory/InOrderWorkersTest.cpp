@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -49,6 +51,24 @@ TEST(InOrderWorkers, ItemsArriveInOrderWithinTheWindowAndTheBudget)
         EXPECT_FALSE(beyondWindow) << c.threads << " threads";
         EXPECT_LE(peak.load(), c.budget + 2 * size_t(c.threads + 2)) << c.threads << " threads";
     }
+}
+
+// One item heavier than the whole budget: the workers go on one at a time after it, rather than
+// leaving every item after it to the caller.
+TEST(InOrderWorkers, AnItemOverTheBudgetLeavesTheWorkersAtWork)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<size_t> byWorkers{0};
+    InOrderWorkers workers(200, 4, 2, 8, [&](size_t i) {
+        if (i > 10 && std::this_thread::get_id() != caller)
+            ++byWorkers;
+        return size_t(i == 10 ? 10 : 1);
+    });
+    for (size_t i = 0; i < 200; ++i) {
+        workers.take(i);
+        std::this_thread::sleep_for(std::chrono::microseconds(200)); // the caller's own work on the item
+    }
+    EXPECT_GT(byWorkers.load(), size_t(50));
 }
 
 TEST(InOrderWorkers, AFailureReachesTheCallerWithItsItem)

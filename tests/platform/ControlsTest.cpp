@@ -179,7 +179,7 @@ TEST(ListView, NumberedKeysAreUniqueWithTheOtherKeysOfTheList)
     EXPECT_EQ(list.findKey(QStringLiteral("other")), 1);
 }
 
-// A list of a million rows switched to a short one gives their room back.
+// A long list switched to a short one gives its rows' room back.
 TEST(ListView, ClearedRowsGiveTheirRoomBack)
 {
     ListView list;

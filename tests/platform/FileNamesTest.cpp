@@ -141,6 +141,9 @@ TEST(FileNames, MakeFolderNamesTheLevelThatIsNoFolder)
     EXPECT_EQ(error, "'" + folder.path("file") + "' is not a folder");
     EXPECT_FALSE(files::makeFolder(folder.path("file"), &error));
     EXPECT_EQ(error, "'" + folder.path("file") + "' is not a folder");
+    ASSERT_TRUE(QFile::link(folder.path("missing"), folder.path("dangling")));
+    EXPECT_FALSE(files::makeFolder(folder.path("dangling/vandadmin"), &error));
+    EXPECT_EQ(error, "'" + folder.path("dangling") + "' is not a folder");
 }
 
 } // namespace

@@ -58,6 +58,9 @@ TEST(Files, SafeFileStems)
     for (const auto& c : cases)
         EXPECT_EQ(files::isSafeFileStem(QString::fromUtf16(c.name)), c.safe)
             << QString::fromUtf16(c.name).toStdString();
+    EXPECT_TRUE(files::isSafeFileStem(QString(255, u'a')));
+    EXPECT_FALSE(files::isSafeFileStem(QString(256, u'a')));
+    EXPECT_FALSE(files::isSafeFileStem(QString(128, u'\u00E9'))); // 256 bytes of UTF-8
 }
 
 TEST(Files, WriteAtomicallyReplacesWholeFilesOnly)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -108,7 +109,14 @@ std::optional<Number> numberIn(std::string_view text)
             return number;
     }
     number.whole = false;
-    std::from_chars(signedBody.data(), signedBody.data() + signedBody.size(), number.real);
+    const auto result = std::from_chars(signedBody.data(), signedBody.data() + signedBody.size(), number.real);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond a double, as SQLite reads it: infinite, or zero for a tiny one.
+        const size_t e = body.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-';
+        const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        number.real = text.front() == '-' ? -magnitude : magnitude;
+    }
     return number;
 }
 

@@ -38,7 +38,6 @@ public:
     {
     }
 
-    Collation collation() const { return m_collation; }
     ColumnOrder withTextNumbers(TextNumbers textNumbers) const { return ColumnOrder(m_collation, textNumbers); }
 
     // Below 0, 0 or above 0 as `a` sorts before, with or after `b`.

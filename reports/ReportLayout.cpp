@@ -282,12 +282,17 @@ void ReportLayout::buildGroups(const Checkpoint& checkpoint)
         return;
     const ReportRows& rows = m_report.rows();
     const int column = m_report.columnOf(definition.groupField);
-    // Rows ordered by the group field (either way) stay as they are; others are ordered by it.
+    // Rows ordered by the group field (either way) stay as they are; others are ordered by it. Rows
+    // that Sort orders by it are in Sort's order, numbers written as texts by their value.
+    const bool sorted = std::any_of(definition.sortFields.begin(), definition.sortFields.end(),
+                                    [&](const QString& field) { return m_report.columnOf(field) == column; });
+    const ColumnOrder ordered =
+        sorted ? rows.order(column).withTextNumbers(ColumnOrder::TextNumbers::AsNumbers) : rows.order(column);
     bool ascending = false, descending = false;
-    for (size_t i = 1; i < m_order.size() && !(ascending && descending); ++i) {
+    for (size_t i = 1; i < m_order.size() && !(ascending && descending) && column >= 0; ++i) {
         if (i % kRowsPerCheck == 0)
             checkpoint();
-        const int order = rows.compare(m_order[i - 1], m_order[i], column);
+        const int order = ordered.compare(rows.value(m_order[i - 1], column), rows.value(m_order[i], column));
         ascending = ascending || order < 0;
         descending = descending || order > 0;
     }

@@ -38,7 +38,6 @@ public:
     // 0-based page at the top of the view.
     int currentPage() const;
     void setCurrentPage(int page);
-    QTreeView* groupTree() const { return m_tree; }
 
 private:
     void layOutMore();

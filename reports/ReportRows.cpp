@@ -260,8 +260,10 @@ const ColumnOrder& ReportRows::order(int column) const
 
 std::string_view ReportRows::plainUtf8(qsizetype row, int column) const
 {
+    if (m_columnInfo[size_t(column)].yesNo)
+        return {};
     const SqlValue v = value(row, column);
-    if (v.kind == SqlValue::Kind::Text || (v.kind == SqlValue::Kind::Integer && !m_columnInfo[size_t(column)].yesNo))
+    if (v.kind == SqlValue::Kind::Text || v.kind == SqlValue::Kind::Integer)
         return v.bytes;
     return {};
 }

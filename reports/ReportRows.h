@@ -59,7 +59,7 @@ public:
     // The value's text form: Null reads as an empty text, a yes/no column's values as "True"/"False", a
     // real number without a trailing ".0".
     QString text(qsizetype row, int column) const;
-    // The value's text form when it is the value's own UTF-8 (a text or a whole number outside a yes/no
+    // The value's text form when it is the value's own UTF-8 (a text or a whole number, outside a yes/no
     // column), which spares making a QString; otherwise a null view.
     std::string_view plainUtf8(qsizetype row, int column) const;
     // The order of a column's values; a column the rows do not have (-1) compares all its values equal.

@@ -127,6 +127,21 @@ TEST(ReportRowsTest, KeepsNullsAndTextsApart)
     EXPECT_EQ(rows.text(1, 1), "2");
 }
 
+// A yes/no column's values are laid out as they show, "True" or "False", whatever they hold.
+TEST(ReportRowsTest, AYesNoValueIsMeasuredAsItShows)
+{
+    ReportFixture fixture;
+    fixture.db.execute("CREATE TEMP TABLE Flags (Ok BOOLEAN)");
+    fixture.db.execute("INSERT INTO Flags VALUES ('yes'), (1), ('True')");
+    const ReportRows rows = ReportRows::fromQuery(fixture.db, "SELECT Ok FROM Flags");
+    ASSERT_EQ(rows.rowCount(), 3);
+    const char* shown[] = {"False", "True", "True"};
+    for (qsizetype row = 0; row < 3; ++row) {
+        EXPECT_TRUE(rows.plainUtf8(row, 0).data() == nullptr) << row;
+        EXPECT_EQ(rows.text(row, 0), shown[row]) << row;
+    }
+}
+
 // Every cell, Null flag and the row order of two row sets.
 void expectSameRows(const ReportRows& actual, const ReportRows& expected)
 {

@@ -275,4 +275,21 @@ TEST(ReportGroups, ACustomSortIsOneOrderHoweverTheRowsCome)
                                    [](const QVariant& a, const QVariant& b) { return a.toString() < b.toString(); }));
 }
 
+// Grouped by the field Sort orders by, the rows keep Sort's order: numbers written as texts by value.
+TEST(ReportGroups, GroupsOfTheSortFieldKeepTheSortsOrder)
+{
+    const auto definition = std::make_shared<const ReportDefinition>(
+        CustomReport::parse("VANDREPORT 1\nGroup: RAM\nSort: RAM\n", "Grouped"));
+    ReportRows rows({"RAM"}, {ColumnOrder::Collation::Binary});
+    for (const char* value : {"2048", "512", "1024", "512"})
+        rows.appendRow({QString::fromLatin1(value)});
+    ReportObject report(definition);
+    report.setData(std::move(rows));
+    const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    QStringList printed;
+    for (const QStringList& row : texts(report.rows(), layout.printedRows()))
+        printed << row.front();
+    EXPECT_EQ(printed, QStringList({"512", "512", "1024", "2048"}));
+}
+
 } // namespace

@@ -106,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Collations, ColumnOrderTest,
 TEST(ColumnOrder, NumbersWrittenAsTextCanSortAsNumbersInATotalOrder)
 {
     const ColumnOrder order(ColumnOrder::Collation::NoCase, ColumnOrder::TextNumbers::AsNumbers);
-    const QVariantList values = trickyValues() + QVariantList{QString(" 2.5e1 "), QString("+7"),  QString("1e"),
-                                                              QString("."),       QString("nan"), QString("inf")};
+    const QVariantList values = trickyValues() + QVariantList{QString(" 2.5e1 "), QString("+7"),     QString("1e"),
+                                                              QString("."),       QString("nan"),    QString("inf"),
+                                                              QString("1e999"),   QString("-1e999"), QString("1e-999")};
     ReportRows rows({"v"});
     for (const QVariant& value : values)
         rows.appendRow({value});
@@ -134,6 +135,11 @@ TEST(ColumnOrder, NumbersWrittenAsTextCanSortAsNumbersInATotalOrder)
     EXPECT_GT(compare(at(qint64(9007199254740993)), at(QString(" 2.5e1 "))), 0);
     EXPECT_GT(compare(at(QString("nan")), at(QString("10"))), 0);
     EXPECT_GT(compare(at(QString("1e")), at(qint64(std::numeric_limits<qint64>::max()))), 0);
+    // Beyond a double: infinite, or zero, as SQLite reads them.
+    EXPECT_GT(compare(at(QString("1e999")), at(qint64(std::numeric_limits<qint64>::max()))), 0);
+    EXPECT_LT(compare(at(QString("-1e999")), at(QString("+7"))), 0);
+    EXPECT_LT(compare(at(QString("1e-999")), at(QString("+7"))), 0);
+    EXPECT_GT(compare(at(QString("1e-999")), at(QString("-1e999"))), 0);
 }
 
 } // namespace

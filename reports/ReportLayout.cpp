@@ -866,9 +866,10 @@ void ReportLayout::paintLine(QPainter& painter, const Line& line, double y) cons
     }
 }
 
-int ReportLayout::print(QPagedPaintDevice& device, const QDateTime& printed, int fromPage, int toPage)
+int ReportLayout::print(QPagedPaintDevice& device, const QDateTime& printed, int fromPage, int toPage,
+                        const StopCheck& stop)
 {
-    layOutAll();
+    layOutAll(stop);
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
@@ -877,6 +878,8 @@ int ReportLayout::print(QPagedPaintDevice& device, const QDateTime& printed, int
     const int last = toPage > 0 ? std::min(toPage, pageCount()) - 1 : pageCount() - 1;
     int painted = 0;
     for (int page = first; page <= last; ++page) {
+        if (stop && stop())
+            throw AppError(kInterrupted, QStringLiteral("interrupted"));
         if (page > first)
             device.newPage();
         painter.save();

@@ -55,7 +55,7 @@ public:
     void layOut(int pages, const StopCheck& stop = {});
     // Lays out pages for about `budget` milliseconds; returns whether the report is laid out whole.
     bool layOutFor(int budget);
-    void layOutAll() { layOut(std::numeric_limits<int>::max()); }
+    void layOutAll(const StopCheck& stop = {}) { layOut(std::numeric_limits<int>::max(), stop); }
 
     // Group values in order with the page their header is on, of the pages laid out: the group tree.
     const std::vector<GroupEntry>& groups() const { return m_groupEntries; }
@@ -72,7 +72,8 @@ public:
     // Lays out every page, then paints them all (or the pages fromPage .. toPage, 1-based) on a device whose
     // page layout is this layout's, stamped with the time of printing; returns the number of pages painted,
     // 0 when the painter could not start.
-    int print(QPagedPaintDevice& device, const QDateTime& printed, int fromPage = 0, int toPage = 0);
+    int print(QPagedPaintDevice& device, const QDateTime& printed, int fromPage = 0, int toPage = 0,
+              const StopCheck& stop = {});
 
     // The pie chart drawing of the console (Qt Charts); without one only the legend is drawn.
     static void setPieRenderer(PieRenderer renderer);

@@ -254,11 +254,11 @@ void ReportPreview::setReportLayout(std::unique_ptr<ReportLayout> layout)
         m_counter->start();
 }
 
-ReportLayout* ReportPreview::finishLayout()
+ReportLayout* ReportPreview::finishLayout(const std::function<bool()>& stop)
 {
     if (!m_layout)
         return nullptr;
-    m_layout->layOutAll();
+    m_layout->layOutAll(stop);
     layOutMore();
     return m_layout.get();
 }

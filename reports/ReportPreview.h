@@ -27,7 +27,7 @@ public:
     void setReportLayout(std::unique_ptr<ReportLayout> layout);
     const ReportLayout* reportLayout() const { return m_layout.get(); }
     // Lays out the pages not yet laid out, at once (before printing); null without a layout.
-    ReportLayout* finishLayout();
+    ReportLayout* finishLayout(const std::function<bool()>& stop = {});
     // Whether pages are still being laid out.
     bool isCounting() const;
     // The group tree shows when asked for and the report has groups to list.

@@ -1,17 +1,18 @@
 #include "ReportPrinting.h"
 
 #include "AppError.h"
-#include "BusyCursor.h"
 #include "Clock.h"
 #include "Helpers.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
 #include "ReportPreview.h"
+#include "ReportWait.h"
 #include "frmSelectPrinter.h"
 
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <optional>
 
 namespace {
 // The printer or file could not be opened for writing.
@@ -73,14 +74,13 @@ void ReportPrinting::show(const ReportObject& report, ReportPreview& viewer, con
     viewer.setReportLayout(std::move(layout));
 }
 
-void ReportPrinting::follow(const ReportObject& report, ReportPreview& viewer)
+void ReportPrinting::follow(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop)
 {
     const QPageLayout page = pageLayout(report);
     if (viewer.reportLayout() && viewer.reportLayout()->pageLayout() == page)
         return;
-    BusyCursor busy;
-    auto layout = std::make_unique<ReportLayout>(report, page, Clock::now());
-    layout->layOut(1);
+    auto layout = std::make_unique<ReportLayout>(report, page, Clock::now(), stop);
+    layout->layOut(1, stop);
     viewer.setReportLayout(std::move(layout));
 }
 
@@ -93,7 +93,9 @@ void ReportPrinting::printerSetup(ReportObject& report, ReportPreview& viewer, Q
     if (m_select && m_select->parentWidget())
         m_select->setParent(nullptr, m_select->windowFlags());
     report.SelectPrinter(dialog.DriverName, dialog.PrinterName, dialog.PrinterPort);
-    follow(report, viewer);
+    ReportWait wait(owner);
+    wait.run([&] { follow(report, viewer, wait.stopCheck()); },
+             [](const AppError& error) { Ui::current().errorBox(error); });
 }
 
 bool ReportPrinting::print(const ReportObject& report, ReportPreview& viewer, QWidget* owner)
@@ -103,17 +105,33 @@ bool ReportPrinting::print(const ReportObject& report, ReportPreview& viewer, QW
     choice.disableSelection = true; // a report has no selection to print
     if (!ShowPrinter(target, choice, owner))
         return false;
-    // Other paper or orientation chosen in the dialog: the viewer shows the pages that now print.
-    follow(report, viewer);
-    BusyCursor busy;
-    ReportLayout& layout = *viewer.finishLayout();
     const int from = choice.printRange == 1 ? choice.fromPage : 0;
     const int to = choice.printRange == 1 ? choice.toPage : 0;
-    if (layout.print(target, Clock::now(), from, to) == 0)
+    int painted = -1;
+    std::optional<AppError> failure;
+    ReportWait wait(owner);
+    // A print run that is stopped is aborted while its painter is still on it, where the printer can:
+    // then not even the pages painted so far reach it.
+    const auto stop = [&] {
+        if (!wait.keepUp())
+            return false;
+        target.abort();
+        return true;
+    };
+    wait.run(
+        [&] {
+            // Other paper or orientation chosen in the dialog: the viewer shows the pages that now print.
+            follow(report, viewer, stop);
+            painted = viewer.finishLayout(stop)->print(target, Clock::now(), from, to, stop);
+        },
+        [&](const AppError& error) { failure = error; });
+    if (failure)
+        throw *failure;
+    if (painted == 0)
         throw AppError(kPrintFailed,
                        QStringLiteral("The report could not be printed on %1.")
                            .arg(target.outputFileName().isEmpty() ? target.printerName() : target.outputFileName()));
-    return true;
+    return painted > 0;
 }
 
 void ReportPrinting::savePdf(const ReportObject& report, const QString& path, const QDateTime& printed)

@@ -35,10 +35,12 @@ public:
     // ReportLayout); throws AppError.
     void show(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop = {});
     // "Printer Setup": the selection dialog, modal; its three strings then go to the report, after OK
-    // and after Cancel alike.
+    // and after Cancel alike. Laying the report out anew for other paper waits as the report's
+    // preparing does, and can be stopped alike.
     void printerSetup(ReportObject& report, ReportPreview& viewer, QWidget* owner);
-    // "Print": the print dialog, then the viewer's pages on the chosen printer. False when cancelled.
-    // Throws AppError when the printer could not be started.
+    // "Print": the print dialog, then the viewer's pages on the chosen printer, laid out and printed
+    // under the same wait. False when cancelled or stopped. Throws AppError when the printer could not
+    // be started.
     bool print(const ReportObject& report, ReportPreview& viewer, QWidget* owner);
     // The report as a PDF file, laid out for A4; throws AppError when the file cannot be written.
     static void savePdf(const ReportObject& report, const QString& path, const QDateTime& printed);
@@ -49,7 +51,7 @@ private:
     // The page of the printer chosen for the report, as the dialogs left it.
     QPageLayout pageLayout(const ReportObject& report);
     // Lays the report out anew when the viewer's pages are not those of its page layout now.
-    void follow(const ReportObject& report, ReportPreview& viewer);
+    void follow(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop);
 
     std::unique_ptr<PrinterBackend> m_backend;
     std::unique_ptr<QPrinter> m_printer;

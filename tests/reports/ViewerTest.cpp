@@ -414,6 +414,33 @@ TEST_F(PrintTest, PrintThroughTheDialogToPdf)
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
 
+// A long print run waits as a report's preparing does: Esc on the wait window stops it at once.
+TEST_F(PrintTest, EscDuringAPrintRunStopsIt)
+{
+    {
+        Transaction rows(fixture.db);
+        for (int i = 0; i < 20000; ++i)
+            fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"},
+                           {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100)}});
+        rows.commit();
+    }
+    frmAllReports* window = open();
+    printing.printer().setOutputFormat(QPrinter::PdfFormat);
+    printing.printer().setOutputFileName(fixture.folder.path("stopped.pdf"));
+    // Esc once the pages are laid out: while they are painted.
+    EscOnWaitWindow person([&] { return window->viewer()->reportLayout()->isComplete(); });
+    ui.queuePrinter(true);
+    window->findChild<QAction*>("mnuPrintOut")->trigger();
+    ASSERT_TRUE(person.pressed());
+    EXPECT_LT(person.sincePressed(), 500);
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
+    EXPECT_EQ(person.typed(), "");
+    // The run ended where it was stopped (a printer that can abort a run drops even those pages).
+    const QString path = fixture.folder.path("stopped.pdf");
+    EXPECT_LT(QFile::exists(path) ? pdfPageCount(path) : 0, window->viewer()->pageCount());
+}
+
 TEST_F(PrintTest, ThePreviewShowsThePagesThatPrint)
 {
     for (int i = 0; i < 300; ++i)

@@ -14,8 +14,9 @@
 // memory it holds. Workers keep at most `window` items ahead, and start an item only while the items
 // done and not yet freed, with those in work and the one to start counted as heavy as the heaviest
 // item so far, weigh at most `budget`; one item at a time until the first is done, and whenever the
-// items held alone weigh at most `budget`. So they hold about the budget and one item more. An item that no worker has started when it is
-// taken is worked on by the caller: without threads, every item is.
+// items held alone weigh at most `budget`. So they hold about the budget and one item more. An item
+// that no worker has started when it is taken is worked on by the caller: without threads, every
+// item is.
 class InOrderWorkers
 {
 public:

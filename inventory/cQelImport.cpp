@@ -372,7 +372,7 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
     m_skippedNames.clear();
     m_files.clear();
     // Every file listed is opened, and its time taken from what was opened.
-    const files::FolderIndex folder(dirName, files::FolderIndex::Detail::NamesOnly);
+    const files::FolderIndex folder(dirName);
     if (!folder.listError().isEmpty()) {
         Ui::current().msgBox(QStringLiteral("The import folder '%1' cannot be read: %2. Please make sure you have "
                                             "selected the proper directory.")

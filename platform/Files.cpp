@@ -258,7 +258,7 @@ bool namedFailure(const QString& path, const QString& reason, QString* error)
 }
 } // namespace
 
-FolderIndex::FolderIndex(const QString& dir, Detail detail) : m_dir(dir)
+FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
 {
     if (dir.isEmpty())
         return;
@@ -292,11 +292,10 @@ FolderIndex::FolderIndex(const QString& dir, Detail detail) : m_dir(dir)
             if (::fstatat(folderFd, name, &info, 0) != 0 && ::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 return false;
             entry.modified = qint64(info.st_mtim.tv_sec);
-            entry.size = qint64(info.st_size);
             return !S_ISDIR(info.st_mode);
         };
-        FileEntry entry{decodeName(item->d_name), -1, -1, {}};
-        if ((detail == Detail::NamesAndTimes || item->d_type != DT_REG) && !status(item->d_name, entry))
+        FileEntry entry{decodeName(item->d_name), -1, {}};
+        if (item->d_type != DT_REG && !status(item->d_name, entry))
             continue;
         const QString key = changeCase(entry.name, &QString::toLower);
         const auto found = m_byLowerName.constFind(key);

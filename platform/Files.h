@@ -30,8 +30,7 @@ QString upperCaseName(const QString& name);
 struct FileEntry
 {
     QString name;               // as it stands in the folder (decodeName of its bytes)
-    qint64 modified = 0;        // seconds since the epoch; -1 when a listing of names only did not read it
-    qint64 size = 0;            // -1 likewise
+    qint64 modified = -1;       // seconds since the epoch, read only where spellings differ; else -1
     QStringList otherSpellings; // older files whose names differ from `name` only in case
 };
 
@@ -43,11 +42,10 @@ struct FileEntry
 class FolderIndex
 {
 public:
-    // A listing of names only reads a file's time and size only where the folder does not tell its
-    // type, or where names differ only in case: a command that opens every file it lists (the import)
-    // takes them from the file it opened, and the folder's thousands of files are not looked up twice.
-    enum class Detail { NamesAndTimes, NamesOnly };
-    explicit FolderIndex(const QString& dir, Detail detail = Detail::NamesAndTimes);
+    // A file is looked up only where the folder does not tell its type, or where names differ only in
+    // case: whoever reads a file takes its time and size from the file it opened, so the folder's
+    // thousands of files are not looked up twice.
+    explicit FolderIndex(const QString& dir);
 
     const QString& dir() const { return m_dir; }
     // Whether the folder was listed; a missing folder is not, and neither is one that cannot be read.

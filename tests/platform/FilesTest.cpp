@@ -73,16 +73,14 @@ TEST(Files, FolderIndexListsOddFilesAndSaysWhyAFolderCannotBeRead)
     ASSERT_EQ(::symlink(QFile::encodeName(folder.path()).constData(),
                         QFile::encodeName(folder.path("inf/link-to-folder")).constData()),
               0);
-    for (const auto detail : {files::FolderIndex::Detail::NamesAndTimes, files::FolderIndex::Detail::NamesOnly}) {
-        const files::FolderIndex index(folder.path("inf"), detail);
-        ASSERT_TRUE(index.exists());
-        EXPECT_TRUE(index.listError().isEmpty());
-        QStringList names;
-        for (const files::FileEntry& e : index.entries())
-            names << e.name;
-        // Folders are no files; everything else is listed, so that it can be named when refused.
-        EXPECT_EQ(names, QStringList({"A.org", "dangling-link", "fifo", "link-to-dev-zero"}));
-    }
+    const files::FolderIndex index(folder.path("inf"));
+    ASSERT_TRUE(index.exists());
+    EXPECT_TRUE(index.listError().isEmpty());
+    QStringList names;
+    for (const files::FileEntry& e : index.entries())
+        names << e.name;
+    // Folders are no files; everything else is listed, so that it can be named when refused.
+    EXPECT_EQ(names, QStringList({"A.org", "dangling-link", "fifo", "link-to-dev-zero"}));
 
     const QString loop = folder.path("loop");
     ASSERT_EQ(::symlink(QFile::encodeName(loop).constData(), QFile::encodeName(loop).constData()), 0);

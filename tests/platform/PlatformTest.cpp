@@ -20,26 +20,20 @@ TEST(Files, FolderIndexMatchesWithoutCaseAndSorts)
     folder.write("inf/a.ORG", "22", QDateTime::currentDateTime().addSecs(60)); // newer variant wins
     folder.write("inf/C.INF", "1");
     folder.write("inf/sub/x.org", "1");
-    for (const auto detail : {files::FolderIndex::Detail::NamesAndTimes, files::FolderIndex::Detail::NamesOnly}) {
-        const bool times = detail == files::FolderIndex::Detail::NamesAndTimes;
-        SCOPED_TRACE(times ? "names and times" : "names only");
-        const files::FolderIndex index(folder.path("inf"), detail);
-        ASSERT_TRUE(index.exists());
-        QStringList names;
-        for (const files::FileEntry& e : index.entries())
-            names << e.name;
-        EXPECT_EQ(names, QStringList({"a.ORG", "b.org", "C.INF"}));
-        ASSERT_NE(index.find("c.inf"), nullptr);
-        EXPECT_EQ(index.find("c.inf")->name, "C.INF");
-        EXPECT_EQ(index.find("missing.org"), nullptr);
-        EXPECT_EQ(index.withSuffix(".org").size(), 2u);
-        // Names met in two spellings are looked up whatever the listing, to keep the newest.
-        EXPECT_EQ(index.find("A.org")->size, 2);
-        EXPECT_EQ(index.find("A.org")->modified, QFileInfo(folder.path("inf/a.ORG")).lastModified().toSecsSinceEpoch());
-        EXPECT_EQ(index.find("A.org")->otherSpellings, QStringList{"A.org"});
-        EXPECT_EQ(index.find("b.org")->modified,
-                  times ? QFileInfo(folder.path("inf/b.org")).lastModified().toSecsSinceEpoch() : -1);
-    }
+    const files::FolderIndex index(folder.path("inf"));
+    ASSERT_TRUE(index.exists());
+    QStringList names;
+    for (const files::FileEntry& e : index.entries())
+        names << e.name;
+    EXPECT_EQ(names, QStringList({"a.ORG", "b.org", "C.INF"}));
+    ASSERT_NE(index.find("c.inf"), nullptr);
+    EXPECT_EQ(index.find("c.inf")->name, "C.INF");
+    EXPECT_EQ(index.find("missing.org"), nullptr);
+    EXPECT_EQ(index.withSuffix(".org").size(), 2u);
+    // Only names met in two spellings are looked up, to keep the newest.
+    EXPECT_EQ(index.find("A.org")->modified, QFileInfo(folder.path("inf/a.ORG")).lastModified().toSecsSinceEpoch());
+    EXPECT_EQ(index.find("A.org")->otherSpellings, QStringList{"A.org"});
+    EXPECT_EQ(index.find("b.org")->modified, -1);
     EXPECT_FALSE(files::FolderIndex(folder.path("none")).exists());
     EXPECT_EQ(files::findInFolder(folder.path("inf"), "c.INF"), folder.path("inf/C.INF"));
 }

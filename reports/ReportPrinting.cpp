@@ -74,12 +74,16 @@ void ReportPrinting::show(const ReportObject& report, ReportPreview& viewer, con
     viewer.setReportLayout(std::move(layout));
 }
 
+bool ReportPrinting::showsItsPages(const ReportObject& report, const ReportPreview& viewer)
+{
+    return viewer.reportLayout() && viewer.reportLayout()->pageLayout() == pageLayout(report);
+}
+
 void ReportPrinting::follow(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop)
 {
-    const QPageLayout page = pageLayout(report);
-    if (viewer.reportLayout() && viewer.reportLayout()->pageLayout() == page)
+    if (showsItsPages(report, viewer))
         return;
-    auto layout = std::make_unique<ReportLayout>(report, page, Clock::now(), stop);
+    auto layout = std::make_unique<ReportLayout>(report, pageLayout(report), Clock::now(), stop);
     layout->layOut(1, stop);
     viewer.setReportLayout(std::move(layout));
 }
@@ -93,6 +97,8 @@ void ReportPrinting::printerSetup(ReportObject& report, ReportPreview& viewer, Q
     if (m_select && m_select->parentWidget())
         m_select->setParent(nullptr, m_select->windowFlags());
     report.SelectPrinter(dialog.DriverName, dialog.PrinterName, dialog.PrinterPort);
+    if (showsItsPages(report, viewer))
+        return;
     ReportWait wait(owner);
     wait.run([&] { follow(report, viewer, wait.stopCheck()); },
              [](const AppError& error) { Ui::current().errorBox(error); });

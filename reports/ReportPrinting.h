@@ -50,7 +50,9 @@ private:
     QPrinter& printerFor(const ReportObject& report, const ReportPreview* viewer = nullptr);
     // The page of the printer chosen for the report, as the dialogs left it.
     QPageLayout pageLayout(const ReportObject& report);
-    // Lays the report out anew when the viewer's pages are not those of its page layout now.
+    // Whether the viewer's pages are those of the report's page layout now.
+    bool showsItsPages(const ReportObject& report, const ReportPreview& viewer);
+    // Lays the report out anew when they are not.
     void follow(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop);
 
     std::unique_ptr<PrinterBackend> m_backend;

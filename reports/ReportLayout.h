@@ -71,7 +71,7 @@ public:
     void paintPage(QPainter& painter, int index) const;
     // Lays out every page, then paints them all (or the pages fromPage .. toPage, 1-based) on a device whose
     // page layout is this layout's, stamped with the time of printing; returns the number of pages painted,
-    // 0 when the painter could not start.
+    // 0 when the painter could not start. `stop` is asked before each page is laid out or painted.
     int print(QPagedPaintDevice& device, const QDateTime& printed, int fromPage = 0, int toPage = 0,
               const StopCheck& stop = {});
 

@@ -246,21 +246,26 @@ TEST(ReportGroups, TheChartHasOneSliceForEachGroupOfGroupBy)
     EXPECT_EQ(layout.slices(), expected);
 }
 
+// The values of a custom report's one column as it prints them, in its NOCASE or other collation.
+QStringList printedValues(const char* reportFile, const QVariantList& values,
+                          ColumnOrder::Collation collation = ColumnOrder::Collation::NoCase)
+{
+    ReportRows rows({"Value"}, {collation});
+    for (const QVariant& value : values)
+        rows.appendRow({value});
+    ReportObject report(std::make_shared<const ReportDefinition>(CustomReport::parse(reportFile, "Printed")));
+    report.setData(std::move(rows));
+    const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    QStringList printed;
+    for (const QStringList& row : texts(report.rows(), layout.printedRows()))
+        printed << row.front();
+    return printed;
+}
+
 TEST(ReportGroups, ACustomSortIsOneOrderHoweverTheRowsCome)
 {
-    const auto definition =
-        std::make_shared<const ReportDefinition>(CustomReport::parse("VANDREPORT 1\nSort: Value\n", "Sorted"));
-    const auto printedOrder = [&](const QVariantList& values) {
-        ReportRows rows({"Value"}, {ColumnOrder::Collation::NoCase});
-        for (const QVariant& value : values)
-            rows.appendRow({value});
-        ReportObject report(definition);
-        report.setData(std::move(rows));
-        const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
-        QStringList printed;
-        for (const QStringList& row : texts(report.rows(), layout.printedRows()))
-            printed << row.front();
-        return printed;
+    const auto printedOrder = [](const QVariantList& values) {
+        return printedValues("VANDREPORT 1\nSort: Value\n", values);
     };
     // Numbers before texts, each in its own order: whole numbers, reals and numbers written as texts alike.
     EXPECT_EQ(printedOrder(
@@ -278,18 +283,10 @@ TEST(ReportGroups, ACustomSortIsOneOrderHoweverTheRowsCome)
 // Grouped by the field Sort orders by, the rows keep Sort's order: numbers written as texts by value.
 TEST(ReportGroups, GroupsOfTheSortFieldKeepTheSortsOrder)
 {
-    const auto definition = std::make_shared<const ReportDefinition>(
-        CustomReport::parse("VANDREPORT 1\nGroup: RAM\nSort: RAM\n", "Grouped"));
-    ReportRows rows({"RAM"}, {ColumnOrder::Collation::Binary});
-    for (const char* value : {"2048", "512", "1024", "512"})
-        rows.appendRow({QString::fromLatin1(value)});
-    ReportObject report(definition);
-    report.setData(std::move(rows));
-    const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
-    QStringList printed;
-    for (const QStringList& row : texts(report.rows(), layout.printedRows()))
-        printed << row.front();
-    EXPECT_EQ(printed, QStringList({"512", "512", "1024", "2048"}));
+    EXPECT_EQ(printedValues("VANDREPORT 1\nGroup: Value\nSort: Value\n",
+                            {QString("2048"), QString("512"), QString("1024"), QString("512")},
+                            ColumnOrder::Collation::Binary),
+              QStringList({"512", "512", "1024", "2048"}));
 }
 
 } // namespace

@@ -59,7 +59,7 @@ test)
     # threads, not instrumented, would be misreported.
     export TSAN_OPTIONS=halt_on_error=1:exitcode=66:suppressions=$PWD/tests/sanitizer/tsan.supp
     configure_and_build build-tsan -DVAND_TESTS=ON -DVAND_SANITIZE=thread --target test_inventory test_tools
-    QT_QPA_PLATFORM=offscreen build-tsan/test_inventory --gtest_filter='ImportTest*:InOrderWorkers*-*Kill*:*Fork*:*Death*'
+    QT_QPA_PLATFORM=offscreen build-tsan/test_inventory --gtest_filter='ImportTest*:ImportRun.*:InOrderWorkers*-*Kill*:*Fork*:*Death*'
     QT_QPA_PLATFORM=offscreen build-tsan/test_tools --gtest_filter='ListExportFile.*:CopyAndExport.*-*Kill*:*Fork*:*Death*'
     # The fuzz targets keep building and a regression on their corpus shows. A fixed seed and a fixed
     # number of runs per target (about a minute on two cores) make the run the same under any load.

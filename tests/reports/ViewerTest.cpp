@@ -74,6 +74,15 @@ protected:
         for (frmAllReports* window = reportWindow(); window && window->viewer()->isCounting(); window = reportWindow())
             QCoreApplication::processEvents();
     }
+    // One program installed on each of `computers` computers, a hundred computers to a program.
+    void installPrograms(int computers)
+    {
+        Transaction rows(fixture.db);
+        for (int i = 0; i < computers; ++i)
+            fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"},
+                           {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100)}});
+        rows.commit();
+    }
 
     ScriptedUi& ui = ScriptedUi::instance();
     ReportFixture fixture;
@@ -136,9 +145,7 @@ TEST_F(ViewerTest, EveryFixedReportOpensWithItsCaption)
 
 TEST_F(ViewerTest, GroupTreeEntriesJumpToTheirPages)
 {
-    for (int i = 0; i < 300; ++i)
-        fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"},
-                       {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100)}});
+    installPrograms(300);
     commands.mnuRepUninstall_Click();
     settle();
     frmAllReports* window = reportWindow();
@@ -359,13 +366,7 @@ protected:
 
 TEST_F(PrintTest, ShowsTheFirstPageAtOnceAndCountsTheRestBetweenEvents)
 {
-    {
-        Transaction rows(fixture.db);
-        for (int i = 0; i < 2000; ++i)
-            fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"},
-                           {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100)}});
-        rows.commit();
-    }
+    installPrograms(2000);
     auto* window = new frmAllReports(session.connection(), printing);
     window->Report = std::make_shared<ReportObject>(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition);
     window->QueryString = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::Uninstall), 1);
@@ -417,13 +418,7 @@ TEST_F(PrintTest, PrintThroughTheDialogToPdf)
 // A long print run waits as a report's preparing does: Esc on the wait window stops it at once.
 TEST_F(PrintTest, EscDuringAPrintRunStopsIt)
 {
-    {
-        Transaction rows(fixture.db);
-        for (int i = 0; i < 20000; ++i)
-            fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"},
-                           {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100)}});
-        rows.commit();
-    }
+    installPrograms(20000);
     frmAllReports* window = open();
     printing.printer().setOutputFormat(QPrinter::PdfFormat);
     printing.printer().setOutputFileName(fixture.folder.path("stopped.pdf"));

@@ -113,11 +113,12 @@ void showRunTimeError(const AppError& error)
                          Ui::Critical);
 }
 
-// A data folder made here is private; one that already exists (it may be shared) keeps its rights.
+// The data folder is private: a journal that others could put beside the working database would be
+// played into it.
 void makeDataFolder(const QString& folder)
 {
     QString why;
-    if (!files::makeFolder(folder, &why))
+    if (!files::makePrivateFolder(folder, &why))
         throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The data folder cannot be made: %1.").arg(why));
 }
 } // namespace

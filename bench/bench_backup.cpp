@@ -203,6 +203,8 @@ bool measure(int computers, const QString& keep)
 
 int main(int argc, char** argv)
 {
+    // The files it generates are at rest once written: the imports take them at once.
+    files::setSettleTime(0);
     QCoreApplication app(argc, argv);
     QList<int> sizes{10000};
     QStringList args = app.arguments().mid(1);

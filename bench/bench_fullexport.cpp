@@ -3,6 +3,7 @@
 // beside its anchor and goal: bench_fullexport [--smoke] [N]
 #include "ComputerTarget.h"
 #include "Database.h"
+#include "Files.h"
 #include "FullExport.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
@@ -150,6 +151,8 @@ bool measure(int computers, int runs)
 
 int main(int argc, char** argv)
 {
+    // The files it generates are at rest once written: the imports take them at once.
+    files::setSettleTime(0);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     int computers = 10000;

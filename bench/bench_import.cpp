@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "DatabaseFiles.h"
 #include "DbSession.h"
+#include "Files.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
 #include "Ui.h"
@@ -331,6 +332,8 @@ bool measurePeakMemory(int files, int bytesEach)
 
 int main(int argc, char** argv)
 {
+    // The files it generates are at rest once written: the imports take them at once.
+    files::setSettleTime(0);
     if (argc == 4 && QByteArrayView(argv[1]) == "--import-peak") {
         QCoreApplication app(argc, argv);
         return importPeakChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

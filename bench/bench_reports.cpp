@@ -7,6 +7,7 @@
 // Prints figures; never fails on time.
 // bench_reports [--smoke] [--no-pdf] [N ...]   (default: 1,000 and 10,000 computers)
 #include "Database.h"
+#include "Files.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
 #include "PieChart.h"
@@ -253,6 +254,8 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
 
 int main(int argc, char** argv)
 {
+    // The files it generates are at rest once written: the imports take them at once.
+    files::setSettleTime(0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 // to its main window shown, against a bare insert of the same rows through SQLite's C API plus the
 // tree of those computers: bench_startup [--smoke] [N]
 #include "BenchSupport.h"
+#include "Files.h"
 #include "InfoFileGenerator.h"
 #include "frmMain.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <unistd.h>
 
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_startup: cannot make the program folder\n");
         return 1;
     }
+    // The console leaves files changed moments ago for its next import.
+    QThread::msleep(files::DefaultSettleTime / 1000000);
     qputenv("VANDADMIN_PROGRAM_DIR", program.toUtf8());
     qputenv("VANDADMIN_DATA_DIR", data.toUtf8());
     qputenv("VANDADMIN_CONFIG_DIR", config.toUtf8());

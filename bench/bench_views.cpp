@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 #include "Database.h"
 #include "DbSession.h"
+#include "Files.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
 #include "ListExport.h"
@@ -253,6 +254,8 @@ bool measure(int computers, int runs)
 
 int main(int argc, char** argv)
 {
+    // The files it generates are at rest once written: the imports take them at once.
+    files::setSettleTime(0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -312,6 +312,8 @@ ImportLayout::ImportLayout(Database& db)
 
 void ParsedFile::takeFileTime()
 {
+    status = reader.status();
+    stillBeingWritten = reader.loadError().isEmpty() && files::changedRecently(status);
     const std::time_t seconds = std::time_t(reader.modified());
     ::localtime_r(&seconds, &modified);
     wallClock = qint64(seconds) + modified.tm_gmtoff;
@@ -381,6 +383,7 @@ void ParsedFile::release(size_t keptRoom)
 {
     reader.CloseINI();
     rowsReady = false;
+    keptText = QByteArray();
     if (memory() <= keptRoom)
         forEachRows(*this, [](RowValues& rows) { rows.clear(); });
     else
@@ -389,7 +392,7 @@ void ParsedFile::release(size_t keptRoom)
 
 size_t ParsedFile::memory() const
 {
-    size_t bytes = size_t(reader.size());
+    size_t bytes = size_t(reader.size()) + size_t(keptText.size());
     forEachRows(*this, [&](const RowValues& rows) { bytes += rows.memory(); });
     return bytes;
 }

@@ -177,13 +177,17 @@ struct ParsedFile
     // About what its rows take in the database.
     size_t rowBytes() const;
 
-    // Takes the time the file was last modified as the reader opened it.
+    // Takes the time the file was last modified as the reader opened it, and whether it changed too
+    // recently to be at rest.
     void takeFileTime();
 
-    cINIReader reader;    // the file as read, until its rows are made
-    std::tm modified{};   // when the file was last modified, local time
-    qint64 wallClock = 0; // the same in seconds, counted as if it were UTC
-    QString computer;     // configuration files: field 1 of the NET record
+    cINIReader reader;              // the file as read, until its rows are made
+    std::tm modified{};             // when the file was last modified, local time
+    qint64 wallClock = 0;           // the same in seconds, counted as if it were UTC
+    files::FileStatus status;       // the file's as the reader opened it
+    bool stillBeingWritten = false; // changed so recently that its writer may still be at it
+    QByteArray keptText;            // an .org that is also the current configuration: its text, compressed
+    QString computer;               // configuration files: field 1 of the NET record
     QByteArray computerUtf8;
     bool rowsReady = false;
     RowValues net; // Net columns 0 to 4

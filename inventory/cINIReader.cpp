@@ -71,7 +71,7 @@ void cINIReader::setINIFilename(const QString& filename)
     if (!file.read(bytes))
         return failLoad(file.error());
     m_text = std::move(bytes);
-    m_modified = file.modified();
+    m_status = file.status();
     indexSections(m_text.size());
 }
 
@@ -82,7 +82,7 @@ void cINIReader::loadUpTo(const QString& filename, QByteArrayView section, QByte
     auto file = std::make_unique<files::RegularFile>(filename, kMaxFileSize);
     if (!file->read(m_text, kStartBytes))
         return failLoad(file->error());
-    m_modified = file->modified();
+    m_status = file->status();
     if (!file->atEnd()) {
         // Complete lines of a file with CR LF line ends read as they do in the whole file, and the
         // first occurrence of an entry among them is its first in the whole file.
@@ -117,8 +117,8 @@ void cINIReader::readRest()
         file = std::make_unique<files::RegularFile>(m_filename, kMaxFileSize);
         m_text.clear();
         // Opened again: a file rewritten meanwhile is not the one whose name and time were taken.
-        if (file->error().isEmpty() && file->modified() != m_modified)
-            return failLoad(QStringLiteral("changed while it was read"));
+        if (file->error().isEmpty() && file->status() != m_status)
+            return failLoad(QString::fromLatin1(files::ChangedWhileRead));
     }
     m_sections.clear();
     if (!file->read(m_text))
@@ -132,14 +132,15 @@ void cINIReader::failLoad(const QString& error)
     m_rest.reset();
     m_text.clear();
     m_sections.clear();
-    m_modified = 0;
+    m_status = {};
     m_loadError = error;
 }
 
-void cINIReader::loadText(const QByteArray& bytes)
+void cINIReader::loadText(const QByteArray& bytes, const files::FileStatus& status)
 {
     CloseINI();
     m_text = bytes;
+    m_status = status;
     indexSections(m_text.size());
 }
 
@@ -147,7 +148,7 @@ void cINIReader::CloseINI()
 {
     m_filename.clear();
     m_loadError.clear();
-    m_modified = 0;
+    m_status = {};
     m_text.clear();
     m_partial = false;
     m_rest.reset();

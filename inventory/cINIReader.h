@@ -1,15 +1,13 @@
 #pragma once
 
+#include "Files.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace files {
-class RegularFile;
-}
 
 // Reads one information file (INI layout, Windows-1252, CR LF). The file is read once and indexed
 // by section; a section's keys are indexed when it is first asked for. Names are compared as the
@@ -43,16 +41,23 @@ public:
     void closeFile();
     // Loads the rest of a file that is loaded only in part.
     void readRest();
-    // Loads text that did not come from a file (the path stays empty).
-    void loadText(const QByteArray& bytes);
+    // Loads text that did not come from a file, or was read from one whose status was `status` (the
+    // path stays empty).
+    void loadText(const QByteArray& bytes, const files::FileStatus& status = {});
     void CloseINI();
+    // Empties the reader, with `error` as the reason its file was not loaded.
+    void failLoad(const QString& error);
     // Why the last file could not be loaded (not a regular file, too large, no access); empty when
     // it was loaded.
     const QString& loadError() const { return m_loadError; }
     // When the file loaded was last modified, as it was opened, in seconds since the epoch; 0 when
     // none is loaded.
-    qint64 modified() const { return m_modified; }
+    qint64 modified() const { return m_status.modifiedSeconds(); }
+    // The loaded file's status as it was opened; all zero when none is loaded.
+    const files::FileStatus& status() const { return m_status; }
     qsizetype size() const { return m_text.size(); }
+    // The bytes loaded, as the file holds them.
+    const QByteArray& text() const { return m_text; }
 
     // The value of `key` in `section`, or `defaultValue`. Section and key names match exactly;
     // a key matches only at the start of its line, and the first occurrence wins.
@@ -79,11 +84,10 @@ private:
     // Indexes the sections of m_text up to `end`.
     void indexSections(qsizetype end);
     void indexKeys(Section& section) const;
-    void failLoad(const QString& error);
 
     QString m_filename;
     QString m_loadError;
-    qint64 m_modified = 0;
+    files::FileStatus m_status;
     QByteArray m_text;
     bool m_partial = false;
     std::unique_ptr<files::RegularFile> m_rest; // the file, while only its start is loaded

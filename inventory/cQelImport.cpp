@@ -20,6 +20,9 @@
 
 namespace {
 
+// Why a file changed moments ago waits for the next run.
+constexpr char StillBeingWritten[] = "still being written (changed moments ago)";
+
 QString placeholders(qsizetype count)
 {
     QStringList marks;
@@ -435,6 +438,10 @@ void cQelImport::listRunFiles(const files::FolderIndex& folder, const QString& c
     for (qsizetype i = 0; i < count; ++i) {
         const files::FileEntry* current = folder.find(originals[size_t(i)]->name.chopped(3) + QStringLiteral("inf"));
         add(current ? *current : *originals[size_t(i)], 1, i + 1, count);
+        if (!current) {
+            m_files[size_t(i)].servesCurrent = true;
+            m_files.back().original = size_t(i);
+        }
     }
     std::vector<std::pair<const files::FileEntry*, QString>> personals;
     for (const files::FileEntry* original : originals) {
@@ -455,6 +462,7 @@ void cQelImport::endRun()
     m_statements.reset();
     m_layout.reset();
     m_knownStamps.clear();
+    m_keptOriginals.clear();
 }
 
 void cQelImport::readFile(size_t index, ParsedFile& parsed) const
@@ -465,7 +473,7 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
         parsed.computerUtf8 = file.computer.toUtf8();
         parsed.reader.setINIFilename(file.path);
         parsed.takeFileTime();
-        if (parsed.reader.loadError().isEmpty() && parsed.reader.size() > 0)
+        if (parsed.reader.loadError().isEmpty() && parsed.reader.size() > 0 && !parsed.stillBeingWritten)
             parsed.makePersonalRows();
         return;
     }
@@ -477,14 +485,48 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
     parsed.takeFileTime();
     parsed.takeComputerName();
     if (!parsed.reader.loadError().isEmpty() || !files::isSafeFileStem(parsed.computer) ||
-        (m_stampsKnown && !isChangedAsKnown(parsed, file.confId))) {
+        (m_stampsKnown && !isChangedAsKnown(parsed, file.confId)) || parsed.stillBeingWritten) {
         // Closed here rather than by the writer; opened again in the rare case that it needs the rest.
         parsed.reader.closeFile();
         return;
     }
     parsed.reader.readRest();
     if (parsed.reader.loadError().isEmpty())
-        parsed.makeConfigurationRows(*m_layout, file.confId);
+        makeConfigurationRows(file, parsed);
+}
+
+void cQelImport::makeConfigurationRows(const RunFile& file, ParsedFile& parsed) const
+{
+    if (file.servesCurrent)
+        parsed.keptText = qCompress(parsed.reader.text(), 1);
+    parsed.makeConfigurationRows(*m_layout, file.confId);
+}
+
+void cQelImport::keepOriginal(size_t index, const ParsedFile& parsed)
+{
+    // Passed over just now, it is passed over for the current configuration too.
+    if (!m_skipped.empty() && m_skipped.back().name == m_files[index].name)
+        m_keptOriginals.insert(index, KeptOriginal{{}, {}, m_skipped.back().reason});
+    else if (!parsed.keptText.isEmpty())
+        m_keptOriginals.insert(index, KeptOriginal{parsed.keptText, parsed.status, {}});
+    // Else it was not read whole, being unchanged: the current configuration reads the file itself.
+}
+
+void cQelImport::takeKeptOriginal(size_t original, ParsedFile& parsed) const
+{
+    const auto kept = m_keptOriginals.constFind(original);
+    if (kept == m_keptOriginals.constEnd())
+        return;
+    // What a reader may have made of the file meanwhile is of another version, or the same.
+    parsed.rowsReady = false;
+    if (!kept->reason.isEmpty()) {
+        parsed.reader.failLoad(kept->reason);
+        return;
+    }
+    parsed.reader.loadText(qUncompress(kept->text), kept->status);
+    parsed.takeFileTime();
+    parsed.stillBeingWritten = false; // it was at rest when it was read
+    parsed.takeComputerName();
 }
 
 bool cQelImport::isChangedAsKnown(const ParsedFile& parsed, int confId) const
@@ -509,10 +551,15 @@ void cQelImport::loadKnownStamps()
 void cQelImport::writeFile(size_t index, ParsedFile& parsed)
 {
     const RunFile& file = m_files[index];
-    if (file.confId == 2)
+    if (file.confId == 2) {
         importPersonalFile(file, parsed);
-    else
-        importConfigurationFile(file, parsed);
+        return;
+    }
+    if (file.original)
+        takeKeptOriginal(*file.original, parsed);
+    importConfigurationFile(file, parsed);
+    if (file.servesCurrent)
+        keepOriginal(index, parsed);
 }
 
 void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed)
@@ -542,6 +589,10 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
     select.reset();
     if (!changed)
         return;
+    if (parsed.stillBeingWritten) {
+        skip(file.name, QString::fromLatin1(StillBeingWritten));
+        return;
+    }
     // The stamps known as the run began miss what a file of the same computer earlier in the run wrote.
     if (!parsed.rowsReady) {
         parsed.reader.readRest();
@@ -549,7 +600,7 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
             skip(file.name, parsed.reader.loadError());
             return;
         }
-        parsed.makeConfigurationRows(*m_layout, file.confId);
+        makeConfigurationRows(file, parsed);
     }
 
     ImportNetRecord(parsed, file.confId, netRow);
@@ -627,7 +678,7 @@ void cQelImport::importPersonalFile(const RunFile& file, ParsedFile& parsed)
         skip(file.name, QStringLiteral("computer name not usable"));
     } else if (!parsed.reader.loadError().isEmpty()) {
         skip(file.name, parsed.reader.loadError());
-    } else if (parsed.rowsReady) { // a file of 0 bytes asks the collector for the details
+    } else if (parsed.rowsReady || parsed.stillBeingWritten) { // a file of 0 bytes asks the collector for the details
         Statement& select = m_statements->netSelect[2];
         select.reset();
         select.bindText(1, parsed.computerUtf8);
@@ -635,7 +686,9 @@ void cQelImport::importPersonalFile(const RunFile& file, ParsedFile& parsed)
         if (select.step() && isChangedSince(stampSeconds(select, 1), parsed.wallClock, m_timeFrame))
             netRow = select.value(0).toLongLong();
         select.reset();
-        if (netRow) {
+        if (netRow && parsed.stillBeingWritten) {
+            skip(file.name, QString::fromLatin1(StillBeingWritten));
+        } else if (netRow) {
             RowValues stamp;
             stamp.addUtf8(stampDate(parsed.modified));
             stamp.addUtf8(stampTime(parsed.modified));
@@ -658,7 +711,7 @@ void cQelImport::ImportPersonalValues(const ParsedFile& parsed)
 
 void cQelImport::skip(const QString& name, const QString& reason)
 {
-    // The .org of a computer without an .inf is read twice; it is named once.
+    // The .org of a computer without an .inf serves two configurations; it is named once.
     if (m_skippedNames.contains(name))
         return;
     m_skippedNames.insert(name);

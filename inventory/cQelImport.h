@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "Files.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -16,9 +17,6 @@
 #include <optional>
 #include <vector>
 
-namespace files {
-class FolderIndex;
-}
 struct ImportLayout;
 struct ParsedFile;
 
@@ -88,6 +86,18 @@ private:
         int confId = 0;   // 2 for a personal file
         double share = 0; // of its pass's files started once it starts
         QString computer; // personal files: the base name of the computer's .org file
+        // A computer without an .inf: its .org serves both configurations, read once. The original's
+        // entry keeps its text for the current's, which names the original's place in the run.
+        bool servesCurrent = false;
+        std::optional<size_t> original;
+    };
+    // An .org that serves both configurations as its original's entry left it: its text when it was read
+    // whole, or why it was passed over.
+    struct KeptOriginal
+    {
+        QByteArray text; // compressed
+        files::FileStatus status;
+        QString reason;
     };
     // The stamps a computer's configuration files left in Net as the run began, in wall-clock
     // seconds; none where a file is imported whatever its time.
@@ -97,6 +107,8 @@ private:
     };
 
     void listRunFiles(const files::FolderIndex& folder, const QString& computerName);
+    void keepOriginal(size_t index, const ParsedFile& parsed);
+    void takeKeptOriginal(size_t original, ParsedFile& parsed) const;
     void endRun();
     void writeFile(size_t index, ParsedFile& parsed);
     void importConfigurationFile(const RunFile& file, ParsedFile& parsed);
@@ -114,6 +126,7 @@ private:
     void readFile(size_t index, ParsedFile& parsed) const;
     // Whether the stamps as the run began say that a configuration file is to be imported.
     bool isChangedAsKnown(const ParsedFile& parsed, int confId) const;
+    void makeConfigurationRows(const RunFile& file, ParsedFile& parsed) const;
     void loadKnownStamps();
 
     Database& m_db;
@@ -123,6 +136,7 @@ private:
     std::vector<RunFile> m_files;
     QHash<QByteArray, KnownStamps> m_knownStamps; // by the computer name in UTF-8, ASCII letters lower case
     bool m_stampsKnown = false;                   // false: every file is read whole and its rows made ahead
+    QHash<size_t, KeptOriginal> m_keptOriginals;  // by the original's place in the run
     std::vector<SkippedFile> m_skipped;
     QSet<QString> m_skippedNames;
 };

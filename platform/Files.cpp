@@ -1,9 +1,12 @@
 #include "Files.h"
 
+#include "Clock.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -387,6 +390,19 @@ QString joinPath(const QString& dir, const QString& name)
     return base + u'/' + name;
 }
 
+namespace {
+qint64 nanoseconds(const timespec& time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + qint64(time.tv_nsec);
+}
+
+FileStatus statusOf(const struct stat& info)
+{
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), nanoseconds(info.st_mtim),
+            nanoseconds(info.st_ctim)};
+}
+} // namespace
+
 int openRegularFile(const QString& path, QString* error, FileStatus* status)
 {
     auto fail = [&](const QString& why) {
@@ -418,8 +434,31 @@ int openRegularFile(const QString& path, QString* error, FileStatus* status)
         return fail(QStringLiteral("not a regular file"));
     }
     if (status)
-        *status = {qint64(info.st_size), qint64(info.st_mtim.tv_sec)};
+        *status = statusOf(info);
     return fd;
+}
+
+qint64 FileStatus::modifiedSeconds() const
+{
+    constexpr qint64 second = 1'000'000'000;
+    return modified / second - (modified % second < 0 ? 1 : 0);
+}
+
+namespace {
+std::atomic<qint64> settleTime{DefaultSettleTime};
+} // namespace
+
+bool changedRecently(const FileStatus& status)
+{
+    const qint64 now = Clock::now().toMSecsSinceEpoch() * 1'000'000;
+    const qint64 last = std::max(status.modified, status.changed);
+    const qint64 settle = settleTime.load(std::memory_order_relaxed);
+    return last > now - settle && last < now + settle;
+}
+
+void setSettleTime(qint64 nanoseconds)
+{
+    settleTime.store(nanoseconds, std::memory_order_relaxed);
 }
 
 bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error)
@@ -449,6 +488,15 @@ RegularFile::~RegularFile()
         ::close(m_fd);
 }
 
+bool RegularFile::fail(const QString& why, QByteArray& buffer)
+{
+    m_error = why;
+    buffer.clear();
+    ::close(m_fd);
+    m_fd = -1;
+    return false;
+}
+
 bool RegularFile::read(QByteArray& buffer, qint64 bytes)
 {
     if (m_fd < 0)
@@ -463,20 +511,23 @@ bool RegularFile::read(QByteArray& buffer, qint64 bytes)
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            m_error = QStringLiteral("cannot be read (%1)").arg(systemError(errno));
-            buffer.clear();
-            ::close(m_fd);
-            m_fd = -1;
-            return false;
+            return fail(QStringLiteral("cannot be read (%1)").arg(systemError(errno)), buffer);
         }
-        if (count == 0) {
-            m_status.size = m_done + done; // it shrank while we read
-            break;
-        }
+        if (count == 0) // it shrank while we read
+            return fail(QString::fromLatin1(ChangedWhileRead), buffer);
         done += count;
     }
-    buffer.truncate(start + done);
     m_done += done;
+    if (m_done == m_status.size) {
+        // Rewritten in place while we read, what we hold may be two versions or part of one.
+        struct stat info
+        {
+        };
+        if (::fstat(m_fd, &info) != 0)
+            return fail(QStringLiteral("cannot be read (%1)").arg(systemError(errno)), buffer);
+        if (statusOf(info) != m_status)
+            return fail(QString::fromLatin1(ChangedWhileRead), buffer);
+    }
     return true;
 }
 
@@ -541,10 +592,30 @@ bool makeFolder(const QString& path, QString* error)
     return true;
 }
 
+bool makePrivateFolder(const QString& path, QString* error)
+{
+    if (!makeFolder(path, error))
+        return false;
+    const QByteArray native = encodeName(path);
+    struct stat info
+    {
+    };
+    if (::stat(native.constData(), &info) != 0 || (info.st_mode & 077) == 0)
+        return true;
+    if (::chmod(native.constData(), 0700) == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("'%1' is open to other users and cannot be made private: %2")
+                     .arg(shownName(path), systemError(errno));
+    return false;
+}
+
 bool isSafeFileStem(const QString& name)
 {
-    // No longer than a file name may be: a name from outside is copied into every row of its computer.
-    if (name.isEmpty() || name == u"." || name == u".." || encodeName(name).size() > NAME_MAX)
+    // Every file made from it ("NAME.PNF", "NAME.ORG") fits the file system's name limit; a name from
+    // outside is also copied into every row of its computer.
+    constexpr qsizetype longestSuffix = 4;
+    if (name.isEmpty() || name == u"." || name == u".." || encodeName(name).size() > NAME_MAX - longestSuffix)
         return false;
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)

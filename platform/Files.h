@@ -86,8 +86,16 @@ QString joinPath(const QString& dir, const QString& name);
 // `error` saying why in a few words.
 struct FileStatus
 {
+    quint64 device = 0;
+    quint64 inode = 0;
     qint64 size = 0;
-    qint64 modified = 0; // seconds since the epoch
+    qint64 modified = 0; // nanoseconds since the epoch
+    qint64 changed = 0;  // of the status (a write, a rename, new rights), nanoseconds since the epoch
+
+    // The time the file was last modified, in whole seconds since the epoch.
+    qint64 modifiedSeconds() const;
+    // Two statuses that agree in all of these are of one version of the file.
+    bool operator==(const FileStatus&) const = default;
 };
 int openRegularFile(const QString& path, QString* error = nullptr, FileStatus* status = nullptr);
 
@@ -95,11 +103,26 @@ int openRegularFile(const QString& path, QString* error = nullptr, FileStatus* s
 // buffer is the file's size. On failure `bytes` is empty and `error` says why, in a few words.
 bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error = nullptr);
 
+// What a file read while another rewrote it in place is passed over for.
+inline constexpr char ChangedWhileRead[] = "changed while it was read";
+
+// A file changed less than this before now (or as much after it: another machine's clock) may still
+// be in its writer's hands: a further write within the file system's time granularity would leave
+// its times as they are. Readers that must take a file at rest leave it for later.
+inline constexpr qint64 DefaultSettleTime = 2'000'000'000; // nanoseconds
+// Whether `status` says the file changed (its content or its status) within the settle time of the
+// console's clock (Clock::now()).
+bool changedRecently(const FileStatus& status);
+// Sets the settle time; tests whose files are at rest the moment they are written set 0.
+void setSettleTime(qint64 nanoseconds);
+
 // Whether anything stands at `path`: a file of any kind, a folder, or a link, dangling or not.
 bool exists(const QString& path);
 
 // A regular file of at most a given size, opened by openRegularFile and read from its start in as
-// many steps as the reader needs: a reader that finds what it wants near the start stops there.
+// many steps as the reader needs: a reader that finds what it wants near the start stops there. What
+// is read comes from one version of the file: when its status after the last byte differs from its
+// status as opened, or it ends early, the read fails with ChangedWhileRead.
 class RegularFile
 {
 public:
@@ -110,16 +133,17 @@ public:
 
     // Why the file cannot be read, in a few words; empty while it can.
     const QString& error() const { return m_error; }
-    // The time the file was last modified as it was opened, in seconds since the epoch.
-    qint64 modified() const { return m_status.modified; }
-    // Whether everything up to the size it had when it was opened has been read (a file that
-    // grows meanwhile is read as it was).
+    // The file's status as it was opened.
+    const FileStatus& status() const { return m_status; }
+    // Whether everything up to the size it had when it was opened has been read.
     bool atEnd() const { return m_fd < 0 || m_done == m_status.size; }
     // Appends the next `bytes` of the file, or all the rest when `bytes` is negative, to `buffer`.
     // On failure, false with error() saying why.
     bool read(QByteArray& buffer, qint64 bytes = -1);
 
 private:
+    bool fail(const QString& why, QByteArray& buffer);
+
     int m_fd = -1;
     FileStatus m_status;
     qint64 m_done = 0;
@@ -134,9 +158,14 @@ QString findInFolder(const QString& dir, const QString& name);
 // its owner's only (0700), and one that already exists keeps its rights. False with `error` saying
 // why: the level of the path that is no folder, or the level that cannot be made and the reason.
 bool makeFolder(const QString& path, QString* error = nullptr);
+// The same for a folder that must stay private (the data folder, beside whose databases a journal
+// from anyone else would be played in): one that exists and that others may enter is made its
+// owner's only. False with `error` saying why when it is not the user's to change.
+bool makePrivateFolder(const QString& path, QString* error = nullptr);
 
 // Whether a name from outside (a computer name) may become part of a file name: no path separator,
-// colon, wildcard or control character, not empty, "." or "..", and no longer than a file name.
+// colon, wildcard or control character, not empty, "." or "..", and short enough that the name with
+// a suffix of four (".PNF", ".ORG") is still a file name.
 bool isSafeFileStem(const QString& name);
 
 // Replaces the file at `path` by one written aside in the same folder, under a short name of its own

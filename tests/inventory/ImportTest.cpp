@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Database.h"
+#include "Files.h"
 #include "ImportRows.h"
 #include "ImportRun.h"
 #include "InfoFileBuilder.h"
@@ -18,15 +19,18 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStorageInfo>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -803,6 +807,106 @@ TEST_F(ImportTest, AFailingCommitIsToldAndKeepsTheBatchesBeforeIt)
 
 // The read-ahead counts the room a file's rows hold, and a written file gives all of it back: a slot
 // that kept it would hold a dense file's worth for the rest of the run.
+namespace {
+// A collector that writes `versions` of one file in turn where it stands, until it is killed: in one
+// write over the old bytes, or truncating the file first and then writing.
+pid_t startRewriting(const QString& path, const std::vector<QByteArray>& versions, bool truncateFirst)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    for (size_t k = 0;; ++k) {
+        const QByteArray& text = versions[k % versions.size()];
+        const int fd = ::open(native.constData(), O_WRONLY | (truncateFirst ? O_TRUNC : 0));
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, text.constData(), size_t(text.size()));
+            ::close(fd);
+        }
+    }
+}
+
+void stop(pid_t child)
+{
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+} // namespace
+
+// Collectors rewrite their files where they stand while the console reads them. A computer holds the
+// rows of one version of its file, whole, or none; one without an .inf has both configurations from
+// the same version. Once the writer stops, the next import takes the file whole.
+TEST_F(ImportTest, AFileRewrittenWhileItIsReadIsTakenFromOneVersionWholeOrPassedOver)
+{
+    // Two versions of one size, longer than what is read ahead of the stamp check; each row names its version.
+    std::vector<QByteArray> versions;
+    for (const char version : {'A', 'B'}) {
+        InfoFileBuilder file;
+        file.section("NET").record("INFO0", {"TORN", "admin"});
+        file.section("UNINSTALL").record("INFO0", {"400"});
+        file.section("UNINSTALLDATA");
+        for (int i = 0; i < 400; ++i)
+            file.record(QString("INFO%1").arg(i),
+                        {QString("Program %1 %2").arg(i, 3, 10, QChar('0')).arg(version), "u"});
+        versions.push_back(file.bytes());
+    }
+    ASSERT_EQ(versions[0].size(), versions[1].size());
+    ASSERT_GT(versions[0].size(), 2 * cINIReader::kStartBytes);
+    const QString path = folder.write("inf/TORN.ORG", versions[0]);
+    // Two writes within one tick of the file system's clock leave the same times: a file that changed
+    // within the settle time is left for later, one that changes while it is read is passed over.
+    files::setSettleTime(files::DefaultSettleTime);
+    const auto atRest = qScopeGuard([] { files::setSettleTime(0); });
+    Clock::setFixed({});
+    const QString rows = "SELECT ConfID, count(*), count(DISTINCT substr(\"Program Name\", -1)), "
+                         "min(substr(\"Program Name\", -1)) FROM UninstallData GROUP BY ConfID";
+    for (const bool truncateFirst : {false, true}) {
+        const pid_t writer = startRewriting(path, versions, truncateFirst);
+        ASSERT_GT(writer, 0);
+        for (int run = 0; run < 25; ++run) {
+            import();
+            RecordSet configurations;
+            configurations.open(db, rows);
+            QSet<QString> versionsHeld;
+            for (; !configurations.eof(); configurations.moveNext()) {
+                EXPECT_EQ(configurations.field(1).value.toInt(), 400) << "truncating " << truncateFirst;
+                EXPECT_EQ(configurations.field(2).value.toInt(), 1) << "truncating " << truncateFirst;
+                versionsHeld << configurations.field(3).text();
+            }
+            EXPECT_LE(versionsHeld.size(), 1) << "truncating " << truncateFirst;
+        }
+        stop(writer);
+    }
+
+    folder.write("inf/TORN.ORG", versions[1]);
+    Clock::setFixed(QDateTime::currentDateTime().addSecs(3));
+    const Run later = import();
+    EXPECT_TRUE(later.skipped.isEmpty()) << later.skipped.join('\n').toStdString();
+    EXPECT_EQ(text("SELECT group_concat(n) FROM (SELECT count(*) || substr(\"Program Name\", -1) AS n FROM "
+                   "UninstallData GROUP BY ConfID, substr(\"Program Name\", -1))"),
+              "400B,400B");
+}
+
+// A file changed moments ago may still be in its writer's hands: it waits for the next run, which
+// takes it once it is at rest.
+TEST_F(ImportTest, AFileChangedMomentsAgoWaitsForTheNextRun)
+{
+    files::setSettleTime(files::DefaultSettleTime);
+    const auto atRest = qScopeGuard([] { files::setSettleTime(0); });
+    folder.write("inf/PC1.org", InfoFileBuilder::completeComputer("PC1").bytes());
+    folder.write("inf/PC1.pnf", InfoFileBuilder::personal({"Room 12"}).bytes());
+    Clock::setFixed(QDateTime::currentDateTime().addSecs(1));
+    const Run early = import();
+    EXPECT_EQ(early.skipped, QStringList({"PC1.org: still being written (changed moments ago)"}));
+    EXPECT_EQ(count("SELECT count(*) FROM Net"), 0);
+
+    Clock::setFixed(QDateTime::currentDateTime().addSecs(3));
+    const Run later = import();
+    EXPECT_TRUE(later.skipped.isEmpty()) << later.skipped.join('\n').toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM PC"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM Personal"), 1);
+}
+
 TEST(RowValues, ReleaseGivesTheRoomOfTheRowsBack)
 {
     RowValues rows;

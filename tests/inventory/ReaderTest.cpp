@@ -225,17 +225,21 @@ TEST(Reader, LoadUpToTheComputerName)
             EXPECT_EQ(reader->GetValue("PAD", "K", "<none>"), whole.GetValue("PAD", "K", "<none>")) << c.name;
         }
     }
-    // A file rewritten between the start and the rest is not read as the one whose name was taken.
+    // A file rewritten between the start and the rest, even within the same second and to the same
+    // size, is not read as the one whose name was taken, from the file kept open or opened again.
     const QDateTime first = QDateTime::currentDateTime().addSecs(-60);
-    const QString path = folder.write("PC2.org", "[NET]\r\nINFO0=PC2|\r\n" + padding, first);
-    cINIReader rewritten;
-    rewritten.loadUpTo(path, "NET", "INFO0");
-    ASSERT_TRUE(rewritten.isPartial());
-    rewritten.closeFile();
-    folder.write("PC2.org", "[NET]\r\nINFO0=OTHER|\r\n" + padding, first.addSecs(30));
-    rewritten.readRest();
-    EXPECT_EQ(rewritten.loadError(), "changed while it was read");
-    EXPECT_EQ(rewritten.size(), 0);
+    for (const bool closed : {false, true}) {
+        const QString path = folder.write("PC2.org", "[NET]\r\nINFO0=PC2|\r\n" + padding, first);
+        cINIReader rewritten;
+        rewritten.loadUpTo(path, "NET", "INFO0");
+        ASSERT_TRUE(rewritten.isPartial());
+        if (closed)
+            rewritten.closeFile();
+        folder.write("PC2.org", "[NET]\r\nINFO0=PC3|\r\n" + padding, first);
+        rewritten.readRest();
+        EXPECT_EQ(rewritten.loadError(), "changed while it was read") << closed;
+        EXPECT_EQ(rewritten.size(), 0) << closed;
+    }
 
     // A file that cannot be read says why, as a whole load does.
     cINIReader missing;

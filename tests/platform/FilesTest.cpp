@@ -1,8 +1,11 @@
 #include "Files.h"
+#include "Clock.h"
 #include "QtPrinters.h"
 #include "TestFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +32,86 @@ QString makeOdd(const TestFolder& folder, const QString& kind, const QString& di
     return path;
 }
 } // namespace
+
+// What is read comes from one version of the file: rewritten in place, cut short or grown between the
+// first byte and the last, the file is not taken.
+TEST(Files, AFileRewrittenWhileItIsReadIsNotTaken)
+{
+    TestFolder folder;
+    const QByteArray text(10000, 'a');
+    const struct
+    {
+        const char* change;
+        QByteArray content;
+    } cases[] = {{"rewritten, same size", QByteArray(10000, 'b')},
+                 {"cut short", QByteArray(100, 'b')},
+                 {"grown", QByteArray(20000, 'b')}};
+    for (const auto& c : cases) {
+        const QString path = folder.write("PC1.org", text);
+        files::RegularFile file(path, 1 << 20);
+        QByteArray read;
+        ASSERT_TRUE(file.read(read, 4096)) << c.change;
+        QFile rewrite(path);
+        ASSERT_TRUE(rewrite.open(QIODevice::ReadWrite)) << c.change;
+        rewrite.write(c.content);
+        rewrite.resize(c.content.size());
+        rewrite.close();
+        EXPECT_FALSE(file.read(read)) << c.change;
+        EXPECT_EQ(file.error(), "changed while it was read") << c.change;
+        EXPECT_TRUE(read.isEmpty()) << c.change;
+    }
+    // Read at rest, it is taken whole.
+    const QString path = folder.write("PC1.org", text);
+    files::RegularFile file(path, 1 << 20);
+    QByteArray read;
+    EXPECT_TRUE(file.read(read, 4096));
+    EXPECT_TRUE(file.read(read));
+    EXPECT_EQ(read, text);
+}
+
+// A file changed within the settle time of the console's clock, before or after it, may still be written to.
+TEST(Files, AChangeWithinTheSettleTimeIsRecent)
+{
+    files::setSettleTime(files::DefaultSettleTime);
+    const auto restore = qScopeGuard([] {
+        files::setSettleTime(0);
+        Clock::setFixed({});
+    });
+    const QDateTime now = QDateTime::currentDateTime();
+    files::FileStatus status;
+    status.modified = now.addSecs(-3600).toMSecsSinceEpoch() * 1'000'000;
+    status.changed = now.toMSecsSinceEpoch() * 1'000'000;
+    const struct
+    {
+        int clockSeconds; // after the change
+        bool recent;
+    } cases[] = {{-3, false}, {-1, true}, {0, true}, {1, true}, {3, false}};
+    for (const auto& c : cases) {
+        Clock::setFixed(now.addSecs(c.clockSeconds));
+        EXPECT_EQ(files::changedRecently(status), c.recent) << c.clockSeconds;
+    }
+    files::setSettleTime(0);
+    Clock::setFixed(now);
+    EXPECT_FALSE(files::changedRecently(status));
+}
+
+// The data folder becomes its owner's only when others may enter it.
+TEST(Files, PrivateFolderIsClosedToOthers)
+{
+    TestFolder folder;
+    const QString path = folder.path("data");
+    for (const mode_t mode : {0700, 0755, 0777, 0711}) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        QString error;
+        EXPECT_TRUE(files::makePrivateFolder(path, &error)) << error.toStdString();
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << std::oct << mode;
+    }
+}
 
 // Reading never waits on a FIFO or a device, never follows a link, and never takes in more than it may.
 TEST(Files, ReadRegularFileRefusesWhatIsNoSmallRegularFile)

@@ -52,9 +52,10 @@ TEST(Files, SafeFileStems)
     for (const auto& c : cases)
         EXPECT_EQ(files::isSafeFileStem(QString::fromUtf16(c.name)), c.safe)
             << QString::fromUtf16(c.name).toStdString();
-    EXPECT_TRUE(files::isSafeFileStem(QString(255, u'a')));
-    EXPECT_FALSE(files::isSafeFileStem(QString(256, u'a')));
-    EXPECT_FALSE(files::isSafeFileStem(QString(128, u'\u00E9'))); // 256 bytes of UTF-8
+    // "NAME.PNF" fits in 255 bytes.
+    EXPECT_TRUE(files::isSafeFileStem(QString(251, u'a')));
+    EXPECT_FALSE(files::isSafeFileStem(QString(252, u'a')));
+    EXPECT_FALSE(files::isSafeFileStem(QString(126, u'\u00E9'))); // 252 bytes of UTF-8
 }
 
 TEST(Files, WriteAtomicallyReplacesWholeFilesOnly)

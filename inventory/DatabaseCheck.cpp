@@ -2,10 +2,12 @@
 
 #include "AppError.h"
 #include "Database.h"
+#include "Files.h"
 #include "InventorySchema.h"
 #include "ProgramVersion.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QStringList>
 #include <QtEndian>
 #include <sqlite3.h>
@@ -109,16 +111,17 @@ void checkPages(quint64 fileSize, quint64 pageCount, quint64 pageSize)
                                      .arg(pageSize));
 }
 
-void checkSize(Database& db)
+// The header and size of the file the connection has open, not of whatever stands under its name now.
+void checkHeaderAndSize(Database& db)
 {
-    // The size of the file the connection has open, not of whatever stands under its name now.
     sqlite3_file* file = nullptr;
     sqlite3_int64 size = 0;
+    char header[100] = {};
     if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK ||
+        file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK)
         throw AppError(SQLITE_IOERR, QStringLiteral("the size of the database file cannot be read"));
-    checkPages(quint64(size), db.scalar(QStringLiteral("PRAGMA page_count")).toULongLong(),
-               db.scalar(QStringLiteral("PRAGMA page_size")).toULongLong());
+    DatabaseCheck::checkFileStart(QByteArrayView(header, sizeof header), quint64(size));
 }
 
 void checkUndamaged(Database& db)
@@ -153,7 +156,13 @@ std::optional<DatabaseCheck::VersionRow> DatabaseCheck::checkedVersion(Database&
     const ProgressHandler timeLimit(
         db, [&deadline] { return deadline.hasExpired(); }, 100);
     try {
-        checkSize(db);
+        // Played in after the check, it could bring anything; the database stays as it is.
+        if (const QString companion = db.ignoredCompanion(); !companion.isEmpty())
+            throw AppError(SQLITE_CANTOPEN,
+                           QStringLiteral("'%1' lies beside the database: a journal or write-ahead log "
+                                          "left there would change it after its check")
+                               .arg(files::shownName(companion)));
+        checkHeaderAndSize(db);
         // Before the quick check, which would evaluate constraints of a foreign schema on every row.
         checkSchema(db);
         checkUndamaged(db);
@@ -173,8 +182,9 @@ std::optional<DatabaseCheck::VersionRow> DatabaseCheck::checkedVersion(Database&
 
 void DatabaseCheck::checkFileStart(QByteArrayView start, quint64 size)
 {
-    // A database's first 100 bytes: its magic text, then (big-endian) the page size at 16, the change
-    // counter at 24, the page count at 28 and the change that wrote that count at 92.
+    // A database's first 100 bytes: its magic text, then (big-endian) the page size at 16, the write
+    // and read versions at 18 and 19 (2: write-ahead log), the change counter at 24, the page count at
+    // 28, the text encoding at 56 (1: UTF-8) and the change that wrote the page count at 92.
     constexpr qsizetype headerSize = 100;
     const QByteArrayView magic("SQLite format 3\0", 16);
     const AppError notADatabase(SQLITE_NOTADB, QStringLiteral("file is not a database"));
@@ -186,11 +196,32 @@ void DatabaseCheck::checkFileStart(QByteArrayView start, quint64 size)
         pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
         throw notADatabase;
+    // Its log would be made beside it at the open, and the console's batches are measured on a journal.
+    if (header[18] == 2 || header[19] == 2)
+        throw AppError(SQLITE_CANTOPEN,
+                       QStringLiteral("the database is in write-ahead log mode; the console works on "
+                                      "databases with a rollback journal (PRAGMA journal_mode=DELETE)"));
+    const quint32 encoding = qFromBigEndian<quint32>(header + 56);
+    if (encoding == 2 || encoding == 3)
+        throw AppError(SQLITE_NOTADB, QStringLiteral("the database keeps its texts in UTF-16; the console's databases "
+                                                     "keep them in UTF-8"));
     const quint32 changeCounter = qFromBigEndian<quint32>(header + 24);
     const quint32 pageCount = qFromBigEndian<quint32>(header + 28);
     const quint32 validFor = qFromBigEndian<quint32>(header + 92);
-    // SQLite trusts the page count only when the header says it was written with the last change.
+    // SQLite takes the size of a file whose page count is missing or stale for its pages, so trailing
+    // bytes would pass as pages. Every SQLite since 3.7.0 keeps the count.
     if (pageCount == 0 || changeCounter != validFor)
-        return;
+        throw AppError(SQLITE_NOTADB, QStringLiteral("the database's header does not give its page count (it was "
+                                                     "written by an SQLite older than 3.7.0, or changed since)"));
     checkPages(size, pageCount, pageSize);
+}
+
+void DatabaseCheck::checkFile(const QString& path)
+{
+    // Read here before SQLite opens it, which would make a log beside a database in write-ahead log mode.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return; // opening it says why it cannot be
+    const QByteArray start = file.read(100);
+    checkFileStart(start, quint64(file.size()));
 }

@@ -27,18 +27,21 @@ struct VersionRow
     bool fitsThisProgram() const;
 };
 
-// Checks the open database `db`, in this order: the file holds no more than its pages and one page
-// more; its schema (every table with its columns, index, trigger and view) is exactly the one
+// Checks the open database `db`, in this order: no journal or write-ahead log was found beside it
+// (an open that ignores them says so); the file holds no more than its pages and one page more; its
+// schema (every table with its columns, index, trigger and view) is exactly the one
 // resources/schema.sql makes, so that no code of its own ever runs; SQLite's quick check finds no
 // damage. Then reads the first row of Version, or nothing when it has none. Throws AppError, naming
 // what is wrong, when the database fails or the check runs past `limit`.
 std::optional<VersionRow> checkedVersion(Database& db, std::chrono::milliseconds limit = TimeLimit);
 
-// The size part of the check for a database file not yet written, from its first 100 bytes (its
-// header) and the size it will have: a backup's database is refused before gigabytes after its pages
-// are written. Throws AppError when `start` is no database header or the size is more than the pages
-// the header gives and one page more. A header of SQLite before 3.7.0, which gives no page count,
-// passes: SQLite takes such a file's size for its pages.
+// The check of a database file's first 100 bytes (its header) and its size, before SQLite opens it
+// or, for a backup's database, before any of it is written: throws AppError when `start` is no
+// database header, the database is in write-ahead log mode or keeps its texts in UTF-16, the header
+// gives no page count or a stale one, or the size is more than those pages and one page more.
 void checkFileStart(QByteArrayView start, quint64 size);
+// The same on the file at `path`, read without SQLite; a file that cannot be read is left to the
+// open to refuse.
+void checkFile(const QString& path);
 
 } // namespace DatabaseCheck

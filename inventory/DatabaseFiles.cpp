@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int PathFileAccessError = 75;
@@ -36,11 +38,24 @@ void DatabaseFiles::remove(const QString& path)
     removeFile(path);
 }
 
+Companions DatabaseFiles::companionsOf(const QString& path)
+{
+    struct stat folder
+    {
+    };
+    const QByteArray native = files::encodeName(QFileInfo(path).absolutePath());
+    const bool own = ::stat(native.constData(), &folder) == 0 && folder.st_uid == ::geteuid() &&
+                     (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return own ? Companions::Played : Companions::Ignored;
+}
+
 QString DatabaseFiles::templateProblem(const QString& templatePath)
 {
     try {
+        // Checked as it stands, without a write: it is only copied.
+        DatabaseCheck::checkFile(templatePath);
         Database db;
-        db.open(templatePath);
+        db.openReadOnly(templatePath, {}, Companions::Ignored);
         const std::optional<DatabaseCheck::VersionRow> version = DatabaseCheck::checkedVersion(db);
         if (!version)
             return QStringLiteral("'%1' holds no version row.").arg(templatePath);

@@ -69,7 +69,9 @@ bool DbSession::CheckDatabase(const QString& path)
 {
     try {
         DbRecordset.close();
-        DbConnection.open(withoutNul(path));
+        const QString file = withoutNul(path);
+        DatabaseCheck::checkFile(file);
+        DbConnection.open(file, DatabaseFiles::companionsOf(file));
         const std::optional<DatabaseCheck::VersionRow> version = DatabaseCheck::checkedVersion(DbConnection);
         if (!version) {
             DbConnection.close();

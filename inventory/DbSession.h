@@ -67,7 +67,9 @@ public:
     QString templatePath() const;
 
     // Opens `path`, checks the database whole (DatabaseCheck) and tests its Version row. False:
-    // rejected (and told, except for an empty Version table), with the connection closed.
+    // rejected (and told, except for an empty Version table), with the connection closed. A journal
+    // or write-ahead log that others may have put beside it is never played in (DatabaseFiles::companionsOf),
+    // and the check itself writes nothing.
     bool CheckDatabase(const QString& path);
     // The box of CheckDatabase's error handler: why a file is not taken for an inventory database. For
     // a file refused before it could be opened too (a backup's database, refused before it is written).

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "AppError.h"
+#include "CompanionBlindVfs.h"
 #include "TempFileVfs.h"
 
 #include <QDir>
@@ -301,15 +302,23 @@ Database::~Database()
     close();
 }
 
-void Database::open(const QString& path)
+void Database::open(const QString& path, Companions companions)
 {
     // A missing file is an error: opening must never leave a new empty file behind.
     if (!QFileInfo(path).isFile())
         throw AppError(SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'.").arg(path));
-    openWithFlags(path, SQLITE_OPEN_READWRITE);
+    close();
+    if (companions == Companions::Ignored)
+        m_companions = std::make_unique<CompanionBlindVfs>();
+    openWithFlags(path, SQLITE_OPEN_READWRITE, m_companions ? m_companions->name() : nullptr);
 }
 
-void Database::openReadOnly(const QString& path, const QueryBounds& bounds)
+QString Database::ignoredCompanion() const
+{
+    return m_companions ? m_companions->found() : QString();
+}
+
+void Database::openReadOnly(const QString& path, const QueryBounds& bounds, Companions companions)
 {
     close();
     if (!bounds.tempFolder.isEmpty()) {
@@ -321,7 +330,11 @@ void Database::openReadOnly(const QString& path, const QueryBounds& bounds)
         m_tempFiles = std::make_unique<TempFileVfs>(bounds.tempFolder, bounds.maxTempBytes);
         m_tempFolder = bounds.tempFolder;
     }
-    openWithFlags(path, SQLITE_OPEN_READONLY, m_tempFiles ? m_tempFiles->name() : nullptr);
+    if (companions == Companions::Ignored)
+        m_companions =
+            std::make_unique<CompanionBlindVfs>(m_tempFiles ? sqlite3_vfs_find(m_tempFiles->name()) : nullptr);
+    const char* layer = m_companions ? m_companions->name() : m_tempFiles ? m_tempFiles->name() : nullptr;
+    openWithFlags(path, SQLITE_OPEN_READONLY, layer);
     if (m_tempFiles) {
         // Sorts and temporary tables go to the bounded files instead of memory.
         execute(QStringLiteral("PRAGMA temp_store = FILE"));
@@ -405,6 +418,7 @@ void Database::close()
     }
     m_path.clear();
     m_columns.clear();
+    m_companions.reset();
     m_tempFiles.reset();
     if (!m_tempFolder.isEmpty())
         QDir().rmdir(m_tempFolder);

@@ -81,7 +81,14 @@ private:
     std::vector<QByteArray> m_texts;  // bound texts, kept until the next binding so SQLite need not copy them
 };
 
+class CompanionBlindVfs;
 class TempFileVfs;
+
+// What opening a database does with a rollback journal or write-ahead log that lies beside it.
+enum class Companions {
+    Played,  // SQLite plays them in, as after a crash of the console's own writes
+    Ignored, // never played in, at the open or later: whoever can write beside it may have put them there
+};
 
 // What a connection that runs queries from outside may take beyond the rows it returns.
 struct QueryBounds
@@ -104,10 +111,13 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens an existing database file; never creates one. Throws AppError.
-    void open(const QString& path);
+    void open(const QString& path, Companions companions = Companions::Played);
     // Opens an existing database file read-only, with ATTACH and DETACH refused, for queries from
     // outside the program, within `bounds` where given. Throws AppError.
-    void openReadOnly(const QString& path, const QueryBounds& bounds = {});
+    void openReadOnly(const QString& path, const QueryBounds& bounds = {}, Companions companions = Companions::Played);
+    // The journal or write-ahead log that an open with Companions::Ignored found beside the database,
+    // or an empty text.
+    QString ignoredCompanion() const;
     // Creates a new, empty database file (used to build templates and test fixtures).
     void create(const QString& path);
     void close();
@@ -141,6 +151,7 @@ private:
     sqlite3* m_handle = nullptr;
     QString m_path;
     std::unique_ptr<TempFileVfs> m_tempFiles;
+    std::unique_ptr<CompanionBlindVfs> m_companions;
     QString m_tempFolder;
     QHash<QString, std::vector<ColumnInfo>> m_columns;
 };

@@ -236,8 +236,9 @@ TEST_F(StartupTest, AnUnusableTemplateIsToldOnceAndStartUpEndsCleanly)
         const char* says;
     };
     const Case cases[] = {
+        // No header to check: refused before SQLite opens it.
         {"empty", [](const QString& path) { QFile(path).open(QIODevice::WriteOnly | QIODevice::Truncate); },
-         "is not an inventory database (the database lacks the table \"Version\" of the inventory schema)"},
+         "is not an inventory database (file is not a database)"},
         {"no version row",
          [](const QString& path) {
              Database db;

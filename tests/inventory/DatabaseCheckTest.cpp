@@ -117,10 +117,22 @@ TEST(DatabaseCheck, FileStartGivesTheSizeOfItsPages)
                                            .arg(page));
     }
 
-    // A header of SQLite before 3.7.0 gives no page count it vouches for: the size is its pages.
-    QByteArray legacy = header;
-    legacy[95] = char(legacy[95] + 1);
-    EXPECT_NO_THROW(DatabaseCheck::checkFileStart(legacy, quint64(size) + (4ULL << 30)));
+    // A header whose page count is stale, as an SQLite before 3.7.0 leaves it, or missing vouches for no
+    // size: SQLite would take trailing bytes for pages, so it is refused whatever the size.
+    QByteArray stale = header;
+    stale[95] = char(stale[95] + 1);
+    QByteArray noCount = header;
+    noCount.replace(28, 4, QByteArray(4, '\0'));
+    for (const QByteArray& start : {stale, noCount}) {
+        for (const quint64 bytes : {quint64(size), quint64(size) + (4ULL << 30)}) {
+            try {
+                DatabaseCheck::checkFileStart(start, bytes);
+                ADD_FAILURE() << "accepted " << bytes;
+            } catch (const AppError& error) {
+                EXPECT_TRUE(error.description().startsWith("the database's header does not give its page count"));
+            }
+        }
+    }
 
     QByteArray badPageSize = header;
     badPageSize[16] = 0;

@@ -308,6 +308,33 @@ TEST_F(DbSessionTest, CloseThenSelectReopens)
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
 
+namespace {
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A hot journal that would give the database at `path` a trigger emptying PC on every insert into Net,
+// made on a copy and left beside the database; a folder others may write to holds it.
+QByteArray hotJournalWithTrigger(const TestFolder& folder, const QString& path)
+{
+    const QString copy = folder.path("shared/attacker.mdb");
+    QFile::copy(path, copy);
+    Database db;
+    db.open(copy);
+    db.execute("CREATE TRIGGER Wipe AFTER INSERT ON Net BEGIN DELETE FROM PC; END");
+    // Pages spilled while the change runs leave the journal of the copy as it was, trigger and all.
+    db.execute("PRAGMA cache_size = 1");
+    db.execute("BEGIN");
+    db.execute("DROP TRIGGER Wipe");
+    db.execute("DELETE FROM PC");
+    const QByteArray journal = bytesOf(copy + "-journal");
+    db.execute("ROLLBACK");
+    return journal;
+}
+} // namespace
+
 // A selected file is checked whole, as a restored one is: each unsound kind is refused and told.
 TEST_F(DbSessionTest, SelectedUnsoundDatabaseIsRefused)
 {
@@ -315,8 +342,14 @@ TEST_F(DbSessionTest, SelectedUnsoundDatabaseIsRefused)
         SCOPED_TRACE(crafted.title);
         ui.clear();
         window.statuses.clear();
-        ui.queueFile(crafted.make(folder, QString::fromLatin1(crafted.title) + ".mdb"));
+        const QString path = crafted.make(folder, QString::fromLatin1(crafted.title) + ".mdb");
+        const QByteArray before = bytesOf(path);
+        ui.queueFile(path);
         session.mnuSelectDatabase_Click();
+        // The check writes nothing, beside the file either.
+        EXPECT_EQ(bytesOf(path), before);
+        for (const char* companion : {"-journal", "-wal", "-shm"})
+            EXPECT_FALSE(QFileInfo::exists(path + companion)) << companion;
         ASSERT_EQ(ui.boxes().size(), 1);
         EXPECT_TRUE(ui.boxes()[0].title.startsWith("Error #"));
         EXPECT_TRUE(ui.boxes()[0].text.contains(QLatin1String(crafted.says))) << ui.boxes()[0].text.toStdString();
@@ -325,6 +358,40 @@ TEST_F(DbSessionTest, SelectedUnsoundDatabaseIsRefused)
         EXPECT_FALSE(session.connection().isOpen());
         EXPECT_EQ(window.treeBuilds, 0);
     }
+}
+
+// A database in a folder that others may write to stays as it was checked: a journal left beside it
+// later is never played in, and writes go on without its trigger.
+TEST_F(DbSessionTest, JournalLeftBesideACheckedDatabaseIsNeverPlayedIn)
+{
+    folder.write("shared/.keep", "");
+    ASSERT_TRUE(QFile::setPermissions(folder.path("shared"), QFileDevice::Permissions(0x7777)));
+    Database db;
+    const QString path = folder.createDatabase(db, "shared/inventory.mdb");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "INSERT INTO PC (COMPUTERNAME, ConfID, \"CPU API Name\") SELECT 'PC' || i, 1, printf('%.40c', 'x') "
+               "FROM n");
+    db.close();
+    ASSERT_TRUE(session.CheckDatabase(path));
+
+    const QByteArray journal = hotJournalWithTrigger(folder, path);
+    ASSERT_GT(journal.size(), 512);
+    folder.write("shared/inventory.mdb-journal", journal);
+    session.connection().execute("INSERT INTO Net (COMPUTERNAME) VALUES ('NEW')");
+    EXPECT_EQ(session.connection().scalar("SELECT count(*) FROM sqlite_master WHERE name = 'Wipe'").toInt(), 0);
+    EXPECT_EQ(session.connection().scalar("SELECT count(*) FROM PC").toInt(), 2000);
+    session.CloseQelDatabase(false);
+
+    // Chosen with the journal beside it, the database is refused and both stay byte for byte.
+    folder.write("shared/inventory.mdb-journal", journal);
+    const QByteArray before = bytesOf(path);
+    EXPECT_FALSE(session.CheckDatabase(path));
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_TRUE(ui.boxes()[0].text.contains("inventory.mdb-journal' lies beside the database"))
+        << ui.boxes()[0].text.toStdString();
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(bytesOf(path + "-journal"), journal);
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
 }
 
 TEST_F(DbSessionTest, CancelledSelectChangesNothing)

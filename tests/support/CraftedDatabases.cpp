@@ -1,6 +1,7 @@
 #include "CraftedDatabases.h"
 
 #include "Database.h"
+#include "InventorySchema.h"
 #include "TestFolder.h"
 
 #include <QFile>
@@ -81,6 +82,34 @@ QString CraftedDatabases::followedByZeros(const TestFolder& folder, const QStrin
     return path;
 }
 
+QString CraftedDatabases::staleHeaderFollowedByZeros(const TestFolder& folder, const QString& name, qint64 bytes)
+{
+    const QString path = followedByZeros(folder, name, bytes);
+    // The change that wrote the page count (at 92) is no longer the last change (at 24).
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(92) || file.write(QByteArray(4, '\0')) != 4)
+        throw std::runtime_error("cannot mark the header of " + path.toStdString());
+    return path;
+}
+
+QString CraftedDatabases::writeAheadLogMode(const TestFolder& folder, const QString& name)
+{
+    const QString path = sound(folder, name);
+    Database db;
+    db.open(path);
+    db.scalar("PRAGMA journal_mode = WAL");
+    return path;
+}
+
+QString CraftedDatabases::utf16(const TestFolder& folder, const QString& name)
+{
+    Database db;
+    db.create(folder.path(name));
+    db.execute("PRAGMA encoding = 'UTF-16le'");
+    db.executeScript(InventorySchema::sql());
+    return folder.path(name);
+}
+
 qint64 CraftedDatabases::pageSizeOf(const QString& path)
 {
     Database db;
@@ -146,6 +175,11 @@ const std::vector<CraftedDatabases::Crafted>& CraftedDatabases::unsound()
          "the index \"Net_COMPUTERNAME\" differs from the one of the inventory schema"},
         {"FollowedByZeros", [](const TestFolder& f, const QString& n) { return followedByZeros(f, n, 1 << 20); },
          "more than its"},
+        {"StaleHeaderFollowedByZeros",
+         [](const TestFolder& f, const QString& n) { return staleHeaderFollowedByZeros(f, n, 1 << 20); },
+         "header does not give its page count"},
+        {"WriteAheadLogMode", writeAheadLogMode, "write-ahead log mode"},
+        {"Utf16", utf16, "UTF-16"},
     };
     return all;
 }

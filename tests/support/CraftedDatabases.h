@@ -31,6 +31,12 @@ QString endlessVersionView(const TestFolder& folder, const QString& name, bool r
 QString missingColumn(const TestFolder& folder, const QString& name);
 // A sound database followed by `bytes` zeros, which SQLite never reads.
 QString followedByZeros(const TestFolder& folder, const QString& name, qint64 bytes);
+// The same with the header's page count marked stale, as an SQLite before 3.7.0 leaves it.
+QString staleHeaderFollowedByZeros(const TestFolder& folder, const QString& name, qint64 bytes);
+// A sound database in write-ahead log mode.
+QString writeAheadLogMode(const TestFolder& folder, const QString& name);
+// An inventory database whose texts are UTF-16.
+QString utf16(const TestFolder& folder, const QString& name);
 // The page size of the database at `path`.
 qint64 pageSizeOf(const QString& path);
 

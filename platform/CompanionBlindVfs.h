@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+struct sqlite3_vfs;
+
+// SQLite's file layer for one connection to a database from outside, over another layer: a rollback
+// journal or write-ahead log that lies beside the database is never there for SQLite, so none is ever
+// played into the database, at its open or at any later transaction. The first one SQLite looked for
+// and found is remembered. The journal SQLite makes and removes while it writes passes as usual.
+// Registered under a name of its own for the life of the object.
+class CompanionBlindVfs
+{
+public:
+    // `below`: the layer the files go to; nullptr for the system's.
+    explicit CompanionBlindVfs(sqlite3_vfs* below = nullptr);
+    ~CompanionBlindVfs();
+    CompanionBlindVfs(const CompanionBlindVfs&) = delete;
+    CompanionBlindVfs& operator=(const CompanionBlindVfs&) = delete;
+
+    // The name to open a connection with.
+    const char* name() const { return m_name.constData(); }
+    // The path of the first journal or write-ahead log found beside the database, or an empty text.
+    const QString& found() const { return m_found; }
+
+private:
+    friend struct CompanionBlindShim;
+
+    std::unique_ptr<sqlite3_vfs> m_vfs;
+    sqlite3_vfs* m_below;
+    QByteArray m_name;
+    QString m_found;
+};

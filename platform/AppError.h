@@ -24,6 +24,7 @@ private:
 namespace ErrorNumber {
 constexpr int Overflow = 6;
 constexpr int ObjectNotSet = 91;
+constexpr int BadFileName = 52;
 constexpr int FileNotFound = 53;
 constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;

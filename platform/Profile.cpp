@@ -68,19 +68,23 @@ Profile::Profile(const QString& path) : m_path(path)
         return;
     }
     m_existed = true;
+    // Lines end with CR LF, LF or CR alone; lines added later end as the file's first line does.
     const QString all = text::fromCp1252(bytes);
     qsizetype start = 0;
     while (start < all.size()) {
-        const qsizetype newline = all.indexOf(QLatin1Char('\n'), start);
-        if (newline < 0) {
+        qsizetype end = start;
+        while (end < all.size() && all[end] != QLatin1Char('\n') && all[end] != QLatin1Char('\r'))
+            ++end;
+        if (end == all.size()) {
             m_lines.push_back({all.mid(start), QString()});
             break;
         }
-        const bool withReturn = newline > start && all[newline - 1] == QLatin1Char('\r');
-        const qsizetype textEnd = withReturn ? newline - 1 : newline;
-        m_lines.push_back({all.mid(start, textEnd - start), withReturn ? crlf : QStringLiteral("\n")});
-        start = newline + 1;
+        const qsizetype breakSize = all.mid(end, 2) == crlf ? 2 : 1;
+        m_lines.push_back({all.mid(start, end - start), all.mid(end, breakSize)});
+        start = end + breakSize;
     }
+    if (!m_lines.empty() && !m_lines.front().end.isEmpty())
+        m_lineEnd = m_lines.front().end;
 }
 
 int Profile::findSection(const QString& section) const
@@ -143,14 +147,14 @@ void Profile::setValue(const QString& section, const QString& key, const QString
         while (at > header + 1 && trimBlanks(m_lines[static_cast<size_t>(at - 1)].text).isEmpty())
             --at;
         if (m_lines[static_cast<size_t>(at - 1)].end.isEmpty())
-            m_lines[static_cast<size_t>(at - 1)].end = crlf;
-        m_lines.insert(m_lines.begin() + at, Line{trimBlanks(key).toString() + QLatin1Char('=') + value, crlf});
+            m_lines[static_cast<size_t>(at - 1)].end = m_lineEnd;
+        m_lines.insert(m_lines.begin() + at, Line{trimBlanks(key).toString() + QLatin1Char('=') + value, m_lineEnd});
         return;
     }
     if (!m_lines.empty() && m_lines.back().end.isEmpty())
-        m_lines.back().end = crlf;
-    m_lines.push_back({QLatin1Char('[') + trimBlanks(section).toString() + QLatin1Char(']'), crlf});
-    m_lines.push_back({trimBlanks(key).toString() + QLatin1Char('=') + value, crlf});
+        m_lines.back().end = m_lineEnd;
+    m_lines.push_back({QLatin1Char('[') + trimBlanks(section).toString() + QLatin1Char(']'), m_lineEnd});
+    m_lines.push_back({trimBlanks(key).toString() + QLatin1Char('=') + value, m_lineEnd});
 }
 
 QByteArray Profile::content() const

@@ -4,8 +4,9 @@
 #include <vector>
 
 // A settings file in the Windows INI layout, as the Windows programs that share it read and write
-// it: lines end with CR LF, text is Windows-1252, section and key names match without regard to
-// case. Changing a value rewrites only that key's line; every other line stays byte for byte.
+// it: lines end with CR LF (or LF or CR alone, as an editor left them; lines added end the same way),
+// text is Windows-1252, section and key names match without regard to case. Changing a value rewrites
+// only that key's line; every other line stays byte for byte.
 class Profile
 {
 public:
@@ -39,7 +40,7 @@ private:
     struct Line
     {
         QString text;
-        QString end; // the line's own break ("\r\n", "\n" or none for the last line)
+        QString end; // the line's own break ("\r\n", "\n", "\r" or none for the last line)
     };
 
     // Index of the line of section `section`'s header, or -1.
@@ -53,4 +54,5 @@ private:
     bool m_existed = false;
     QString m_readError;
     std::vector<Line> m_lines;
+    QString m_lineEnd = QStringLiteral("\r\n"); // of the lines added
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -239,19 +240,31 @@ int codeOf(int zipError)
     }
 }
 
-// The part of an entry's name after its last "/" or "\", or an empty text when it must not be written.
-QString safeBaseName(const QString& entryName)
+// The part of an entry's name after its last "/" or "\"; empty for a folder.
+QString baseName(const QString& entryName)
 {
     if (entryName.endsWith(u'/') || entryName.endsWith(u'\\'))
-        return QString(); // a folder
-    const qsizetype cut = std::max(entryName.lastIndexOf(u'/'), entryName.lastIndexOf(u'\\'));
-    const QString base = entryName.mid(cut + 1);
-    if (base.isEmpty() || base == u"." || base == u"..")
         return QString();
-    for (const QChar c : base) {
+    const qsizetype cut = std::max(entryName.lastIndexOf(u'/'), entryName.lastIndexOf(u'\\'));
+    return entryName.mid(cut + 1);
+}
+
+// The first control character of `name`, or nothing.
+std::optional<QChar> controlCharacter(const QString& name)
+{
+    for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return QString();
+            return c;
     }
+    return std::nullopt;
+}
+
+// The base name of an entry, or an empty text when it must not be written.
+QString safeBaseName(const QString& entryName)
+{
+    const QString base = baseName(entryName);
+    if (base.isEmpty() || base == u"." || base == u".." || controlCharacter(base))
+        return QString();
     return base;
 }
 
@@ -394,7 +407,14 @@ UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool pro
             result.code = ZipCode::NotAnArchive;
             return result;
         }
-        const QString name = safeBaseName(QString::fromUtf8(stat.name));
+        const QString entryName = QString::fromUtf8(stat.name);
+        const QString name = safeBaseName(entryName);
+        const QString base = baseName(entryName);
+        const std::optional<QChar> control = controlCharacter(base);
+        if (control && (firstMatching.isEmpty() || files::matchesWildcard(base, firstMatching)))
+            result.passedOver.push_back(
+                {base,
+                 QStringLiteral("its name holds the control character %1").arg(files::shownName(QString(*control)))});
         if (name.isEmpty() || planned.contains(name) || !isPlainFile(archive.get(), zip_uint64_t(i)) ||
             (!firstMatching.isEmpty() && !files::matchesWildcard(name, firstMatching)))
             continue;

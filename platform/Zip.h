@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // ZIP archives over libzip: the console's database backups and its archives of original
 // configurations. Both operations stream their files, so memory stays flat however large they are.
@@ -62,11 +63,20 @@ QString unzipErrorText(int code);
 using ZipEntryCheck = std::function<bool(QByteArrayView start, quint64 size)>;
 constexpr qsizetype ZipEntryStartSize = 512;
 
+// An entry that could not be written under its name, and why.
+struct ZipPassedOver
+{
+    QString name; // its base name
+    QString reason;
+};
+
 struct UnzipResult
 {
     int code = ZipCode::Ok;
     bool outOfSpace = false; // a WriteError for want of free space
     QStringList extracted;   // the names written, in archive order
+    // Entries (that match `firstMatching`, when given) passed over for a control character in their name.
+    std::vector<ZipPassedOver> passedOver;
 };
 
 // Extracts the entries of `archivePath` directly into `folder` under their base names (after the last

@@ -183,6 +183,14 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
         return;
     }
     if (unpacked.extracted.isEmpty()) {
+        // A database whose name cannot be a file's is told by name, not only as no database.
+        if (!unpacked.passedOver.empty()) {
+            const ZipPassedOver& entry = unpacked.passedOver.front();
+            session.reportCheckError(
+                AppError(ErrorNumber::BadFileName, QStringLiteral("the backup's database \"%1\" "
+                                                                  "cannot be restored: %2")
+                                                       .arg(files::shownName(entry.name), entry.reason)));
+        }
         restoreFailed(noDatabaseText, wasOpen);
         return;
     }

@@ -60,22 +60,28 @@ TEST(Profile, ChangingOneKeyKeepsEveryOtherByte)
     EXPECT_EQ(Profile(path).value("startup", "delaytimer"), "30");
 }
 
+// The same with the LF or CR line ends an editor may leave: the file is read line by line, and the
+// lines added end as its own do.
 TEST(Profile, NewKeysGoToTheEndOfTheirSectionAndNewSectionsToTheEnd)
 {
     TestFolder folder;
-    const QString path = folder.write("VANDPRO.INI", fixture);
-    Profile profile(path);
-    profile.setValue("STARTUP", "ASKNEWUSERINFO", "1");
-    profile.setValue("Last", "y", "2");
-    profile.setValue("Extra", "z", "caf\u00e9");
-    ASSERT_TRUE(profile.save());
-    QByteArray expected = fixture;
-    expected.replace("PINGSOUND='1'\r\n", "PINGSOUND='1'\r\nASKNEWUSERINFO=1\r\n");
-    expected += "\r\ny=2\r\n[Extra]\r\nz=caf\xE9\r\n";
-    EXPECT_EQ(readAll(path), expected);
-    const Profile again(path);
-    EXPECT_EQ(again.value("startup", "asknewuserinfo"), "1");
-    EXPECT_EQ(again.value("extra", "Z"), QString::fromUtf8("caf\u00e9"));
+    for (const QByteArray end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(end.toHex().toStdString());
+        const QString path = folder.write("VANDPRO.INI", QByteArray(fixture).replace("\r\n", end));
+        Profile profile(path);
+        EXPECT_EQ(profile.value("STARTUP", "DELAYTIMER"), "45");
+        profile.setValue("STARTUP", "ASKNEWUSERINFO", "1");
+        profile.setValue("Last", "y", "2");
+        profile.setValue("Extra", "z", "caf\u00e9");
+        ASSERT_TRUE(profile.save());
+        QByteArray expected = fixture;
+        expected.replace("PINGSOUND='1'\r\n", "PINGSOUND='1'\r\nASKNEWUSERINFO=1\r\n");
+        expected += "\r\ny=2\r\n[Extra]\r\nz=caf\xE9\r\n";
+        EXPECT_EQ(readAll(path), expected.replace("\r\n", end));
+        const Profile again(path);
+        EXPECT_EQ(again.value("startup", "asknewuserinfo"), "1");
+        EXPECT_EQ(again.value("extra", "Z"), QString::fromUtf8("caf\u00e9"));
+    }
 }
 
 TEST(Profile, MissingFileIsCreatedWithWindowsLineEnds)

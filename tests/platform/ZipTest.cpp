@@ -376,6 +376,20 @@ TEST_F(ZipTest, EntryThatTheCheckRefusesIsNotWritten)
               (QStringList{"b.mdb", "small.txt"}));
 }
 
+// An entry whose name holds a line break is not written, and is told with the character it holds.
+TEST_F(ZipTest, EntryNamedWithALineBreakIsToldWhyItIsNotWritten)
+{
+    writeRawArchive(folder.path("backup.zbk"), {{"notes\n.txt", "other"}, {"Demo\ndb.mdb", "database"}});
+    QDir().mkpath(folder.path("out"));
+    const UnzipResult result = RunUnzip(folder.path("backup.zbk"), folder.path("out"), false, {}, "*.MDB");
+    EXPECT_EQ(result.code, ZipCode::Ok);
+    EXPECT_TRUE(result.extracted.isEmpty());
+    ASSERT_EQ(result.passedOver.size(), size_t(1));
+    EXPECT_EQ(result.passedOver[0].name, "Demo\ndb.mdb");
+    EXPECT_EQ(result.passedOver[0].reason, "its name holds the control character \\n");
+    EXPECT_TRUE(QDir(folder.path("out")).isEmpty());
+}
+
 // On a real small file system: what is written must leave the margin free; what is not written counts for nothing.
 TEST_F(ZipTest, ExtractionLeavesTheMarginFree)
 {

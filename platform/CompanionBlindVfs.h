@@ -1,10 +1,10 @@
 #pragma once
 
+#include "VfsLayer.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
-
-struct sqlite3_vfs;
 
 // SQLite's file layer for one connection to a database from outside, over another layer: a rollback
 // journal or write-ahead log that lies beside the database is never there for SQLite, so none is ever
@@ -26,10 +26,10 @@ public:
     const QString& found() const { return m_found; }
 
 private:
-    friend struct CompanionBlindShim;
+    static int access(sqlite3_vfs* vfs, const char* name, int flags, int* out);
 
     std::unique_ptr<sqlite3_vfs> m_vfs;
-    sqlite3_vfs* m_below;
+    VfsLayer m_layer;
     QByteArray m_name;
     QString m_found;
 };

@@ -7,8 +7,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-// The calls of SQLite's file layer: those for a file go to the system's file behind ours, writes and
-// truncations of a temporary file counted first; those for the layer go to the system's layer.
+// The calls of SQLite's file layer for a file: they go to the system's file behind ours, writes and
+// truncations of a temporary file counted first.
 struct TempFileShim
 {
     // A file of this layer: ours in front, the system's file right behind it.
@@ -26,8 +26,8 @@ struct TempFileShim
     static File* fileOf(sqlite3_file* file) { return reinterpret_cast<File*>(file); }
     static sqlite3_file* sys(sqlite3_file* file) { return fileOf(file)->system(); }
     static const sqlite3_io_methods* methods(sqlite3_file* file) { return sys(file)->pMethods; }
-    static TempFileVfs* owner(sqlite3_vfs* vfs) { return static_cast<TempFileVfs*>(vfs->pAppData); }
-    static sqlite3_vfs* system(sqlite3_vfs* vfs) { return owner(vfs)->m_system; }
+    static TempFileVfs* owner(sqlite3_vfs* vfs) { return VfsLayer::ownerOf<TempFileVfs>(vfs); }
+    static sqlite3_vfs* system(sqlite3_vfs* vfs) { return VfsLayer::of(vfs).below; }
 
     static int close(sqlite3_file* file)
     {
@@ -156,68 +156,17 @@ struct TempFileShim
         }
         return rc;
     }
-    static int remove(sqlite3_vfs* vfs, const char* name, int syncDir)
-    {
-        return system(vfs)->xDelete(system(vfs), name, syncDir);
-    }
-    static int access(sqlite3_vfs* vfs, const char* name, int flags, int* out)
-    {
-        return system(vfs)->xAccess(system(vfs), name, flags, out);
-    }
-    static int fullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out)
-    {
-        return system(vfs)->xFullPathname(system(vfs), name, size, out);
-    }
-    static void* dlOpen(sqlite3_vfs* vfs, const char* name) { return system(vfs)->xDlOpen(system(vfs), name); }
-    static void dlError(sqlite3_vfs* vfs, int size, char* out) { system(vfs)->xDlError(system(vfs), size, out); }
-    static void (*dlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void)
-    {
-        return system(vfs)->xDlSym(system(vfs), handle, symbol);
-    }
-    static void dlClose(sqlite3_vfs* vfs, void* handle) { system(vfs)->xDlClose(system(vfs), handle); }
-    static int randomness(sqlite3_vfs* vfs, int size, char* out)
-    {
-        return system(vfs)->xRandomness(system(vfs), size, out);
-    }
-    static int sleep(sqlite3_vfs* vfs, int microseconds) { return system(vfs)->xSleep(system(vfs), microseconds); }
-    static int currentTime(sqlite3_vfs* vfs, double* out) { return system(vfs)->xCurrentTime(system(vfs), out); }
-    static int lastError(sqlite3_vfs* vfs, int size, char* out)
-    {
-        return system(vfs)->xGetLastError(system(vfs), size, out);
-    }
-    static int currentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out)
-    {
-        return system(vfs)->xCurrentTimeInt64(system(vfs), out);
-    }
 };
 
 TempFileVfs::TempFileVfs(const QString& folder, qint64 maxBytes)
-    : m_vfs(std::make_unique<sqlite3_vfs>()), m_system(sqlite3_vfs_find(nullptr)), m_folder(folder.toUtf8()),
-      m_maxBytes(maxBytes)
+    : m_vfs(std::make_unique<sqlite3_vfs>()), m_layer(nullptr, this), m_folder(folder.toUtf8()), m_maxBytes(maxBytes)
 {
     static std::atomic<quint64> layers{0};
     m_name = "vand-temp-" + QByteArray::number(++layers);
-    sqlite3_vfs& vfs = *m_vfs;
-    std::memset(&vfs, 0, sizeof vfs);
-    vfs.iVersion = 2;
-    vfs.szOsFile = int(sizeof(TempFileShim::File)) + m_system->szOsFile;
-    vfs.mxPathname = m_system->mxPathname;
-    vfs.zName = m_name.constData();
-    vfs.pAppData = this;
-    vfs.xOpen = TempFileShim::open;
-    vfs.xDelete = TempFileShim::remove;
-    vfs.xAccess = TempFileShim::access;
-    vfs.xFullPathname = TempFileShim::fullPathname;
-    vfs.xDlOpen = TempFileShim::dlOpen;
-    vfs.xDlError = TempFileShim::dlError;
-    vfs.xDlSym = TempFileShim::dlSym;
-    vfs.xDlClose = TempFileShim::dlClose;
-    vfs.xRandomness = TempFileShim::randomness;
-    vfs.xSleep = TempFileShim::sleep;
-    vfs.xCurrentTime = TempFileShim::currentTime;
-    vfs.xGetLastError = TempFileShim::lastError;
-    vfs.xCurrentTimeInt64 = TempFileShim::currentTimeInt64;
-    if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK)
+    m_layer.fill(*m_vfs, m_name.constData());
+    m_vfs->szOsFile = int(sizeof(TempFileShim::File)) + m_layer.below->szOsFile;
+    m_vfs->xOpen = TempFileShim::open;
+    if (sqlite3_vfs_register(m_vfs.get(), 0) != SQLITE_OK)
         throw AppError(SQLITE_ERROR, QStringLiteral("The file layer for temporary files could not be set up."));
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "VfsLayer.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
-
-struct sqlite3_vfs;
 
 // SQLite's file layer for one connection, over the system's: the temporary files of the connection's
 // sorts and temporary tables are made in one folder (and unlinked at once, so nothing is left behind) and
@@ -33,7 +33,7 @@ private:
     QByteArray newName();
 
     std::unique_ptr<sqlite3_vfs> m_vfs;
-    sqlite3_vfs* m_system;
+    VfsLayer m_layer;
     QByteArray m_name;
     QByteArray m_folder;
     qint64 m_maxBytes;

@@ -185,7 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
                         {"Restore Failed"},
                         "Restore failed. The backup file holds no compatible VAND database."},
         UnusableArchive{
-            "NotAnArchive", "", "no zip at all", {"", "Restore Failed"}, "Error : 3. Couldn't extract file."}),
+            "NotAnArchive", "", "no zip at all", {"", "Restore Failed"}, "Error : 3. Couldn't extract file."},
+        UnusableArchive{"DatabaseNamedWithALineBreak",
+                        "Demo\ndb.mdb",
+                        "any",
+                        {"Error #52", "Restore Failed"},
+                        "This is either not a VAND database or it's an incompatible database.\r\n\r\nIf you are sure "
+                        "it's a VAND database try repairing it.\r\n\r\nError Description: the backup's database "
+                        "\"Demo\\ndb.mdb\" cannot be restored: its name holds the control character \\n"}),
     [](const ::testing::TestParamInfo<UnusableArchive>& info) { return std::string(info.param.title); });
 
 // A database that opens as SQLite but is no sound inventory: refused whole, the live one stays.

@@ -1,6 +1,7 @@
 // Imports a configuration file from outside into a fresh inventory database, twice so that the
 // second run updates the rows of the first. The same bytes serve as the personal file.
 #include "Database.h"
+#include "Files.h"
 #include "FuzzSupport.h"
 #include "InventorySchema.h"
 #include "cQelImport.h"
@@ -52,6 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QCoreApplication app(*argc, *argv);
     static FuzzUi ui;
     Ui::install(&ui);
+    // The file is at rest once written: every run imports it.
+    files::setSettleTime(0);
     workspace();
     return 0;
 }

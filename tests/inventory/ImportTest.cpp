@@ -836,7 +836,7 @@ void stop(pid_t child)
 // Collectors rewrite their files where they stand while the console reads them. A computer holds the
 // rows of one version of its file, whole, or none; one without an .inf has both configurations from
 // the same version. Once the writer stops, the next import takes the file whole.
-TEST_F(ImportTest, AFileRewrittenWhileItIsReadIsTakenFromOneVersionWholeOrPassedOver)
+TEST_F(ImportTest, AFileRewrittenByAForkedWriterIsTakenFromOneVersionWholeOrPassedOver)
 {
     // Two versions of one size, longer than what is read ahead of the stamp check; each row names its version.
     std::vector<QByteArray> versions;

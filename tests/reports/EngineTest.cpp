@@ -8,13 +8,16 @@
 #include "ReportFixture.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
+#include "ReportPreview.h"
 #include "ReportPrinting.h"
 #include "ReportRows.h"
 #include "ReportText.h"
 #include "WholeValues.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -419,6 +422,34 @@ TEST_F(EngineTest, AWholePieHasNoSeamAndTheLegendNamesEverySliceInFull)
     EXPECT_EQ(text.count(name), 1) << text.toStdString();
     EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(name) + "\\s+2\\s+66.7 %").match(text).hasMatch())
         << text.toStdString();
+}
+
+// The viewer lays out its pages between events; a print whose stop check lets events through meanwhile
+// prints the pages of the report, not one more.
+TEST_F(EngineTest, APrintWhoseStopCheckLetsEventsThroughPrintsThePagesLaidOut)
+{
+    ReportObject report(listDefinition("Program Name"));
+    report.setData(listRows(600, 7));
+    const QPageLayout page = ReportLayout::defaultPageLayout(report.definition());
+    ReportLayout whole(report, page, kPrinted);
+    whole.layOutAll();
+    ReportPreview viewer;
+    auto shown = std::make_unique<ReportLayout>(report, page, kPrinted);
+    shown->layOut(1);
+    viewer.setReportLayout(std::move(shown));
+    ASSERT_TRUE(viewer.isCounting());
+    const auto letEventsThrough = [] {
+        QCoreApplication::processEvents();
+        return false;
+    };
+    const QString path = folder.path("printed.pdf");
+    QPdfWriter writer(path);
+    writer.setPageLayout(page);
+    const int painted = viewer.finishLayout(letEventsThrough)->print(writer, kPrinted, 0, 0, letEventsThrough);
+    EXPECT_EQ(painted, whole.pageCount());
+    EXPECT_EQ(viewer.pageCount(), whole.pageCount());
+    EXPECT_FALSE(viewer.isCounting());
+    EXPECT_EQ(pdfPageCount(path), whole.pageCount());
 }
 
 TEST_F(EngineTest, PdfToAPathThatCannotBeWrittenFailsAndKeepsNothing)

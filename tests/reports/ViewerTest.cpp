@@ -420,8 +420,10 @@ TEST_F(PrintTest, EscDuringAPrintRunStopsIt)
 {
     installPrograms(20000);
     frmAllReports* window = open();
+    const QString path = fixture.folder.path("stopped.pdf");
+    fixture.folder.write("stopped.pdf", "%PDF of an earlier run");
     printing.printer().setOutputFormat(QPrinter::PdfFormat);
-    printing.printer().setOutputFileName(fixture.folder.path("stopped.pdf"));
+    printing.printer().setOutputFileName(path);
     // Esc once the pages are laid out: while they are painted.
     EscOnWaitWindow person([&] { return window->viewer()->reportLayout()->isComplete(); });
     ui.queuePrinter(true);
@@ -431,9 +433,12 @@ TEST_F(PrintTest, EscDuringAPrintRunStopsIt)
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
     EXPECT_EQ(person.typed(), "");
-    // The run ended where it was stopped (a printer that can abort a run drops even those pages).
-    const QString path = fixture.folder.path("stopped.pdf");
-    EXPECT_LT(QFile::exists(path) ? pdfPageCount(path) : 0, window->viewer()->pageCount());
+    // Not one page of the run stays behind: the earlier file is as it was, and alone.
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "%PDF of an earlier run");
+    EXPECT_EQ(QDir(fixture.folder.path()).entryList({"stopped*"}, QDir::Files | QDir::Hidden),
+              QStringList({"stopped.pdf"}));
 }
 
 TEST_F(PrintTest, ThePreviewShowsThePagesThatPrint)

@@ -326,6 +326,31 @@ TEST_F(EngineTest, AValueWrapsBetweenItsWordsAndAColumnHoldsItsLongestWord)
     }
 }
 
+// One value longer than the page breaks alone: every other column keeps its longest word and its header.
+TEST_F(EngineTest, AnOverWideValueBreaksAloneAndOtherColumnsKeepTheirWords)
+{
+    ReportObject report(listDefinition());
+    ReportRows rows({"COMPUTERNAME", "Program Name"});
+    rows.appendRow({"ACCOUNTINGPC0016", "C:\\" + QString(400, 'p') + "\\setup.exe"});
+    rows.appendRow({"PC2", "Editor"});
+    report.setData(std::move(rows));
+    const QString text = pdfText(pdf(report));
+    for (const char* word : {"Computer", "ACCOUNTINGPC0016"})
+        EXPECT_TRUE(text.contains(word)) << word << " broken in\n" << text.toStdString();
+}
+
+// A printed report's words are found as they are written: no letters drawn as one ligature.
+TEST_F(EngineTest, APrintedReportsWordsAreFoundByTheirLetters)
+{
+    ReportObject report(listDefinition());
+    ReportRows rows({"COMPUTERNAME", "Program Name"});
+    rows.appendRow({"PC1", "Microsoft Office 97 (efficient offline filing)"});
+    report.setData(std::move(rows));
+    const QString text = pdfText(pdf(report));
+    for (const char* word : {"Office", "efficient", "offline", "filing"})
+        EXPECT_TRUE(text.contains(word)) << word << " not found in\n" << text.toStdString();
+}
+
 TEST_F(EngineTest, AValueTallerThanAPageGoesOnOverTheNextPages)
 {
     ReportObject report(listDefinition());

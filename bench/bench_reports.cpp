@@ -6,6 +6,7 @@
 // Times are wall clock with the CPU time of this thread and of the whole process (every thread).
 // Prints figures; never fails on time.
 // bench_reports [--smoke] [--no-pdf] [N ...]   (default: 1,000 and 10,000 computers)
+#include "CustomReport.h"
 #include "Database.h"
 #include "Files.h"
 #include "InfoFileGenerator.h"
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -250,6 +252,89 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
     return result;
 }
 
+// The process's peak resident memory in MB since the last resetPeak().
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1e3;
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A custom report "Sort: x" over the integers 1 .. `values`, stored in a shuffled order: its page 1 (the
+// query read, the rows sorted and laid out to page 1) against the same query with ORDER BY in the sqlite3
+// shell, and the peak memory of making it against the rows' own.
+bool sortReport(int values)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sort.mdb"));
+    // The query's temporary files go to the data folder.
+    qputenv("VANDADMIN_DATA_DIR", dir.path().toUtf8());
+    {
+        Database db;
+        InventorySchema::createDatabase(path);
+        db.open(path);
+        db.execute(QStringLiteral("CREATE TABLE Numbers (x INTEGER)"));
+        db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+        Transaction rows(db);
+        Statement insert(db, QStringLiteral("INSERT INTO Numbers VALUES (?)"));
+        // A fixed permutation: a multiplier prime to the count.
+        const qint64 step = 2654435761 % values == 0 ? 1 : 2654435761 % values;
+        for (qint64 i = 0; i < values; ++i) {
+            insert.bindInteger(1, (i * step) % values + 1);
+            insert.runBound();
+        }
+        rows.commit();
+    }
+    const QString sql = QStringLiteral("SELECT x FROM Numbers");
+    Time shell;
+    for (int i = 0; i < 3; ++i)
+        shell.measure([&] {
+            QProcess sqlite;
+            sqlite.setStandardOutputFile(QProcess::nullDevice());
+            sqlite.start(QStringLiteral("sqlite3"), {path, sql + QStringLiteral(" ORDER BY x")});
+            sqlite.waitForFinished(-1);
+        });
+    const auto definition = std::make_shared<const ReportDefinition>(
+        CustomReport::parse(QStringLiteral("VANDREPORT 1\nSort: x\n"), QStringLiteral("Sort")));
+    Time firstPage;
+    double rowsMb = 0, peakAboveMb = 0;
+    int pages = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double before = residentMb();
+        resetPeak();
+        firstPage.measure([&] {
+            ReportObject report(definition);
+            report.setData(ReportRows::fromOutsideQuery(path, sql));
+            rowsMb = residentMb() - before;
+            ReportLayout layout(report, ReportLayout::defaultPageLayout(*definition), QDateTime::currentDateTime());
+            layout.layOut(1);
+            pages = layout.pageCount();
+        });
+        peakAboveMb = peakMb() - before;
+    }
+    std::printf("Custom report \"Sort: x\" over %d integers stored shuffled (%.1f MB of rows held), %d page:\n", values,
+                rowsMb, pages);
+    shell.print("  anchor: the sqlite3 shell, the same query with ORDER BY x:");
+    std::printf("\n");
+    firstPage.print("  page 1 (query read, rows sorted, laid out to page 1):");
+    std::printf("\n    = %.2fx the sqlite3 shell; goal <= 2x\n", firstPage.wall / shell.wall);
+    std::printf("  peak memory of making it %.1f MB (the rows' memory %.2fx + 64 MB); goal <= 2x + 64 MB = %.1f MB\n",
+                peakAboveMb, (peakAboveMb - 64) / rowsMb, 2 * rowsMb + 64);
+    std::fflush(stdout);
+    return pages == 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -273,6 +358,10 @@ int main(int argc, char** argv)
     std::printf("Installed Software report of generated computers (seed 42, 101 programs each in the current "
                 "configuration); times are the best of %d runs, wall clock\n",
                 runs);
+    if (!sortReport(smoke ? 20000 : 5000000)) {
+        std::fprintf(stderr, "bench_reports: the sorted custom report failed\n");
+        return 1;
+    }
     std::optional<Run> smallest;
     for (int computers : sizes) {
         const std::optional<Run> result = run(computers, runs, wholePdf, smallest);

@@ -1,5 +1,6 @@
 #include "Printers.h"
 
+#include <QFile>
 #include <QUrl>
 #include <cups/cups.h>
 
@@ -57,6 +58,14 @@ PrinterEntry entryOf(const cups_dest_t& dest)
     return entry;
 }
 
+// A device name "printer/instance" split in two; the instance is empty when there is none.
+std::pair<QByteArray, QByteArray> nameAndInstance(const QString& deviceName)
+{
+    const QByteArray full = deviceName.toUtf8();
+    const qsizetype slash = full.indexOf('/');
+    return {slash < 0 ? full : full.left(slash), slash < 0 ? QByteArray() : full.mid(slash + 1)};
+}
+
 class CupsPrinters : public PrinterBackend
 {
 public:
@@ -80,10 +89,7 @@ public:
 
     Result setDefault(const QString& deviceName) override
     {
-        const QByteArray full = deviceName.toUtf8();
-        const qsizetype slash = full.indexOf('/');
-        const QByteArray name = slash < 0 ? full : full.left(slash);
-        const QByteArray instance = slash < 0 ? QByteArray() : full.mid(slash + 1);
+        const auto [name, instance] = nameAndInstance(deviceName);
         cups_dest_t* named =
             cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
         if (!named)
@@ -101,6 +107,22 @@ public:
         }
         if (!found || cupsSetDests2(CUPS_HTTP_DEFAULT, dests.count(), dests.data()) != 0)
             return {Status::SetFailed, int(cupsLastError())};
+        return {};
+    }
+
+    Result printFile(const QString& deviceName, const QString& path, const QString& title,
+                     const std::vector<std::pair<QString, QString>>& options) override
+    {
+        cups_option_t* list = nullptr;
+        int count = 0;
+        for (const auto& [name, value] : options)
+            count = cupsAddOption(name.toUtf8().constData(), value.toUtf8().constData(), count, &list);
+        const QByteArray name = nameAndInstance(deviceName).first;
+        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), QFile::encodeName(path).constData(),
+                                       title.toUtf8().constData(), count, list);
+        cupsFreeOptions(count, list);
+        if (job == 0)
+            return {Status::AccessFailed, int(cupsLastError())};
         return {};
     }
 };

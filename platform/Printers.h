@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // One installed printer as the printer selection lists it.
@@ -31,6 +32,10 @@ public:
     // The default printer; none when no printer is installed.
     virtual std::optional<PrinterEntry> defaultPrinter() = 0;
     virtual Result setDefault(const QString& deviceName) = 0;
+    // Hands a whole print file (PDF) to a printer as one job, with options by their system names
+    // ("copies", "sides" ...); AccessFailed when the printer does not take it.
+    virtual Result printFile(const QString& deviceName, const QString& path, const QString& title,
+                             const std::vector<std::pair<QString, QString>>& options) = 0;
 
     // The backend of this machine (CUPS).
     static std::unique_ptr<PrinterBackend> system();

@@ -214,11 +214,14 @@ int ColumnOrder::compare(const SqlValue& a, const SqlValue& b) const
         return compareBytes(withoutTrailingBlanks(a.bytes), withoutTrailingBlanks(b.bytes));
     if (m_collation == Collation::Binary)
         return compareBytes(a.bytes, b.bytes);
+    // As SQLite's NOCASE: letters folded, and the bytes after a NUL they both hold at one place not compared.
     const size_t common = std::min(a.bytes.size(), b.bytes.size());
     for (size_t i = 0; i < common; ++i) {
         const unsigned char p = folded(a.bytes[i]), q = folded(b.bytes[i]);
         if (p != q)
             return p < q ? -1 : 1;
+        if (p == 0)
+            break;
     }
     return sign(a.bytes.size(), b.bytes.size());
 }
@@ -245,10 +248,16 @@ void ColumnOrder::key(const SqlValue& value, std::string& key) const
     } else if (kind == kText && m_collation == Collation::RTrim) {
         key.append(withoutTrailingBlanks(value.bytes));
     } else if (kind == kText) {
-        const size_t start = key.size();
-        key.append(value.bytes);
-        for (size_t i = start; i < key.size(); ++i)
-            key[i] = char(folded(key[i]));
+        // Up to the first NUL, and from there the length, which alone still tells two such texts apart.
+        const size_t nul = value.bytes.find('\0');
+        const std::string_view compared = value.bytes.substr(0, nul == std::string_view::npos ? nul : nul + 1);
+        for (const char c : compared)
+            key.push_back(char(folded(c)));
+        if (nul != std::string_view::npos) {
+            const quint64 length = value.bytes.size();
+            for (int shift = 56; shift >= 0; shift -= 8)
+                key.push_back(char((length >> shift) & 0xFF));
+        }
     }
 }
 
@@ -259,4 +268,38 @@ int ColumnOrder::compareKeys(std::string_view a, std::string_view b)
     if (a.front() == kNumber)
         return compareNumbers(numberOfKey(a), numberOfKey(b));
     return compareBytes(a.substr(1), b.substr(1));
+}
+
+quint64 ColumnOrder::prefix(const SqlValue& value) const
+{
+    // The class in the top two bits, then 62 bits of the value.
+    Number number;
+    const Class kind = classOf(value, m_textNumbers, number);
+    const quint64 top = quint64(kind) << 62;
+    if (kind == kNull)
+        return top;
+    if (kind == kNumber) {
+        // The double's bits made to sort as unsigned numbers; an integer rounds to its nearest double, which
+        // keeps the order of any two.
+        // -0 and 0 are one value.
+        const double real = number.whole ? double(number.integer) : number.real == 0 ? 0.0 : number.real;
+        quint64 bits = 0;
+        std::memcpy(&bits, &real, sizeof bits);
+        bits = (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
+        return top | (bits >> 2);
+    }
+    std::string_view bytes = value.bytes;
+    if (kind == kText && m_collation == Collation::RTrim)
+        bytes = withoutTrailingBlanks(bytes);
+    quint64 head = 0;
+    bool stopped = false;
+    for (size_t i = 0; i < 7; ++i) {
+        unsigned char c = i < bytes.size() && !stopped ? static_cast<unsigned char>(bytes[i]) : 0;
+        if (kind == kText && m_collation == Collation::NoCase) {
+            c = folded(char(c));
+            stopped = c == 0;
+        }
+        head = (head << 8) | c;
+    }
+    return top | (head << 6);
 }

@@ -46,6 +46,9 @@ public:
     // values (compareKeys).
     void key(const SqlValue& value, std::string& key) const;
     static int compareKeys(std::string_view a, std::string_view b);
+    // A number that sorts as the value does as far as its first bytes or its nearest double go: of two values
+    // in order, the first's prefix is never the greater (equal prefixes say nothing).
+    quint64 prefix(const SqlValue& value) const;
 
 private:
     Collation m_collation = Collation::Binary;

@@ -40,6 +40,9 @@ constexpr int kInterrupted = 9;
 // How many rows the layout reads between two stop checks.
 constexpr size_t kRowsPerCheck = 4096;
 
+// The name of a slice of empty texts; a slice of Nulls is named as an empty group.
+const QString kEmptyText = QStringLiteral("(empty)");
+
 QString groupText(const QString& value)
 {
     return value.isEmpty() ? QStringLiteral("(none)") : value;
@@ -182,6 +185,20 @@ ReportLayout::Table ReportLayout::tableFor(const ReportObject& report, const std
         leastSum += least[c];
         weightSum += columns[c].width;
     }
+    // Where even the longest words do not fit side by side, the columns of the longest ones break inside
+    // their words, sharing what the others leave; every other column keeps its longest word whole.
+    // Each breaking column keeps room for a few letters.
+    std::vector<bool> breaks(count, false);
+    double breaking = 0; // the least of the columns that break
+    for (size_t broken = 0; broken < count && leastSum + kNarrowestColumn * double(broken) > width; ++broken) {
+        size_t widest = count;
+        for (size_t c = 0; c < count; ++c)
+            if (!breaks[c] && (widest == count || least[c] > least[widest]))
+                widest = c;
+        breaks[widest] = true;
+        breaking += least[widest];
+        leastSum -= least[widest];
+    }
     // Room to spare goes to the columns by their weights; short of room, every column keeps its least
     // and the rest is shared by what each wants beyond it.
     double x = left;
@@ -189,8 +206,8 @@ ReportLayout::Table ReportLayout::tableFor(const ReportObject& report, const std
         double w;
         if (naturalSum <= width)
             w = natural[c] + (width - naturalSum) * (weightSum > 0 ? columns[c].width / weightSum : 1.0 / count);
-        else if (leastSum >= width)
-            w = least[c] * width / leastSum;
+        else if (breaking > 0)
+            w = breaks[c] ? least[c] * (width - leastSum) / breaking : least[c];
         else
             w = least[c] + (natural[c] - least[c]) * (width - leastSum) / (naturalSum - leastSum);
         table.x.push_back(x);
@@ -230,13 +247,22 @@ void ReportLayout::buildOrder(const Checkpoint& checkpoint)
     }
     if (definition.sortFields.empty())
         return;
-    // Numbers, whether held as numbers or as texts, before texts: a total order however the values are held.
     std::vector<ReportRows::SortColumn> by;
     for (const QString& field : definition.sortFields) {
         const int column = m_report.columnOf(field);
-        by.push_back({column, rows.order(column).withTextNumbers(ColumnOrder::TextNumbers::AsNumbers)});
+        for (const ReportRows::SortColumn& order : sortOrder(column))
+            by.push_back(order);
     }
     rows.sortStably(m_order, by, checkpoint);
+}
+
+std::vector<ReportRows::SortColumn> ReportLayout::sortOrder(int column) const
+{
+    // Numbers, whether held as numbers or as texts, before texts: a total order however the values are held.
+    // Texts of one number ("10", "10.0") follow each other, as the column orders them, so that a group of
+    // values equal in the column's own order is never split.
+    const ColumnOrder& own = m_report.rows().order(column);
+    return {{column, own.withTextNumbers(ColumnOrder::TextNumbers::AsNumbers)}, {column, own}};
 }
 
 void ReportLayout::buildChart(const Checkpoint& checkpoint)
@@ -250,29 +276,21 @@ void ReportLayout::buildChart(const Checkpoint& checkpoint)
         m_slices.emplace_back(QString(), qsizetype(m_order.size()));
         return;
     }
-    // One slice per value as GROUP BY on the column makes them, named as its first row shows it.
-    struct Slice
-    {
-        std::string key;
-        quint32 firstRow;
-        qsizetype count;
-    };
-    std::vector<Slice> slices;
-    std::unordered_map<std::string, size_t> slotOfKey;
-    std::string key;
-    for (size_t i = 0; i < m_order.size(); ++i) {
+    // One slice per value as GROUP BY on the column makes them, named as its first row shows it: the rows
+    // sorted by the value, each run of one value a slice.
+    std::vector<quint32> sorted = m_order;
+    rows.sortStably(sorted, {{column, rows.order(column)}}, checkpoint);
+    for (size_t i = 0; i < sorted.size(); ++i) {
         if (i % kRowsPerCheck == 0)
             checkpoint();
-        rows.order(column).key(rows.value(m_order[i], column), key);
-        const auto [slot, added] = slotOfKey.try_emplace(key, slices.size());
-        if (added)
-            slices.push_back({key, m_order[i], 0});
-        ++slices[slot->second].count;
+        if (i > 0 && rows.compare(sorted[i - 1], sorted[i], column) == 0) {
+            ++m_slices.back().second;
+            continue;
+        }
+        // A Null and an empty text are two slices, and two names.
+        const QString name = rows.text(sorted[i], column);
+        m_slices.emplace_back(name.isEmpty() && !rows.isNull(sorted[i], column) ? kEmptyText : name, 1);
     }
-    std::sort(slices.begin(), slices.end(),
-              [](const Slice& a, const Slice& b) { return ColumnOrder::compareKeys(a.key, b.key) < 0; });
-    for (const Slice& slice : slices)
-        m_slices.emplace_back(rows.text(slice.firstRow, column), slice.count);
 }
 
 void ReportLayout::buildGroups(const Checkpoint& checkpoint)
@@ -282,22 +300,25 @@ void ReportLayout::buildGroups(const Checkpoint& checkpoint)
         return;
     const ReportRows& rows = m_report.rows();
     const int column = m_report.columnOf(definition.groupField);
-    // Rows ordered by the group field (either way) stay as they are; others are ordered by it. Rows
-    // that Sort orders by it are in Sort's order, numbers written as texts by their value.
+    // Groups follow in ascending order of their values, rows of a group keeping their order; only a query
+    // that orders the rows by the field descending has them so. Where Sort orders by the field, its order
+    // holds, numbers written as texts by their value.
     const bool sorted = std::any_of(definition.sortFields.begin(), definition.sortFields.end(),
                                     [&](const QString& field) { return m_report.columnOf(field) == column; });
-    const ColumnOrder ordered =
-        sorted ? rows.order(column).withTextNumbers(ColumnOrder::TextNumbers::AsNumbers) : rows.order(column);
+    const std::vector<ReportRows::SortColumn> by =
+        sorted ? sortOrder(column) : std::vector<ReportRows::SortColumn>{{column, rows.order(column)}};
     bool ascending = false, descending = false;
     for (size_t i = 1; i < m_order.size() && !(ascending && descending) && column >= 0; ++i) {
         if (i % kRowsPerCheck == 0)
             checkpoint();
-        const int order = ordered.compare(rows.value(m_order[i - 1], column), rows.value(m_order[i], column));
+        int order = 0;
+        for (auto sort = by.begin(); sort != by.end() && order == 0; ++sort)
+            order = sort->order.compare(rows.value(m_order[i - 1], column), rows.value(m_order[i], column));
         ascending = ascending || order < 0;
         descending = descending || order > 0;
     }
-    if (ascending && descending)
-        rows.sortStably(m_order, {{column, rows.order(column)}}, checkpoint);
+    if (descending && (ascending || sorted || !rows.orderedDescendingBy(column)))
+        rows.sortStably(m_order, by, checkpoint);
     for (size_t i = 0; i < m_order.size(); ++i) {
         if (i % kRowsPerCheck == 0)
             checkpoint();
@@ -648,6 +669,9 @@ void ReportLayout::layOut(int pages, const StopCheck& stop)
     while (!m_complete && pageCount() < pages) {
         if (stop && stop())
             throw AppError(kInterrupted, QStringLiteral("interrupted"));
+        // The events the stop check let through may have laid out the rest.
+        if (m_complete || pageCount() >= pages)
+            break;
         layOutPage();
     }
 }

@@ -173,6 +173,8 @@ private:
     using Checkpoint = std::function<void()>;
 
     void buildOrder(const Checkpoint& checkpoint);
+    // How Sort orders a column.
+    std::vector<ReportRows::SortColumn> sortOrder(int column) const;
     void buildChart(const Checkpoint& checkpoint);
     void buildGroups(const Checkpoint& checkpoint);
     void buildSubreports(const Checkpoint& checkpoint);

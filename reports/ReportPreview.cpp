@@ -250,16 +250,29 @@ void ReportPreview::setReportLayout(std::unique_ptr<ReportLayout> layout)
     m_view->setReportLayout(m_layout.get());
     showProgress();
     setCurrentPage(page);
-    if (m_layout && !m_layout->isComplete())
+    if (m_layout && !m_layout->isComplete() && m_pauses == 0)
         m_counter->start();
+}
+
+ReportPreview::CountingPause::CountingPause(ReportPreview& viewer) : m_viewer(viewer)
+{
+    ++m_viewer.m_pauses;
+    m_viewer.m_counter->stop();
+}
+
+ReportPreview::CountingPause::~CountingPause()
+{
+    if (--m_viewer.m_pauses == 0 && m_viewer.m_layout && !m_viewer.m_layout->isComplete())
+        m_viewer.m_counter->start();
 }
 
 ReportLayout* ReportPreview::finishLayout(const std::function<bool()>& stop)
 {
     if (!m_layout)
         return nullptr;
+    const CountingPause pause(*this);
     m_layout->layOutAll(stop);
-    layOutMore();
+    showProgress();
     return m_layout.get();
 }
 

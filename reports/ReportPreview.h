@@ -22,6 +22,21 @@ public:
     explicit ReportPreview(QWidget* parent = nullptr);
     ~ReportPreview() override;
 
+    // Holds the viewer's own laying out while another job lays out or prints its report, so that no event
+    // let through meanwhile (a wait window's repaints) lays out the same pages; afterwards the viewer goes
+    // on with the pages not yet laid out.
+    class CountingPause
+    {
+    public:
+        explicit CountingPause(ReportPreview& viewer);
+        ~CountingPause();
+        CountingPause(const CountingPause&) = delete;
+        CountingPause& operator=(const CountingPause&) = delete;
+
+    private:
+        ReportPreview& m_viewer;
+    };
+
     // Shows the pages of a layout; one that replaces another (the report laid out for other paper) keeps
     // the page in view.
     void setReportLayout(std::unique_ptr<ReportLayout> layout);
@@ -54,4 +69,5 @@ private:
     QLabel* m_pageLabel;
     QTimer* m_counter;
     bool m_displayGroupTree = false;
+    int m_pauses = 0;
 };

@@ -10,8 +10,10 @@
 #include "frmSelectPrinter.h"
 
 #include <QPdfWriter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <optional>
 
 namespace {
@@ -19,6 +21,8 @@ namespace {
 constexpr int kPrintFailed = 482;
 // Half an inch: room for holding and punching the sheet, beyond what the printer cannot reach.
 constexpr double kLeastMargin = 36;
+// The print engine's property that holds the options the system print dialog chose, name and value in turn.
+constexpr auto kSystemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 } // namespace
 
 ReportPrinting::ReportPrinting(std::unique_ptr<PrinterBackend> backend) : m_backend(std::move(backend)) {}
@@ -99,6 +103,7 @@ void ReportPrinting::printerSetup(ReportObject& report, ReportPreview& viewer, Q
     report.SelectPrinter(dialog.DriverName, dialog.PrinterName, dialog.PrinterPort);
     if (showsItsPages(report, viewer))
         return;
+    const ReportPreview::CountingPause pause(viewer);
     ReportWait wait(owner);
     wait.run([&] { follow(report, viewer, wait.stopCheck()); },
              [](const AppError& error) { Ui::current().errorBox(error); });
@@ -115,29 +120,72 @@ bool ReportPrinting::print(const ReportObject& report, ReportPreview& viewer, QW
     const int to = choice.printRange == 1 ? choice.toPage : 0;
     int painted = -1;
     std::optional<AppError> failure;
+    const ReportPreview::CountingPause pause(viewer);
     ReportWait wait(owner);
-    // A print run that is stopped is aborted while its painter is still on it, where the printer can:
-    // then not even the pages painted so far reach it.
-    const auto stop = [&] {
-        if (!wait.keepUp())
-            return false;
-        target.abort();
-        return true;
-    };
+    const std::function<bool()> stop = wait.stopCheck();
     wait.run(
         [&] {
             // Other paper or orientation chosen in the dialog: the viewer shows the pages that now print.
             follow(report, viewer, stop);
-            painted = viewer.finishLayout(stop)->print(target, Clock::now(), from, to, stop);
+            painted = printWhole(*viewer.finishLayout(stop), report.definition().title, target, from, to, stop);
         },
         [&](const AppError& error) { failure = error; });
     if (failure)
         throw *failure;
     if (painted == 0)
-        throw AppError(kPrintFailed,
-                       QStringLiteral("The report could not be printed on %1.")
-                           .arg(target.outputFileName().isEmpty() ? target.printerName() : target.outputFileName()));
+        throw AppError(kPrintFailed, QStringLiteral("The report could not be printed on %1.")
+                                         .arg(target.outputFormat() == QPrinter::PdfFormat ? target.outputFileName()
+                                                                                           : target.printerName()));
     return painted > 0;
+}
+
+int ReportPrinting::printWhole(ReportLayout& layout, const QString& title, QPrinter& target, int from, int to,
+                               const std::function<bool()>& stop)
+{
+    if (target.outputFormat() == QPrinter::PdfFormat) {
+        // Written beside its name, which it takes once the last page is painted; a run that is
+        // stopped or fails leaves the file there was.
+        QSaveFile file(target.outputFileName());
+        if (!file.open(QIODevice::WriteOnly))
+            return 0;
+        const int painted = writePdf(layout, file, title, target.resolution(), Clock::now(), from, to, stop);
+        return painted > 0 && file.commit() ? painted : 0;
+    }
+    // A printer gets the run only whole: spooled first, then handed over as one job.
+    QTemporaryFile spool;
+    if (!spool.open())
+        return 0;
+    const int painted = writePdf(layout, spool, title, target.resolution(), Clock::now(), from, to, stop);
+    if (painted == 0 || !spool.flush())
+        return 0;
+    std::vector<std::pair<QString, QString>> options = {
+        {QStringLiteral("copies"), QString::number(target.copyCount())}};
+    if (target.copyCount() > 1)
+        options.emplace_back(QStringLiteral("collate"),
+                             target.collateCopies() ? QStringLiteral("true") : QStringLiteral("false"));
+    if (target.duplex() == QPrinter::DuplexLongSide)
+        options.emplace_back(QStringLiteral("sides"), QStringLiteral("two-sided-long-edge"));
+    else if (target.duplex() == QPrinter::DuplexShortSide)
+        options.emplace_back(QStringLiteral("sides"), QStringLiteral("two-sided-short-edge"));
+    // What the system print dialog set besides (tray, quality ...), as name and value pairs.
+    const QStringList more = target.printEngine()->property(kSystemOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < more.size(); i += 2)
+        options.emplace_back(more[i], more[i + 1]);
+    if (m_backend->printFile(target.printerName(), spool.fileName(), title, options).status !=
+        PrinterBackend::Status::Done)
+        return 0;
+    return painted;
+}
+
+int ReportPrinting::writePdf(ReportLayout& layout, QIODevice& out, const QString& title, int resolution,
+                             const QDateTime& printed, int from, int to, const std::function<bool()>& stop)
+{
+    QPdfWriter writer(&out);
+    writer.setPageLayout(layout.pageLayout());
+    if (resolution > 0)
+        writer.setResolution(resolution);
+    writer.setTitle(title);
+    return layout.print(writer, printed, from, to, stop);
 }
 
 void ReportPrinting::savePdf(const ReportObject& report, const QString& path, const QDateTime& printed)
@@ -146,11 +194,8 @@ void ReportPrinting::savePdf(const ReportObject& report, const QString& path, co
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
-        QPdfWriter writer(&file);
         ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), printed);
-        writer.setPageLayout(layout.pageLayout());
-        writer.setTitle(report.definition().title);
-        written = layout.print(writer, printed) > 0;
+        written = writePdf(layout, file, report.definition().title, 0, printed) > 0;
     }
     if (!written || !file.commit())
         throw AppError(kPrintFailed, QStringLiteral("The report could not be written to %1.").arg(path));

@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class QPrinter;
+class ReportLayout;
 class QWidget;
 class ReportObject;
 class ReportPreview;
@@ -54,6 +56,15 @@ private:
     bool showsItsPages(const ReportObject& report, const ReportPreview& viewer);
     // Lays the report out anew when they are not.
     void follow(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop);
+    // Prints the pages (all, or from .. to) whole or not at all: a PDF file takes its name only once
+    // complete, a printer gets one job once every page is painted. The pages printed; 0 when the file or
+    // the printer did not take them. Throws AppError when stopped.
+    int printWhole(ReportLayout& layout, const QString& title, QPrinter& target, int from, int to,
+                   const std::function<bool()>& stop);
+    // Paints the pages into a PDF written on `out` (at the given resolution, 0: the writer's own); the
+    // number of pages painted.
+    static int writePdf(ReportLayout& layout, QIODevice& out, const QString& title, int resolution,
+                        const QDateTime& printed, int from = 0, int to = 0, const std::function<bool()>& stop = {});
 
     std::unique_ptr<PrinterBackend> m_backend;
     std::unique_ptr<QPrinter> m_printer;

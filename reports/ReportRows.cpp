@@ -8,6 +8,7 @@
 #include "Files.h"
 #include "Text.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +44,11 @@ AppError tooMuch()
 }
 
 // The ranks of a column's values among the rows to sort: each distinct value (by its key) gets an id, the ids are
-// sorted once by their keys, so a million rows sort as the ranks of a few thousand values.
-std::vector<quint32> ranksOf(const ReportRows& rows, const std::vector<quint32>& order,
-                             const ReportRows::SortColumn& by, const std::function<void()>& checkpoint)
+// sorted once by their keys, so a million rows sort as the ranks of a few thousand values. None when the rows
+// hold more than `maxValues` distinct values: their keys would cost more than the rows.
+std::optional<std::vector<quint32>> ranksOf(const ReportRows& rows, const std::vector<quint32>& order,
+                                            const ReportRows::SortColumn& by, size_t maxValues,
+                                            const std::function<void()>& checkpoint)
 {
     struct Hash
     {
@@ -73,6 +76,8 @@ std::vector<quint32> ranksOf(const ReportRows& rows, const std::vector<quint32>&
             idOfPlace[place] = found->second;
             continue;
         }
+        if (keys.size() == maxValues)
+            return std::nullopt;
         const auto id = quint32(keys.size());
         keys.push_back(&ids.emplace(key, id).first->first);
         idOfPlace[place] = id;
@@ -89,6 +94,121 @@ std::vector<quint32> ranksOf(const ReportRows& rows, const std::vector<quint32>&
     return idOfPlace;
 }
 
+// Sorts the rows by comparing their stored values in place, each row with a prefix of its first value that
+// settles most comparisons: twelve bytes a row besides the rows, however many distinct values they hold.
+void sortByValues(const ReportRows& rows, std::vector<quint32>& order, const std::vector<ReportRows::SortColumn>& by,
+                  const std::function<void()>& checkpoint)
+{
+    struct [[gnu::packed]] Place
+    {
+        quint64 prefix;
+        quint32 place; // before the sort; rows that tie keep their places
+    };
+    const auto first = std::find_if(by.begin(), by.end(), [](const auto& column) { return column.column >= 0; });
+    std::vector<Place> places(order.size());
+    for (size_t place = 0; place < order.size(); ++place) {
+        if (checkpoint && place % kRowsPerCheckpoint == 0)
+            checkpoint();
+        places[place] = {first == by.end() ? 0 : first->order.prefix(rows.value(order[place], first->column)),
+                         quint32(place)};
+    }
+    size_t comparisons = 0;
+    std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) {
+        if (checkpoint && ++comparisons % kRowsPerCheckpoint == 0)
+            checkpoint();
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        for (const ReportRows::SortColumn& column : by) {
+            if (column.column < 0)
+                continue;
+            const int c = column.order.compare(rows.value(order[a.place], column.column),
+                                               rows.value(order[b.place], column.column));
+            if (c != 0)
+                return c < 0;
+        }
+        return a.place < b.place;
+    });
+    // The rows in their new order, through the places' own room.
+    for (Place& place : places)
+        place.place = order[place.place];
+    for (size_t place = 0; place < order.size(); ++place)
+        order[place] = places[place].place;
+}
+
+// Calls `at(index, depth)` for each character of the SQL outside quotes, brackets and comments, with the
+// depth of parentheses it stands in.
+template <typename At> void forEachTopLevel(const QString& sql, At at)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        const auto skipTo = [&](QStringView end, qsizetype from) {
+            const qsizetype found = sql.indexOf(end, from);
+            i = found < 0 ? sql.size() : found + end.size() - 1;
+        };
+        if (c == u'\'' || c == u'"' || c == u'`')
+            skipTo(QStringView(&c, 1), i + 1);
+        else if (c == u'[')
+            skipTo(u"]", i + 1);
+        else if (c == u'-' && sql.mid(i, 2) == QLatin1String("--"))
+            skipTo(u"\n", i + 2);
+        else if (c == u'/' && sql.mid(i, 2) == QLatin1String("/*"))
+            skipTo(u"*/", i + 2);
+        else if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        else
+            at(i, depth);
+    }
+}
+
+// Where `c` last stands outside quotes and brackets; -1 when it does not.
+qsizetype lastTopLevel(const QString& text, QChar c)
+{
+    qsizetype last = -1;
+    forEachTopLevel(text, [&](qsizetype i, int depth) {
+        if (depth == 0 && text[i] == c)
+            last = i;
+    });
+    return last;
+}
+
+// The first term of the statement's own ORDER BY (the last one outside parentheses), and whether it
+// orders descending.
+std::pair<QString, bool> leadingOrderTerm(const QString& sql)
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    qsizetype start = -1;
+    forEachTopLevel(sql, [&](qsizetype i, int depth) {
+        if (depth == 0 && (sql[i] == u'O' || sql[i] == u'o')) {
+            const QRegularExpressionMatch match =
+                orderBy.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (match.hasMatch())
+                start = match.capturedEnd();
+        }
+    });
+    if (start < 0)
+        return {};
+    qsizetype end = sql.size();
+    forEachTopLevel(sql, [&](qsizetype i, int depth) {
+        if (i >= start && i < end && depth == 0 && (sql[i] == u',' || sql[i] == u';'))
+            end = i;
+    });
+    static const QRegularExpression tail(QStringLiteral("\\s+(LIMIT|OFFSET)\\b.*$"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    QString term = sql.mid(start, end - start).remove(tail).trimmed();
+    static const QRegularExpression direction(QStringLiteral("\\s+(ASC|DESC)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = direction.match(term);
+    const bool descending = match.hasMatch() && match.captured(1).compare(u"DESC", Qt::CaseInsensitive) == 0;
+    if (match.hasMatch())
+        term.truncate(match.capturedStart());
+    return {term.trimmed(), descending};
+}
+
 } // namespace
 
 ReportRows::ReportRows(const QStringList& columns, const std::vector<ColumnOrder::Collation>& collations)
@@ -103,7 +223,7 @@ ReportRows ReportRows::fromQuery(Database& db, const QString& sql, const QString
     Statement statement(db, sql);
     if (!statement.isReadOnly())
         throw AppError(kReadOnly, QStringLiteral("A report query may not change the database."));
-    return read(statement, order);
+    return read(statement, sql, order);
 }
 
 ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QString& sql, std::function<bool()> poll)
@@ -122,7 +242,7 @@ ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QStri
             return ReportRows();
         if (!statement.isReadOnly())
             throw AppError(kReadOnly, QStringLiteral("A report query may only read the database."));
-        return read(statement, {});
+        return read(statement, sql, {});
     } catch (const AppError& error) {
         if (error.number() == kNotAuthorized)
             throw AppError(error.number(), QStringLiteral("A report query may not attach or detach a database."));
@@ -132,7 +252,7 @@ ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QStri
     }
 }
 
-ReportRows ReportRows::read(Statement& statement, const QStringList& order)
+ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStringList& order)
 {
     QStringList columns;
     std::vector<Column> info;
@@ -144,6 +264,11 @@ ReportRows ReportRows::read(Statement& statement, const QStringList& order)
     }
     ReportRows rows(columns);
     rows.m_columnInfo = info;
+    if (order.isEmpty()) {
+        const auto [term, descending] = leadingOrderTerm(sql);
+        if (descending)
+            rows.m_descendingColumn = rows.columnOf(term);
+    }
     std::vector<SortColumn> sortColumns;
     for (const QString& name : order) {
         const int column = rows.columnIndex(name);
@@ -192,18 +317,26 @@ ReportRows ReportRows::read(Statement& statement, const QStringList& order)
 void ReportRows::sortStably(std::vector<quint32>& rows, const std::vector<SortColumn>& by,
                             const std::function<void()>& checkpoint) const
 {
-    // A stable counting sort on the ranks of each column's values, from the last column to the first.
+    // A stable counting sort on the ranks of each column's values, from the last column to the first, while
+    // the columns hold few distinct values; a column of many is sorted with those before it by comparing
+    // values, which keeps the order the later columns gave.
+    const size_t maxValues = std::max<size_t>(1024, rows.size() / 16);
     std::vector<quint32> next(rows.size());
     for (auto column = by.rbegin(); column != by.rend(); ++column) {
         if (column->column < 0)
             continue;
-        const std::vector<quint32> rank = ranksOf(*this, rows, *column, checkpoint);
-        std::vector<size_t> start(rows.size() + 1, 0);
-        for (quint32 r : rank)
+        const std::optional<std::vector<quint32>> rank = ranksOf(*this, rows, *column, maxValues, checkpoint);
+        if (!rank) {
+            next = {};
+            sortByValues(*this, rows, {by.begin(), column.base()}, checkpoint);
+            return;
+        }
+        std::vector<size_t> start(maxValues + 1, 0);
+        for (quint32 r : *rank)
             ++start[r + 1];
         std::partial_sum(start.begin(), start.end(), start.begin());
         for (size_t place = 0; place < rows.size(); ++place)
-            next[start[rank[place]]++] = rows[place];
+            next[start[(*rank)[place]]++] = rows[place];
         rows.swap(next);
     }
 }
@@ -338,11 +471,22 @@ void ReportRows::appendRow(const QVariantList& values)
         append(i < values.size() ? values[i] : QVariant());
 }
 
+int ReportRows::columnOf(const QString& term) const
+{
+    // A position ("ORDER BY 3"), or a result column, its table's name aside ("PC.RAM").
+    bool number = false;
+    const int position = term.toInt(&number);
+    if (number)
+        return position >= 1 && position <= columnCount() ? position - 1 : -1;
+    return columnIndex(term.mid(lastTopLevel(term, QLatin1Char('.')) + 1));
+}
+
 ReportRows ReportRows::withColumn(const QString& name, const std::function<QString(qsizetype row)>& text) const
 {
     ReportRows result(m_columns + QStringList{name});
     result.m_columnInfo = m_columnInfo;
     result.m_columnInfo.push_back({});
+    result.m_descendingColumn = m_descendingColumn;
     for (qsizetype row = 0; row < rowCount(); ++row) {
         for (int column = 0; column < columnCount(); ++column) {
             const SqlValue v = value(row, column);

@@ -50,6 +50,9 @@ public:
     bool isEmpty() const { return rowCount() == 0; }
     // A column by name, letter case and brackets aside; -1 when there is none.
     int columnIndex(const QString& name) const;
+    // The column an ORDER BY term names: by position from 1, or by name with or without its table's;
+    // -1 when none.
+    int columnOf(const QString& term) const;
 
     SqlValue value(qsizetype row, int column) const;
     bool isNull(qsizetype row, int column) const
@@ -87,6 +90,8 @@ public:
 
     // Bytes of values held (the size a plain copy of the rows' values would need).
     qsizetype textBytes() const { return qsizetype(m_text.size()); }
+    // Whether the query's own ORDER BY orders the rows first by this column, descending.
+    bool orderedDescendingBy(int column) const { return column >= 0 && column == m_descendingColumn; }
 
 private:
     struct Column
@@ -94,7 +99,7 @@ private:
         ColumnOrder order;
         bool yesNo = false;
     };
-    static ReportRows read(class Statement& statement, const QStringList& order);
+    static ReportRows read(class Statement& statement, const QString& sql, const QStringList& order);
     // A cell is the start of its value in m_text, with the value's kind in the top bits; a value ends where
     // the next begins.
     static constexpr int kKindShift = 29;
@@ -116,4 +121,5 @@ private:
     std::vector<Column> m_columnInfo;
     PageArray<char> m_text;
     PageArray<quint32> m_cells;
+    int m_descendingColumn = -1;
 };

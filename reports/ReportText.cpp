@@ -48,6 +48,8 @@ ReportText::ReportText(const QFont& font) : m_font(font)
     // same width on every device.
     m_font.setKerning(false);
     m_font.setHintingPreference(QFont::PreferNoHinting);
+    // Nor ligatures: "ffi" stays three letters, so that a PDF reader finds the words of a printed report.
+    m_font.setStyleStrategy(QFont::StyleStrategy(m_font.styleStrategy() | QFont::PreferNoShaping));
     const QFontMetricsF metrics(m_font);
     m_height = metrics.height();
     m_ascent = metrics.ascent();

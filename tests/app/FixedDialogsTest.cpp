@@ -35,6 +35,11 @@ public:
     std::vector<PrinterEntry> printers() override { return {}; }
     std::optional<PrinterEntry> defaultPrinter() override { return std::nullopt; }
     Result setDefault(const QString&) override { return {}; }
+    Result printFile(const QString&, const QString&, const QString&,
+                     const std::vector<std::pair<QString, QString>>&) override
+    {
+        return {Status::AccessFailed, 0};
+    }
 };
 
 // What the window manager is told of a shown dialog: a dialog's title bar without a minimise or

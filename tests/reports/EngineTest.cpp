@@ -8,13 +8,16 @@
 #include "ReportFixture.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
+#include "ReportPreview.h"
 #include "ReportPrinting.h"
 #include "ReportRows.h"
 #include "ReportText.h"
 #include "WholeValues.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -323,6 +326,31 @@ TEST_F(EngineTest, AValueWrapsBetweenItsWordsAndAColumnHoldsItsLongestWord)
     }
 }
 
+// One value longer than the page breaks alone: every other column keeps its longest word and its header.
+TEST_F(EngineTest, AnOverWideValueBreaksAloneAndOtherColumnsKeepTheirWords)
+{
+    ReportObject report(listDefinition());
+    ReportRows rows({"COMPUTERNAME", "Program Name"});
+    rows.appendRow({"ACCOUNTINGPC0016", "C:\\" + QString(400, 'p') + "\\setup.exe"});
+    rows.appendRow({"PC2", "Editor"});
+    report.setData(std::move(rows));
+    const QString text = pdfText(pdf(report));
+    for (const char* word : {"Computer", "ACCOUNTINGPC0016"})
+        EXPECT_TRUE(text.contains(word)) << word << " broken in\n" << text.toStdString();
+}
+
+// A printed report's words are found as they are written: no letters drawn as one ligature.
+TEST_F(EngineTest, APrintedReportsWordsAreFoundByTheirLetters)
+{
+    ReportObject report(listDefinition());
+    ReportRows rows({"COMPUTERNAME", "Program Name"});
+    rows.appendRow({"PC1", "Microsoft Office 97 (efficient offline filing)"});
+    report.setData(std::move(rows));
+    const QString text = pdfText(pdf(report));
+    for (const char* word : {"Office", "efficient", "offline", "filing"})
+        EXPECT_TRUE(text.contains(word)) << word << " not found in\n" << text.toStdString();
+}
+
 TEST_F(EngineTest, AValueTallerThanAPageGoesOnOverTheNextPages)
 {
     ReportObject report(listDefinition());
@@ -419,6 +447,34 @@ TEST_F(EngineTest, AWholePieHasNoSeamAndTheLegendNamesEverySliceInFull)
     EXPECT_EQ(text.count(name), 1) << text.toStdString();
     EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(name) + "\\s+2\\s+66.7 %").match(text).hasMatch())
         << text.toStdString();
+}
+
+// The viewer lays out its pages between events; a print whose stop check lets events through meanwhile
+// prints the pages of the report, not one more.
+TEST_F(EngineTest, APrintWhoseStopCheckLetsEventsThroughPrintsThePagesLaidOut)
+{
+    ReportObject report(listDefinition("Program Name"));
+    report.setData(listRows(600, 7));
+    const QPageLayout page = ReportLayout::defaultPageLayout(report.definition());
+    ReportLayout whole(report, page, kPrinted);
+    whole.layOutAll();
+    ReportPreview viewer;
+    auto shown = std::make_unique<ReportLayout>(report, page, kPrinted);
+    shown->layOut(1);
+    viewer.setReportLayout(std::move(shown));
+    ASSERT_TRUE(viewer.isCounting());
+    const auto letEventsThrough = [] {
+        QCoreApplication::processEvents();
+        return false;
+    };
+    const QString path = folder.path("printed.pdf");
+    QPdfWriter writer(path);
+    writer.setPageLayout(page);
+    const int painted = viewer.finishLayout(letEventsThrough)->print(writer, kPrinted, 0, 0, letEventsThrough);
+    EXPECT_EQ(painted, whole.pageCount());
+    EXPECT_EQ(viewer.pageCount(), whole.pageCount());
+    EXPECT_FALSE(viewer.isCounting());
+    EXPECT_EQ(pdfPageCount(path), whole.pageCount());
 }
 
 TEST_F(EngineTest, PdfToAPathThatCannotBeWrittenFailsAndKeepsNothing)

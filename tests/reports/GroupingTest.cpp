@@ -280,6 +280,53 @@ TEST(ReportGroups, ACustomSortIsOneOrderHoweverTheRowsCome)
                                    [](const QVariant& a, const QVariant& b) { return a.toString() < b.toString(); }));
 }
 
+// Groups of a field Sort orders by after another come in the order Sort gives that field: numbers by value.
+TEST(ReportGroups, GroupsOfALaterSortFieldComeInTheSortsOrder)
+{
+    ReportRows rows({"Other", "Value"}, {ColumnOrder::Collation::Binary, ColumnOrder::Collation::Binary});
+    for (const auto& [other, value] : {std::pair{"b", "512"}, {"a", "2048"}, {"c", "1024"}, {"a", "512"}})
+        rows.appendRow({QString(other), QString(value)});
+    ReportObject report(std::make_shared<const ReportDefinition>(
+        CustomReport::parse("VANDREPORT 1\nGroup: Value\nSort: Other, Value\n", "Printed")));
+    report.setData(std::move(rows));
+    const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    EXPECT_EQ(texts(report.rows(), layout.printedRows()),
+              QList<QStringList>({{"a", "512"}, {"b", "512"}, {"c", "1024"}, {"a", "2048"}}));
+}
+
+// Rows stored in descending order of the group field, which the query does not order by, still come in
+// ascending groups.
+TEST(ReportGroups, GroupsNeverFollowTheOrderRowsWereStoredIn)
+{
+    ReportFixture fixture;
+    fixture.db.execute("DELETE FROM PrinterData");
+    fixture.insert("PrinterData", {"COMPUTERNAME", "ConfID", "LocalOrRemote", "Printer Name"},
+                   {{"ZED", 1, "R", "z1"}, {"ALPHA", 1, "R", "a1"}});
+    const ReportCatalogue::Entry& entry = ReportCatalogue::entry(ReportCatalogue::NetPrinter);
+    ReportObject report(entry.definition);
+    report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1), entry.order));
+    ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    layout.layOutAll();
+    QStringList groups;
+    for (const ReportLayout::GroupEntry& group : layout.groups())
+        groups << group.text;
+    EXPECT_EQ(groups, QStringList({"ALPHA", "ZED"}));
+}
+
+// A Null and an empty text are two slices of the chart, each with a name of its own.
+TEST(ReportGroups, ChartSlicesOfNullAndEmptyTextHaveTwoNames)
+{
+    ReportDefinition chart;
+    chart.chartField = "Value";
+    ReportRows rows({"Value"});
+    for (const QVariant& value : {QVariant(), QVariant(QString("")), QVariant(QString("x")), QVariant()})
+        rows.appendRow({value});
+    ReportObject report(std::make_shared<const ReportDefinition>(chart));
+    report.setData(std::move(rows));
+    const ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), kPrinted);
+    EXPECT_EQ(layout.slices(), ReportLayout::Slices({{"", 2}, {"(empty)", 1}, {"x", 1}}));
+}
+
 // Grouped by the field Sort orders by, the rows keep Sort's order: numbers written as texts by value.
 TEST(ReportGroups, GroupsOfTheSortFieldKeepTheSortsOrder)
 {

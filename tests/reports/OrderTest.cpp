@@ -16,40 +16,16 @@ int sign(int order)
 // double's precision, letters that NOCASE folds and those it does not, trailing blanks.
 QVariantList trickyValues()
 {
-    return {QVariant(),
-            qint64(0),
-            -0.0,
-            qint64(-1),
-            1.5,
-            qint64(9007199254740992),
-            qint64(9007199254740993),
-            9007199254740992.0,
-            qint64(std::numeric_limits<qint64>::max()),
-            9223372036854775808.0,
-            -1e300,
-            QString(""),
-            QString(" "),
-            QString("a"),
-            QString("a "),
-            QString("A"),
-            QString("ab"),
-            QString("_"),
-            QString("10"),
-            QString("9"),
-            QString("1A"),
-            QString::fromUtf8("caf\u00e9"),
-            QString::fromUtf8("CAF\u00c9"),
-            QString::fromUtf8("Caf\u00e9"),
-            QString::fromUtf8("\u00c9cole"),
-            QString::fromUtf8("\u00e9cole"),
-            QString::fromUtf8("stra\u00dfe"),
-            QString::fromUtf8("STRASSE"),
-            QString::fromUtf8("\u65e5\u672c"),
+    return {QVariant(), qint64(0), -0.0, qint64(-1), 1.5, qint64(9007199254740992), qint64(9007199254740993),
+            9007199254740992.0, qint64(std::numeric_limits<qint64>::max()), 9223372036854775808.0, -1e300, QString(""),
+            QString(" "), QString("a"), QString("a "), QString("A"), QString("ab"), QString("_"), QString("10"),
+            QString("9"), QString("1A"), QString::fromUtf8("caf\u00e9"), QString::fromUtf8("CAF\u00c9"),
+            QString::fromUtf8("Caf\u00e9"), QString::fromUtf8("\u00c9cole"), QString::fromUtf8("\u00e9cole"),
+            QString::fromUtf8("stra\u00dfe"), QString::fromUtf8("STRASSE"), QString::fromUtf8("\u65e5\u672c"),
             QString::fromUtf8("\U0001F600"),
-            QByteArray(),
-            QByteArray("\x00", 1),
-            QByteArray("a"),
-            QByteArray("\xff")};
+            // A NUL inside a text: NOCASE compares no further, the length still counts.
+            QString::fromUtf8("a\0x", 3), QString::fromUtf8("A\0y", 3), QString::fromUtf8("a\0yz", 4),
+            QString::fromUtf8("a\0", 2), QByteArray(), QByteArray("\x00", 1), QByteArray("a"), QByteArray("\xff")};
 }
 
 struct CollationCase
@@ -93,6 +69,9 @@ TEST_P(ColumnOrderTest, ComparesEveryPairAsSQLiteDoes)
             order.key(rows.value(b, 0), keyB);
             EXPECT_EQ(sign(ColumnOrder::compareKeys(keyA, keyB)), expected);
             EXPECT_EQ(keyA == keyB, expected == 0);
+            // The prefix never contradicts the order, and equal values share it.
+            const quint64 prefixA = order.prefix(rows.value(a, 0)), prefixB = order.prefix(rows.value(b, 0));
+            EXPECT_TRUE(expected < 0 ? prefixA <= prefixB : expected > 0 ? prefixA >= prefixB : prefixA == prefixB);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "EscOnWaitWindow.h"
 #include "FakePrinters.h"
 #include "PdfText.h"
+#include "PrintSystem.h"
 #include "ProgressDisplay.h"
 #include "ReportCommands.h"
 #include "ReportFixture.h"
@@ -82,6 +83,20 @@ protected:
             fixture.insert("UninstallData", {"COMPUTERNAME", "ConfID", "Program Name"},
                            {{QStringLiteral("PC%1").arg(i), 1, QStringLiteral("Tool %1").arg(i / 100)}});
         rows.commit();
+    }
+
+    // The Installed Software report, shown and laid out whole.
+    frmAllReports* openInstalledSoftware(ReportPrinting& printing)
+    {
+        auto* window = new frmAllReports(session.connection(), printing);
+        window->Report = std::make_shared<ReportObject>(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition);
+        window->QueryString = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::Uninstall), 1);
+        window->QueryOrder = ReportCatalogue::entry(ReportCatalogue::Uninstall).order;
+        window->DisplayGroupTree = true;
+        window->setWindowTitle("Installed Software");
+        window->show();
+        settle();
+        return window;
     }
 
     ScriptedUi& ui = ScriptedUi::instance();
@@ -344,18 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, StopTest, ::testing::ValuesIn(kStopCases),
 class PrintTest : public ViewerTest
 {
 protected:
-    frmAllReports* open()
-    {
-        auto* window = new frmAllReports(session.connection(), printing);
-        window->Report = std::make_shared<ReportObject>(ReportCatalogue::entry(ReportCatalogue::Uninstall).definition);
-        window->QueryString = ReportCatalogue::query(ReportCatalogue::entry(ReportCatalogue::Uninstall), 1);
-        window->QueryOrder = ReportCatalogue::entry(ReportCatalogue::Uninstall).order;
-        window->DisplayGroupTree = true;
-        window->setWindowTitle("Installed Software");
-        window->show();
-        settle();
-        return window;
-    }
+    frmAllReports* open() { return openInstalledSoftware(printing); }
     FakePrinters* printers = [] {
         auto* p = new FakePrinters;
         p->list = {{"P1", "usb://one", "Driver One", true}, {"P2", "ipp://srv/p2", "Driver Two", false}};
@@ -420,8 +424,10 @@ TEST_F(PrintTest, EscDuringAPrintRunStopsIt)
 {
     installPrograms(20000);
     frmAllReports* window = open();
+    const QString path = fixture.folder.path("stopped.pdf");
+    fixture.folder.write("stopped.pdf", "%PDF of an earlier run");
     printing.printer().setOutputFormat(QPrinter::PdfFormat);
-    printing.printer().setOutputFileName(fixture.folder.path("stopped.pdf"));
+    printing.printer().setOutputFileName(path);
     // Esc once the pages are laid out: while they are painted.
     EscOnWaitWindow person([&] { return window->viewer()->reportLayout()->isComplete(); });
     ui.queuePrinter(true);
@@ -431,9 +437,12 @@ TEST_F(PrintTest, EscDuringAPrintRunStopsIt)
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
     EXPECT_EQ(person.typed(), "");
-    // The run ended where it was stopped (a printer that can abort a run drops even those pages).
-    const QString path = fixture.folder.path("stopped.pdf");
-    EXPECT_LT(QFile::exists(path) ? pdfPageCount(path) : 0, window->viewer()->pageCount());
+    // Not one page of the run stays behind: the earlier file is as it was, and alone.
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "%PDF of an earlier run");
+    EXPECT_EQ(QDir(fixture.folder.path()).entryList({"stopped*"}, QDir::Files | QDir::Hidden),
+              QStringList({"stopped.pdf"}));
 }
 
 TEST_F(PrintTest, ThePreviewShowsThePagesThatPrint)
@@ -536,6 +545,63 @@ TEST_F(PrintTest, PrinterSetupPassesTheChosenPrinterToTheReport)
     EXPECT_EQ(printers->listed, 1);
     delete window;
     EXPECT_EQ(printing.selectPrinter().PrinterName, "P2");
+}
+
+} // namespace
+
+namespace {
+
+// Printing through the machine's print system as a person does: the printer list shows the queue, Select
+// Printer chooses it, and the queue gets the report whole, or nothing of a run that was stopped.
+class SystemPrintTest : public ViewerTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        if (!system.failure().isEmpty())
+            GTEST_SKIP() << system.failure().toStdString();
+    }
+    PrintSystem system;
+    ReportPrinting printing;
+};
+
+TEST_F(SystemPrintTest, TheQueueGetsTheReportWholeOrNothing)
+{
+    installPrograms(300);
+    frmAllReports* window = openInstalledSoftware(printing);
+    bool listed = false;
+    ui.queueModal([&](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>("LSTPrinters");
+        const QList<QListWidgetItem*> queue = list->findItems("VandPDF on vandfile:", Qt::MatchStartsWith);
+        listed = queue.size() == 1;
+        if (listed)
+            list->setCurrentItem(queue.front());
+        dialog.findChild<QPushButton*>("cmdOK")->click();
+        return dialog.result();
+    });
+    window->findChild<QAction*>("mnuPrinter")->trigger();
+    EXPECT_TRUE(listed);
+    ASSERT_EQ(window->Report->printerName(), "VandPDF");
+    ASSERT_EQ(printing.printer().outputFormat(), QPrinter::NativeFormat);
+    ui.queuePrinter(true);
+    window->findChild<QAction*>("mnuPrintOut")->trigger();
+    ASSERT_TRUE(system.idle()) << system.errorLog().toStdString();
+    EXPECT_EQ(system.jobs().count('\n'), 0) << system.jobs().toStdString();
+    EXPECT_EQ(pdfPageCount(system.output()), window->viewer()->pageCount()) << system.errorLog().toStdString();
+    delete window;
+    QFile::remove(system.output());
+
+    // A run stopped while its pages are painted: the queue gets no job.
+    installPrograms(20000);
+    window = openInstalledSoftware(printing);
+    EscOnWaitWindow person([&] { return window->viewer()->reportLayout()->isComplete(); });
+    ui.queuePrinter(true);
+    window->findChild<QAction*>("mnuPrintOut")->trigger();
+    ASSERT_TRUE(person.pressed());
+    ASSERT_TRUE(system.idle());
+    EXPECT_EQ(system.jobs().count('\n'), 0) << system.jobs().toStdString();
+    EXPECT_FALSE(QFile::exists(system.output()));
 }
 
 } // namespace

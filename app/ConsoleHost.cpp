@@ -46,7 +46,7 @@ bool ConsoleHost::ImportInfData(const QString& dir)
     // The database properties show the date this import wrote.
     m_window->session().refreshLastImportText();
     // Files the run passed over are named once, after it; the run itself went on without them.
-    cQelImport::ReportSkippedFiles(engine.skippedFilesNotice());
+    cQelImport::ReportSkippedFiles(engine.skippedFiles());
     return imported;
 }
 

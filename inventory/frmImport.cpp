@@ -127,7 +127,7 @@ void frmImport::BTNImport_Click()
         const bool imported = cImport->ImportInfData(TXTImportDir->text(), QString(), cancelMoreMsg);
         busy.release();
         runEnded();
-        cQelImport::ReportSkippedFiles(cImport->skippedFilesNotice());
+        cQelImport::ReportSkippedFiles(cImport->skippedFiles());
         if (!imported) {
             ui.msgBox(QStringLiteral("Failed to Import INF Files"), Ui::Critical, QStringLiteral("Import"));
             return;

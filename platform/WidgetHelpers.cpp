@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -11,6 +12,18 @@ bool IsFormLoaded(const QString& name)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(), [&name](QWidget* w) { return w->objectName() == name; });
+}
+
+void centreOver(QWidget& window, const QWidget* owner)
+{
+    const QWidget* over = owner ? owner->window() : nullptr;
+    QRect area;
+    if (over && over->isVisible())
+        area = over->frameGeometry();
+    else if (const QScreen* screen = window.screen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        window.move(area.center() - window.rect().center());
 }
 
 void SelectAllText(QLineEdit* box)

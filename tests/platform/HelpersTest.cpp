@@ -192,4 +192,26 @@ TEST(Helpers, ABoxOfManyNamesFitsTheScreenAndCopiesThemAll)
     EXPECT_TRUE(checked);
 }
 
+// A window centred over a small owner in the screen's corner stays whole on the screen; over a
+// maximised owner it stands in the screen's centre.
+TEST(Helpers, ACentredWindowStaysOnTheScreen)
+{
+    QWidget owner;
+    owner.setGeometry(10, 10, 200, 150);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QWidget small;
+    small.resize(100, 50);
+    centreOver(small, &owner);
+    EXPECT_EQ(small.frameGeometry().center(), owner.frameGeometry().center());
+    QWidget large;
+    large.resize(400, 300);
+    centreOver(large, &owner);
+    EXPECT_TRUE(owner.screen()->availableGeometry().contains(QRect(large.pos(), large.size())));
+    // Over a window asked to be maximised, before its new geometry is known: the screen's centre.
+    owner.setWindowState(Qt::WindowMaximized);
+    centreOver(small, &owner);
+    EXPECT_EQ(small.frameGeometry().center(), owner.screen()->availableGeometry().center());
+}
+
 } // namespace

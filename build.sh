@@ -2,6 +2,7 @@
 # Set-up, build and run on a fresh Debian 12 machine:
 #   ./build.sh run    installs what is missing, builds, starts the console
 #   ./build.sh test   installs what is missing, builds, runs every test
+#   ./build.sh package   installs what is missing, builds the Debian package build-package/vandadmin_*.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -68,8 +69,14 @@ test)
     FUZZ_SEED=1 bench/fuzz.sh --runs reader=12000 import=1200
     (cd build && ctest --output-on-failure -j "$jobs")
     ;;
+package)
+    # dpkg-dev (dpkg-shlibdeps) and file: CPack computes the package's dependencies with them.
+    install_missing "${packages[@]}" dpkg-dev file
+    configure_and_build build-package -DVAND_TESTS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+    (cd build-package && cpack)
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac

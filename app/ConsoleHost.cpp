@@ -8,6 +8,9 @@
 #include "WindowRepainter.h"
 #include "cQelImport.h"
 #include "frmMain.h"
+#include "frmSplash.h"
+
+#include <QLabel>
 
 void ConsoleHost::applySwitch(StartupSwitch which)
 {
@@ -36,17 +39,23 @@ bool ConsoleHost::ImportInfData(const QString& dir)
     if (!m_window)
         return false;
     cQelImport engine(m_window->session().connection(), ImportCommands::configuredFrame(m_window->settings()));
-    // No progress is shown, but the splash and every other window keep repainting.
+    // The main window shows no progress; the splash's status line names the file being read, and it
+    // and every other window keep repainting.
     WindowRepainter repainter;
-    const auto keepUp = [&repainter] { repainter.keepUp(); };
-    QObject::connect(&engine, &cQelImport::DoneSoFarUsers, &engine, keepUp);
-    QObject::connect(&engine, &cQelImport::DoneSoFarUser, &engine, keepUp);
+    QObject::connect(&engine, &cQelImport::DoneSoFarUsers, &engine, [this, &repainter](const QString& name, double) {
+        if (!repainter.isDue())
+            return;
+        if (frmSplash* shown = splash())
+            shown->lblStatus->setText(QStringLiteral("Import Status : ") + name);
+        repainter.repaintNow();
+    });
+    QObject::connect(&engine, &cQelImport::DoneSoFarUser, &engine, [&repainter] { repainter.keepUp(); });
     bool cancelMoreMsg = false;
     const bool imported = engine.ImportInfData(dir, QString(), cancelMoreMsg);
     // The database properties show the date this import wrote.
     m_window->session().refreshLastImportText();
     // Files the run passed over are named once, after it; the run itself went on without them.
-    cQelImport::ReportSkippedFiles(engine.skippedFilesNotice());
+    cQelImport::ReportSkippedFiles(engine.skippedFiles());
     return imported;
 }
 

@@ -11,6 +11,7 @@
 #include "frmSplash.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 StartupSwitch parseSwitch(const QStringList& arguments)
@@ -82,6 +83,12 @@ void StartupHost::startSplashTimer()
 {
     if (m_splash)
         m_splash->TMRTerminate->start();
+}
+
+void StartupHost::holdSplash(bool held)
+{
+    if (m_splash)
+        m_splash->setHeld(held);
 }
 
 void StartupHost::runCollector(const QString& program)
@@ -172,6 +179,9 @@ StartupResult Startup::runSteps(const QStringList& arguments)
     if (collector.isFile() && collector.isExecutable())
         m_host.runCollector(collector.absoluteFilePath());
     m_host.startSplashTimer();
+    // Something of the console stays on screen until the main window is: the splash, past its timer.
+    m_host.holdSplash(true);
+    const auto release = qScopeGuard([this] { m_host.holdSplash(false); });
 
     m_host.setBusy(true);
     if (!QFileInfo(m_paths.templatePath()).isFile()) {

@@ -48,6 +48,8 @@ public:
     virtual void showSplash();
     virtual void closeSplash();
     virtual void startSplashTimer(); // the splash closes 5 s later
+    // While held, the splash stays on screen past its timer (the first import can outlast it).
+    virtual void holdSplash(bool held);
     virtual void runCollector(const QString& program);
     // The busy cursor, through the Ui door.
     virtual void setBusy(bool busy);

@@ -1,6 +1,7 @@
 #include "frmHelp.h"
 
 #include "Files.h"
+#include "WidgetHelpers.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -73,6 +74,7 @@ frmHelp::frmHelp(const QString& helpFolder, QWidget* parent) : QWidget(parent, Q
     splitter->setStretchFactor(1, 1);
     (new QVBoxLayout(this))->addWidget(splitter);
     resize(820, 560);
+    centreOver(*this, parent);
 
     connect(lstContents, &QListWidget::currentRowChanged, this, [this](int row) { showPage(row); });
     connect(cmdSearch, &QPushButton::clicked, this, [this] { search(txtSearch->text()); });

@@ -60,9 +60,10 @@ frmSplash::frmSplash(QWidget* parent)
     auto px = [dpi](int size) { return twips::toPixels(size, dpi); };
     setFixedSize(px(6165), px(4020));
 
-    auto* status = label(this, QStringLiteral("Please Wait"), true, 8.25);
-    status->setAlignment(Qt::AlignCenter);
-    status->setGeometry(0, px(3300), width(), px(255));
+    lblStatus = label(this, QStringLiteral("Please Wait"), true, 8.25);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setAlignment(Qt::AlignCenter);
+    lblStatus->setGeometry(0, px(3300), width(), px(255));
     auto* caption = label(this, QStringLiteral("Version Number :"), false, 8.25);
     caption->move(px(3540), px(3660));
     caption->adjustSize();
@@ -81,9 +82,19 @@ frmSplash::frmSplash(QWidget* parent)
     TMRTerminate->setSingleShot(true);
     connect(TMRTerminate, &QTimer::timeout, this, [this] {
         TMRTerminate->stop();
-        close();
+        if (m_held)
+            m_closeOnRelease = true;
+        else
+            close();
     });
     TMRTerminate->start();
+}
+
+void frmSplash::setHeld(bool held)
+{
+    m_held = held;
+    if (!held && m_closeOnRelease)
+        close();
 }
 
 QRegion frmSplash::windowRegion(const QImage& picture)

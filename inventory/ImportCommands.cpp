@@ -105,7 +105,7 @@ void ImportCommands::QuickImport(const ImportTimeFrame& frame)
         const bool imported = engine.ImportInfData(folder, QString(), cancelMoreMsg);
         busy.release();
         // Files the run passed over are named once, after it.
-        cQelImport::ReportSkippedFiles(engine.skippedFilesNotice());
+        cQelImport::ReportSkippedFiles(engine.skippedFiles());
         if (!imported) {
             reportFailedImport();
             return;
@@ -133,13 +133,13 @@ void ImportCommands::mnuPopRImport_Click()
         if (selected.empty()) {
             const bool imported = engine.ImportInfData(folder, QString(), cancelMoreMsg);
             busy.release();
-            cQelImport::ReportSkippedFiles(engine.skippedFilesNotice());
+            cQelImport::ReportSkippedFiles(engine.skippedFiles());
             if (!imported) {
                 reportFailedImport();
                 return;
             }
         } else {
-            QStringList skipped;
+            std::vector<cQelImport::SkippedFile> skipped;
             // The rows of one computer stand together in the multi-row views: import it once.
             QString previous;
             for (int row : selected) {
@@ -150,11 +150,10 @@ void ImportCommands::mnuPopRImport_Click()
                 cancelMoreMsg = false;
                 // A failure has been told by the engine and does not stop the other computers.
                 engine.ImportInfData(folder, previous, cancelMoreMsg);
-                if (const QString notice = engine.skippedFilesNotice(); !notice.isEmpty())
-                    skipped << notice;
+                skipped.insert(skipped.end(), engine.skippedFiles().begin(), engine.skippedFiles().end());
             }
             busy.release();
-            cQelImport::ReportSkippedFiles(skipped.join(QStringLiteral("\r\n")));
+            cQelImport::ReportSkippedFiles(skipped);
         }
         busy.release();
         importSucceeded();

@@ -718,24 +718,28 @@ void cQelImport::skip(const QString& name, const QString& reason)
     m_skipped.push_back({name, reason});
 }
 
-void cQelImport::ReportSkippedFiles(const QString& notice)
+namespace {
+QStringList skippedLines(const std::vector<cQelImport::SkippedFile>& files)
 {
-    if (!notice.isEmpty())
-        Ui::current().msgBox(notice, Ui::Exclamation, QStringLiteral("Files Not Imported"));
+    QStringList lines;
+    for (const cQelImport::SkippedFile& file : files)
+        lines << files::shownName(file.name) + QStringLiteral(": ") + file.reason;
+    return lines;
+}
+const QString skippedHeading = QStringLiteral("These files of the import folder were not imported:\n\n");
+} // namespace
+
+void cQelImport::ReportSkippedFiles(const std::vector<SkippedFile>& files)
+{
+    // A folder full of strange files must not give a box taller than the screen.
+    if (!files.empty())
+        Ui::current().namesBox(skippedHeading, skippedLines(files), QStringLiteral("\n"), Ui::Exclamation,
+                               QStringLiteral("Files Not Imported"));
 }
 
-QString cQelImport::skippedFilesNotice() const
+QString cQelImport::skippedFilesNotice(const std::vector<SkippedFile>& files)
 {
-    if (m_skipped.empty())
-        return {};
-    // A folder full of strange files must not give a box taller than the screen.
-    constexpr qsizetype shown = 20;
-    QStringList lines;
-    for (qsizetype i = 0; i < qsizetype(m_skipped.size()) && i < shown; ++i)
-        lines << files::shownName(m_skipped[i].name) + QStringLiteral(": ") + m_skipped[i].reason;
-    if (qsizetype(m_skipped.size()) > shown)
-        lines << QStringLiteral("... and %1 more.").arg(qsizetype(m_skipped.size()) - shown);
-    return QStringLiteral("These files of the import folder were not imported:\n\n") + lines.join(u'\n');
+    return files.empty() ? QString() : skippedHeading + Ui::shownNames(skippedLines(files), QStringLiteral("\n"));
 }
 
 void cQelImport::UpdateLastImportDate(const QString& date)

@@ -53,10 +53,10 @@ public:
     // Files of the last run that were not imported though they looked like information files (not a
     // regular file, unreadable, too large, no usable computer name); each named once.
     const std::vector<SkippedFile>& skippedFiles() const { return m_skipped; }
-    // One notice naming them, for the caller to show after the run; empty when none was skipped.
-    QString skippedFilesNotice() const;
-    // Shows that notice in one box, when there is one.
-    static void ReportSkippedFiles(const QString& notice);
+    // The notice naming `files` (at most Ui::ShownNames of them) that the box shows; empty when none.
+    static QString skippedFilesNotice(const std::vector<SkippedFile>& files);
+    // Shows that notice in one box, when there is one; copying the box takes every name.
+    static void ReportSkippedFiles(const std::vector<SkippedFile>& files);
 
     // Field n (from 1) of a "|"-terminated record; empty when the record has fewer fields.
     static QString GetField(const QString& record, int n);

@@ -114,11 +114,15 @@ void frmImport::BTNImport_Click()
                   QStringLiteral("No Directory"));
         return;
     }
-    // The run cannot be stopped: Cancel says so while it lasts. Whatever ends it, the bars show where
-    // it got to before anything is told.
-    btnCancel->setEnabled(false);
-    const auto runEnded = [this] {
-        btnCancel->setEnabled(true);
+    // The run cannot be stopped, nor another started or the folder changed: the buttons say so while
+    // it lasts. Whatever ends it, the bars show where it got to before anything is told.
+    const auto enableButtons = [this](bool enabled) {
+        for (QPushButton* button : {BTNImport, BTNBrowse, btnCancel})
+            button->setEnabled(enabled);
+    };
+    enableButtons(false);
+    const auto runEnded = [this, enableButtons] {
+        enableButtons(true);
         showProgressNow();
     };
     try {
@@ -127,7 +131,7 @@ void frmImport::BTNImport_Click()
         const bool imported = cImport->ImportInfData(TXTImportDir->text(), QString(), cancelMoreMsg);
         busy.release();
         runEnded();
-        cQelImport::ReportSkippedFiles(cImport->skippedFilesNotice());
+        cQelImport::ReportSkippedFiles(cImport->skippedFiles());
         if (!imported) {
             ui.msgBox(QStringLiteral("Failed to Import INF Files"), Ui::Critical, QStringLiteral("Import"));
             return;

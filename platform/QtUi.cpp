@@ -1,10 +1,12 @@
 #include "QtUi.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -22,9 +24,43 @@ int QtUi::titleBarWidth(const QString& title)
            5 * QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
 }
 
+namespace {
+// Ctrl+C on a box that shows part of a list copies the whole list.
+class CopyWholeText : public QObject
+{
+public:
+    explicit CopyWholeText(const QString& text) : m_text(text) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(m_text);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString m_text;
+};
+} // namespace
+
 int QtUi::showMessage(const QString& text, int flags, const QString& title)
 {
+    return showBox(text, QString(), flags, title);
+}
+
+int QtUi::showListing(const QString& text, const QString& wholeText, int flags, const QString& title)
+{
+    return showBox(text, wholeText, flags, title);
+}
+
+int QtUi::showBox(const QString& text, const QString& wholeText, int flags, const QString& title)
+{
     QMessageBox box(QApplication::activeWindow());
+    CopyWholeText copy(wholeText);
+    if (!wholeText.isEmpty())
+        box.installEventFilter(&copy);
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
     box.setText(text);
     switch (flags & 0xF0) {

@@ -25,9 +25,14 @@ public:
 
 protected:
     int showMessage(const QString& text, int flags, const QString& title) override;
+    int showListing(const QString& text, const QString& wholeText, int flags, const QString& title) override;
     QString askText(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString askFile(const FileRequest& request, bool save) override;
     QString askFolder(const QString& title, QWidget* owner, const QString& startFolder) override;
     bool askPrinter(QPrinter& printer, PrintChoice& choice, QWidget* owner) override;
     int runModal(QDialog& window, QWidget* owner) override;
+
+private:
+    // A message box; when `wholeText` is not empty, Ctrl+C on it copies that.
+    static int showBox(const QString& text, const QString& wholeText, int flags, const QString& title);
 };

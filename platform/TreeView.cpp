@@ -20,9 +20,12 @@ TreeView::TreeView(QWidget* parent) : QWidget(parent), m_model(new TreeViewModel
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit nodeClicked(TreeViewModel::nodeOf(index)); });
-    // A node reached with the keyboard counts as clicked; a mouse click reports through clicked.
+    // A node reached with the keyboard counts as clicked; a mouse click reports through clicked. The
+    // current node that the tree takes on when it gets the focus without one is not selected, and is
+    // no click: a rebuilt tree shows no list until a node is clicked.
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (current.isValid() && m_tree->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
+        if (current.isValid() && m_tree->hasFocus() && QApplication::mouseButtons() == Qt::NoButton &&
+            m_tree->selectionModel()->isSelected(current))
             emit nodeClicked(TreeViewModel::nodeOf(current));
     });
     connect(m_tree, &QWidget::customContextMenuRequested, this,

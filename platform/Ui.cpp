@@ -43,6 +43,31 @@ int Ui::msgBox(const QString& text, int flags, const QString& title)
     return showMessage(text, flags, title);
 }
 
+int Ui::msgBox(const QString& text, int flags, const QString& title, const QString& wholeText)
+{
+    announceModal();
+    return showListing(text, wholeText, flags, title);
+}
+
+int Ui::namesBox(const QString& heading, const QStringList& names, const QString& separator, int flags,
+                 const QString& title)
+{
+    return msgBox(heading + shownNames(names, separator), flags, title, heading + names.join(separator));
+}
+
+QString Ui::shownNames(const QStringList& names, const QString& separator)
+{
+    if (names.size() <= ShownNames)
+        return names.join(separator);
+    return QStringList(names.first(ShownNames)).join(separator) + separator +
+           QStringLiteral("... and %1 more.").arg(names.size() - ShownNames);
+}
+
+int Ui::showListing(const QString& text, const QString&, int flags, const QString& title)
+{
+    return showMessage(text, flags, title);
+}
+
 void Ui::errorBox(const AppError& error, const QString& titlePrefix)
 {
     msgBox(error.description(), Critical, titlePrefix + QString::number(error.number()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
@@ -57,6 +58,19 @@ public:
 
     // Shows a modal message box; an empty title shows the program's title.
     int msgBox(const QString& text, int flags = OkOnly, const QString& title = QString());
+    // A box that names things, one a line, as few as `shownNames` keeps (so that it fits the screen);
+    // copying the box (Ctrl+C) takes `wholeText`, which names every one of them.
+    int msgBox(const QString& text, int flags, const QString& title, const QString& wholeText);
+
+    // The box of a list: `heading`, then `names` joined by `separator` as shownNames keeps them; its
+    // copy names every one.
+    int namesBox(const QString& heading, const QStringList& names, const QString& separator, int flags,
+                 const QString& title);
+
+    // How many names a box shows at most.
+    static constexpr qsizetype ShownNames = 20;
+    // `names` joined by `separator`: at most ShownNames of them, then "... and N more.".
+    static QString shownNames(const QStringList& names, const QString& separator);
     // The box of an error: its description with the critical icon, titled `titlePrefix` followed by
     // its number ("Error #53"); a command whose box is titled otherwise gives its own ("Error#").
     void errorBox(const AppError& error, const QString& titlePrefix = QStringLiteral("Error #"));
@@ -94,6 +108,8 @@ public:
 protected:
     // What each door does for the modal calls above.
     virtual int showMessage(const QString& text, int flags, const QString& title) = 0;
+    // A box whose copy takes `wholeText`; a door without a clipboard shows `text` alone.
+    virtual int showListing(const QString& text, const QString& wholeText, int flags, const QString& title);
     virtual QString askText(const QString& prompt, const QString& title, const QString& defaultText) = 0;
     virtual QString askFile(const FileRequest& request, bool save) = 0;
     virtual QString askFolder(const QString& title, QWidget* owner, const QString& startFolder) = 0;

@@ -4,6 +4,7 @@
 #include <QtCore/qnamespace.h>
 
 class QLineEdit;
+class QWidget;
 
 // Small helpers of the windows.
 
@@ -14,6 +15,10 @@ inline constexpr Qt::WindowFlags FixedDialogFlags =
 
 // Whether a window with exactly this object name exists (shown or hidden).
 bool IsFormLoaded(const QString& name);
+
+// Moves the window `window` to stand centred over the window of `owner` when that is shown, else on
+// its screen; a window placed by the window manager may land in a corner.
+void centreOver(QWidget& window, const QWidget* owner);
 
 // Selects the whole text of `box` once the event that focused it is done, so the mouse click that
 // gave the focus does not undo the selection.

@@ -58,18 +58,26 @@ void frmCRPCompare::mnuFixEm_Click()
                 failed << error; // names the file that failed, the ".inf" or the ".org"
         }
     }
-    const QString skippedNote =
-        skipped.isEmpty() ? QString() : QStringLiteral("\n\nNot replaced:\n") + skipped.join(QLatin1Char('\n'));
+    // Each list shows as many names as a box holds; copying the box takes every one.
+    const auto note = [&](bool whole) {
+        const QString sep(QLatin1Char('\n'));
+        const QString notReplaced = skipped.isEmpty() ? QString()
+                                                      : QStringLiteral("\n\nNot replaced:\n") +
+                                                            (whole ? skipped.join(sep) : Ui::shownNames(skipped, sep));
+        if (failed.isEmpty())
+            return notReplaced;
+        return QStringLiteral("These original files could not be replaced:\n") +
+               (whole ? failed.join(sep) : Ui::shownNames(failed, sep)) + notReplaced;
+    };
     Ui& ui = Ui::current();
     if (!failed.isEmpty()) {
         // A file that cannot be copied is a path/file access error, titled as every error of the window.
-        ui.errorBox(
-            AppError(ErrorNumber::PathFileAccess, QStringLiteral("These original files could not be replaced:\n") +
-                                                      failed.join(QLatin1Char('\n')) + skippedNote));
+        ui.msgBox(note(false), Ui::Critical, QStringLiteral("Error #") + QString::number(ErrorNumber::PathFileAccess),
+                  note(true));
         return;
     }
-    ui.msgBox(QStringLiteral("Original files was reset successfully! You have to re-import from the file menu.") +
-                  skippedNote,
-              Ui::Question, QStringLiteral("Fixed successfully"));
+    const QString done =
+        QStringLiteral("Original files was reset successfully! You have to re-import from the file menu.");
+    ui.msgBox(done + note(false), Ui::Question, QStringLiteral("Fixed successfully"), done + note(true));
     close();
 }

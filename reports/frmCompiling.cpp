@@ -2,13 +2,13 @@
 
 #include "Twips.h"
 #include "Ui.h"
+#include "WidgetHelpers.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 frmCompiling::frmCompiling(QWidget* owner)
@@ -39,11 +39,7 @@ frmCompiling::frmCompiling(QWidget* owner)
 
 void frmCompiling::showNow()
 {
-    QRect area = m_owner && m_owner->isVisible() ? m_owner->frameGeometry()
-                 : screen()                      ? screen()->availableGeometry()
-                                                 : QRect();
-    if (area.isValid())
-        move(area.center() - rect().center());
+    centreOver(*this, m_owner);
     show();
     raise();
     // Esc must reach this window.

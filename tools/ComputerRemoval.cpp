@@ -44,10 +44,10 @@ void ComputerRemoval::removeFiles(const files::FolderIndex& folder, const QStrin
 void ComputerRemoval::finish(const QStringList& skipped)
 {
     if (!skipped.isEmpty())
-        Ui::current().msgBox(QStringLiteral("These machine names cannot be file names, so their information files "
-                                            "were left in the import folder:") +
-                                 crlf + crlf + skipped.join(crlf),
-                             Ui::Exclamation, QStringLiteral("Files Not Removed"));
+        Ui::current().namesBox(QStringLiteral("These machine names cannot be file names, so their information files "
+                                              "were left in the import folder:") +
+                                   crlf + crlf,
+                               skipped, crlf, Ui::Exclamation, QStringLiteral("Files Not Removed"));
     if (m_context.OpenQelDatabase)
         m_context.OpenQelDatabase();
 }

@@ -135,10 +135,10 @@ void OriginalsUpdate::commit()
         if (m_quickImport)
             m_quickImport();
         if (!failed.isEmpty())
-            ui.msgBox(QStringLiteral("These original configurations could not be replaced and keep their old "
-                                     "content:") +
-                          crlf + crlf + failed.join(crlf),
-                      Ui::Critical, QStringLiteral("Update incomplete"));
+            ui.namesBox(QStringLiteral("These original configurations could not be replaced and keep their old "
+                                       "content:") +
+                            crlf + crlf,
+                        failed, crlf, Ui::Critical, QStringLiteral("Update incomplete"));
         if (backupMade)
             ui.msgBox(QStringLiteral("PLEASE NOTE : ") + crlf + crlf +
                           QStringLiteral("To do a roll-back you can unzip the file ") + archiveName +

@@ -92,12 +92,13 @@ void PersonalMarkers::mnuPopPersonal_Click(int Index, const ComputerChooser& cho
         if (failed.isEmpty())
             ui.msgBox(text, Ui::Question, title);
         else
-            ui.msgBox((mark ? QStringLiteral("The personal information marker could not be created for these "
-                                             "machines:")
-                            : QStringLiteral("The personal information marker could not be removed for these "
-                                             "machines:")) +
-                          crlf + crlf + failed.join(crlf),
-                      Ui::Critical, mark ? QStringLiteral("Marking Failed") : QStringLiteral("Unmarking Failed"));
+            ui.namesBox((mark ? QStringLiteral("The personal information marker could not be created for these "
+                                               "machines:")
+                              : QStringLiteral("The personal information marker could not be removed for these "
+                                               "machines:")) +
+                            crlf + crlf,
+                        failed, crlf, Ui::Critical,
+                        mark ? QStringLiteral("Marking Failed") : QStringLiteral("Unmarking Failed"));
         if (m_context.OpenQelDatabase)
             m_context.OpenQelDatabase();
     } catch (const AppError& error) {

@@ -634,3 +634,34 @@ TEST_F(StartupWithTheMainWindow, WindowsRepaintDuringTheFirstImportAndNoInputGet
     EXPECT_TRUE(other.keyArrives());
     delete shownMainWindow();
 }
+
+// A first import that outlasts the splash's timer keeps the splash on screen, its status line naming
+// the file the import reads, until the main window is shown; then the splash closes.
+TEST_F(StartupWithTheMainWindow, TheSplashStaysOnScreenUntilTheMainWindowIsShown)
+{
+    install({"PC01", "PC02"});
+    class Host : public ConsoleHost
+    {
+    public:
+        bool ImportInfData(const QString& dir) override
+        {
+            // The timer runs out as the import begins, where it lets events through.
+            splash()->TMRTerminate->start(0);
+            waitFor([] { return false; }, 20);
+            const bool imported = ConsoleHost::ImportInfData(dir);
+            shownAfterImport = splash() && splash()->isVisible();
+            if (splash())
+                status = splash()->lblStatus->text();
+            return imported;
+        }
+        bool shownAfterImport = false;
+        QString status;
+    } host;
+
+    Startup startup(host, paths, uniqueName());
+    ASSERT_EQ(startup.run({}), StartupResult::MainWindowShown);
+    EXPECT_TRUE(host.shownAfterImport);
+    EXPECT_EQ(host.status, "Import Status : PC01.org");
+    EXPECT_TRUE(waitFor([&] { return !host.splash() || !host.splash()->isVisible(); }));
+    delete shownMainWindow();
+}

@@ -576,7 +576,7 @@ TEST_F(ImportCommandsTest, DialogBarsMoveVisiblyAFewTimesASecond)
     EXPECT_LE(files.shown.size(), intervals + 1);
 }
 
-TEST_F(ImportCommandsTest, DialogRunShowsItsLastValuesAndHoldsCancelInertUntilItEnds)
+TEST_F(ImportCommandsTest, DialogRunShowsItsLastValuesAndHoldsItsButtonsInertUntilItEnds)
 {
     writeComputer("PC1");
     writeComputer("PC2");
@@ -586,18 +586,21 @@ TEST_F(ImportCommandsTest, DialogRunShowsItsLastValuesAndHoldsCancelInertUntilIt
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     WholePaints files(dialog.PBImport), sections(dialog.PBImportUser);
     LabelPaints names(dialog.LBLName), positions(dialog.LBLNameUser);
-    QList<bool> cancelEnabledWhenPainted; // while the run lasts
+    const std::initializer_list<QPushButton*> buttons{dialog.BTNImport, dialog.BTNBrowse, dialog.btnCancel};
+    QList<bool> anyEnabledWhenPainted; // while the run lasts
     const OnPaint cancelPainted(dialog.btnCancel, [&] {
         if (ui.busy())
-            cancelEnabledWhenPainted << dialog.btnCancel->isEnabled();
+            anyEnabledWhenPainted << std::any_of(buttons.begin(), buttons.end(),
+                                                 [](QPushButton* button) { return button->isEnabled(); });
     });
 
     dialog.BTNImport_Click();
 
     ASSERT_EQ(boxTitles(), QStringList({"Import Ok!"}));
-    EXPECT_FALSE(cancelEnabledWhenPainted.isEmpty());
-    EXPECT_FALSE(cancelEnabledWhenPainted.contains(true));
-    EXPECT_TRUE(dialog.btnCancel->isEnabled());
+    EXPECT_FALSE(anyEnabledWhenPainted.isEmpty());
+    EXPECT_FALSE(anyEnabledWhenPainted.contains(true));
+    for (QPushButton* button : buttons)
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     // Before the box: the last file and section, whatever the interval.
     ASSERT_FALSE(files.shown.isEmpty());
     EXPECT_EQ(files.shown.last(), 100);

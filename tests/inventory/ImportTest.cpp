@@ -60,6 +60,7 @@ protected:
         QStringList users;    // DoneSoFarUsers names
         QStringList sections; // DoneSoFarUser texts
         QStringList skipped;  // "name: reason"
+        std::vector<cQelImport::SkippedFile> skippedFiles;
         QString notice;
     };
     Run import(const QString& computer = {}, ImportTimeFrame frame = {1, 0}, const QString& dir = {})
@@ -72,7 +73,8 @@ protected:
         run.result = engine.ImportInfData(dir.isEmpty() ? folder.path("inf") : dir, computer, run.cancelMoreMsg);
         for (const cQelImport::SkippedFile& file : engine.skippedFiles())
             run.skipped << file.name + QStringLiteral(": ") + file.reason;
-        run.notice = engine.skippedFilesNotice();
+        run.skippedFiles = engine.skippedFiles();
+        run.notice = cQelImport::skippedFilesNotice(run.skippedFiles);
         return run;
     }
 
@@ -585,7 +587,14 @@ TEST_F(ImportTest, NoticeOfManySkippedFilesStaysShort)
     const QStringList lines = run.notice.split(u'\n');
     EXPECT_EQ(lines.size(), 2 + 20 + 1);
     EXPECT_EQ(lines.last(), "... and 5 more.");
-    EXPECT_EQ(cQelImport(db, {}).skippedFilesNotice(), "");
+    EXPECT_EQ(cQelImport::skippedFilesNotice({}), "");
+    // The box's copy names every one.
+    cQelImport::ReportSkippedFiles(cQelImport(db, {}).skippedFiles());
+    EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
+    cQelImport::ReportSkippedFiles(run.skippedFiles);
+    ASSERT_EQ(ScriptedUi::instance().boxes().size(), 1);
+    EXPECT_EQ(ScriptedUi::instance().boxes()[0].text, run.notice);
+    EXPECT_EQ(ScriptedUi::instance().boxes()[0].wholeText.split(u'\n').mid(2), run.skipped);
 }
 
 // A folder that is there but cannot be listed says so, rather than that it holds no files.

@@ -286,16 +286,20 @@ TEST(TreeView, AClickOrAKeyReportsTheNodeAndARightClickSelectsNothing)
     tree.addNode(0, QStringLiteral("PC2"));
     tree.setExpanded(0, true);
     tree.resize(300, 200);
+    std::vector<int> clicked;
+    QObject::connect(&tree, &TreeView::nodeClicked, [&](int node) { clicked.push_back(node); });
     tree.show();
     QApplication::setActiveWindow(&tree);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tree));
-    std::vector<int> clicked;
-    QObject::connect(&tree, &TreeView::nodeClicked, [&](int node) { clicked.push_back(node); });
     QTreeView& view = *tree.view();
     const auto centre = [&](int row) {
         return view.visualRect(view.model()->index(row, 0, view.model()->index(0, 0))).center();
     };
 
+    // Getting the focus, a tree without a current node takes one: no click.
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.currentIndex().isValid(); }, 1000));
+    EXPECT_TRUE(clicked.empty());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre(0));
     EXPECT_EQ(tree.selectedNode(), 1);
     QTest::mouseClick(view.viewport(), Qt::RightButton, {}, centre(1));

@@ -4,14 +4,19 @@
 #include "TestFolder.h"
 #include "WidgetHelpers.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -161,6 +166,52 @@ TEST(Helpers, SelectAllOnFocusSurvivesTheClickThatGaveTheFocus)
     QTest::keyClick(first, Qt::Key_Tab);
     QTest::qWait(20);
     EXPECT_EQ(box->selectedText(), box->text());
+}
+
+// A box naming 2,000 files stays within the screen and says how many it leaves out; Ctrl+C on it
+// copies every name.
+TEST(Helpers, ABoxOfManyNamesFitsTheScreenAndCopiesThemAll)
+{
+    QStringList names;
+    for (int i = 0; i < 2000; ++i)
+        names << QStringLiteral("PC%1.INF: not a regular file").arg(i, 4, 10, QLatin1Char('0'));
+    const QString heading = QStringLiteral("These original configurations could not be replaced:\r\n\r\n");
+    QtUi ui;
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().endsWith("PC0019.INF: not a regular file\r\n... and 1980 more."));
+        EXPECT_LE(box->frameGeometry().height(), box->screen()->availableGeometry().height());
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), heading + names.join("\r\n"));
+        checked = true;
+        box->accept();
+    });
+    ui.namesBox(heading, names, QStringLiteral("\r\n"), Ui::Critical, QStringLiteral("Update incomplete"));
+    EXPECT_TRUE(checked);
+}
+
+// A window centred over a small owner in the screen's corner stays whole on the screen; over a
+// maximised owner it stands in the screen's centre.
+TEST(Helpers, ACentredWindowStaysOnTheScreen)
+{
+    QWidget owner;
+    owner.setGeometry(10, 10, 200, 150);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QWidget small;
+    small.resize(100, 50);
+    centreOver(small, &owner);
+    EXPECT_EQ(small.frameGeometry().center(), owner.frameGeometry().center());
+    QWidget large;
+    large.resize(400, 300);
+    centreOver(large, &owner);
+    EXPECT_TRUE(owner.screen()->availableGeometry().contains(QRect(large.pos(), large.size())));
+    // Over a window asked to be maximised, before its new geometry is known: the screen's centre.
+    owner.setWindowState(Qt::WindowMaximized);
+    centreOver(small, &owner);
+    EXPECT_EQ(small.frameGeometry().center(), owner.screen()->availableGeometry().center());
 }
 
 } // namespace

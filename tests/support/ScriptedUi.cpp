@@ -5,7 +5,12 @@
 
 int ScriptedUi::showMessage(const QString& text, int flags, const QString& title)
 {
-    m_boxes << Box{text, flags, title};
+    return showListing(text, QString(), flags, title);
+}
+
+int ScriptedUi::showListing(const QString& text, const QString& wholeText, int flags, const QString& title)
+{
+    m_boxes << Box{text, flags, title, wholeText};
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     return (flags & 0x0F) == YesNo ? No : Ok;

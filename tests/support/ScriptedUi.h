@@ -15,6 +15,7 @@ public:
         QString text;
         int flags;
         QString title;
+        QString wholeText; // what copying a box that names things takes; empty for other boxes
     };
     // Any other request: its kind ("input", "open", "save", "folder", "printer", "modal", "url"),
     // its title (the window's object name for "modal", the address for "url") and its detail
@@ -59,6 +60,7 @@ public:
 
 protected:
     int showMessage(const QString& text, int flags, const QString& title) override;
+    int showListing(const QString& text, const QString& wholeText, int flags, const QString& title) override;
     QString askText(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString askFile(const FileRequest& request, bool save) override;
     QString askFolder(const QString& title, QWidget* owner, const QString& startFolder) override;

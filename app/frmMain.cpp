@@ -20,6 +20,7 @@
 #include "TreeView.h"
 #include "Twips.h"
 #include "Ui.h"
+#include "WindowRepainter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -203,16 +204,27 @@ void frmMain::setProgressMaximum(int maximum)
 
 void frmMain::setProgressValue(int value)
 {
-    // The bar repaints at once whenever what it draws changes, without letting input in; forcing a
-    // repaint on every value would paint it thousands of times in a tree build.
+    // The bar repaints at once when what it draws changes, without letting input in, but at most once
+    // an interval: a tree build of 10,000 computers moves it by a pixel a thousand times. Its start and
+    // end always show.
+    const bool due = value == m_progress->minimum() || value == m_progress->maximum() || !m_progressPainted.isValid() ||
+                     m_progressPainted.hasExpired(WindowRepainter::IntervalMs);
+    if (due) {
+        m_progress->setValue(value);
+        m_progressPainted.start();
+        return;
+    }
+    // Still painted when the events next run.
+    m_progress->setUpdatesEnabled(false);
     m_progress->setValue(value);
+    m_progress->setUpdatesEnabled(true);
 }
 
-void frmMain::setTreeNodes(const std::vector<TreeNode>& nodes)
+void frmMain::setTreeNodes(std::vector<TreeNode> nodes)
 {
     const QSignalBlocker blocker(m_tree);
     m_tree->clear();
-    m_nodes = nodes;
+    m_nodes = std::move(nodes);
     // Node keys can repeat (a computer named "ALL" has the key "ALL?CPU" too), so the control's node
     // numbers are the nodes' positions and the node itself says what it stands for.
     m_tree->reserve(int(m_nodes.size()));

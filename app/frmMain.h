@@ -10,6 +10,7 @@
 #include "TreeNode.h"
 #include "Workspace.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <cstdint>
@@ -113,7 +114,7 @@ public:
     TreeView* tvTreeView() const override { return m_tree; }
     ListView* lvListView() const override { return m_list; }
     const TreeNode* selectedNode() const override;
-    void setTreeNodes(const std::vector<TreeNode>& nodes) override;
+    void setTreeNodes(std::vector<TreeNode> nodes) override;
     void clearListItems() override;
     void clearList() override;
     void showTreePopupMenu() override;
@@ -203,6 +204,8 @@ private:
     std::unique_ptr<AdminCommands> m_adminCommands;
     // The nodes of tvTreeView; the control keys each node by its position here.
     std::vector<TreeNode> m_nodes;
+    // Since pgbLoaded last painted a moved value.
+    QElapsedTimer m_progressPainted;
     double m_splitterLeft = 2500;
     bool m_unloaded = false;
 };

@@ -1,6 +1,7 @@
 // The main window's tree and "Installed Software" list of generated computers, each figure beside its
 // anchor and its goal: bench_views [--smoke] [N]
-//   tree     the tree of all computers built from table Net; goal under 0.2 s
+//   tree     the tree of all computers built from table Net, the first time in the process until painted;
+//            goal under 0.2 s
 //   fill     the first fill of the list with every computer's software in the shown window, from the
 //            click's call to the list painted, against the same query in the sqlite3 command-line
 //            shell (all rows, output to /dev/null); goal at most 2x
@@ -140,6 +141,17 @@ bool measure(int computers, int runs)
     QDeadlineTimer shown(10000);
     while (!(window.windowHandle() && window.windowHandle()->isExposed()) && !shown.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The first tree in this process, as a user waits for it after an import: built and painted.
+    Seconds firstTree;
+    {
+        const PaintCounter treePainted(*window.tvTreeView());
+        const Stopwatch watch;
+        window.navigation().OpenQelDatabase();
+        QDeadlineTimer deadline(60000);
+        while (treePainted.paints == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        firstTree.keepBest(watch);
+    }
     window.clearList();
     QCoreApplication::processEvents();
     const PaintCounter painted(list);
@@ -217,8 +229,9 @@ bool measure(int computers, int runs)
 
     const double mb = 1e6;
     std::printf("N=%d computers, best of %d runs but for the list's first fill\n", computers, runs);
-    std::printf("  tree of %d nodes: %.3f s (CPU %.3f s); goal under 0.2 s: %s\n", nodes, tree.wall, tree.processCpu,
-                tree.wall < 0.2 ? "met" : "MISSED");
+    std::printf("  tree of %d nodes, the first in this process until painted: %.3f s (CPU %.3f s); goal under 0.2 s: "
+                "%s; rebuilt, best of %d: %.3f s\n",
+                nodes, firstTree.wall, firstTree.processCpu, firstTree.wall < 0.2 ? "met" : "MISSED", runs, tree.wall);
     if (cli.wall < 1e9)
         std::printf("  \"Installed Software\" list, %lld rows: first fill until painted %.3f s (%s); anchor: the "
                     "sqlite3 shell's query %.3f s (CPU %.3f s); %.2fx (CPU %.2fx); goal at most 2x: %s\n",

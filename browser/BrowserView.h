@@ -22,7 +22,7 @@ public:
 
     // Replaces every node of tvTreeView by `nodes` (in order; parents come before children). Keys
     // need not be unique: a node is identified by its position and its own fields.
-    virtual void setTreeNodes(const std::vector<TreeNode>& nodes) = 0;
+    virtual void setTreeNodes(std::vector<TreeNode> nodes) = 0;
     // Removes the rows of lvListView; its column headers stay.
     virtual void clearListItems() = 0;
     // Removes the rows and the column headers of lvListView.

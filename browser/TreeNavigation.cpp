@@ -34,7 +34,7 @@ void TreeNavigation::OpenQelDatabase()
         nodes.push_back(InventoryTree::rootNode(today));
         ComputerCount = InventoryTree::GetRecordCount(rs);
         if (ComputerCount < 1) {
-            m_view.setTreeNodes(nodes);
+            m_view.setTreeNodes(std::move(nodes));
             return;
         }
         m_progress.setProgressMaximum(int(ComputerCount));
@@ -51,12 +51,12 @@ void TreeNavigation::OpenQelDatabase()
         }
         m_progress.setProgressValue(0);
         rs.close();
-        m_view.setTreeNodes(nodes);
+        m_view.setTreeNodes(std::move(nodes));
         m_progress.setStatusText(QStringLiteral("Database Open."));
     } catch (const AppError& error) {
         // The nodes added so far stay.
         if (cleared)
-            m_view.setTreeNodes(nodes);
+            m_view.setTreeNodes(std::move(nodes));
         m_progress.setStatusText(QStringLiteral("Error opening database..."));
         Ui::current().errorBox(error, QStringLiteral("Error# "));
     }

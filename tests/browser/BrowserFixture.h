@@ -28,9 +28,9 @@ public:
     void setStatusText(const QString& text) override { statuses << text; }
     void setProgressMaximum(int maximum) override { progress << QStringLiteral("max %1").arg(maximum); }
     void setProgressValue(int value) override { progress << QString::number(value); }
-    void setTreeNodes(const std::vector<TreeNode>& newNodes) override
+    void setTreeNodes(std::vector<TreeNode> newNodes) override
     {
-        nodes = newNodes;
+        nodes = std::move(newNodes);
         ++treeBuilds;
     }
     void clearListItems() override { calls << "clearListItems"; }

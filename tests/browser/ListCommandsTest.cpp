@@ -23,7 +23,7 @@ public:
     TreeView* tvTreeView() const override { return nullptr; }
     ListView* lvListView() const override { return list.get(); }
     const TreeNode* selectedNode() const override { return selected >= 0 ? &nodes[size_t(selected)] : nullptr; }
-    void setTreeNodes(const std::vector<TreeNode>& newNodes) override { nodes = newNodes; }
+    void setTreeNodes(std::vector<TreeNode> newNodes) override { nodes = std::move(newNodes); }
     void clearListItems() override { list->clearItems(); }
     void clearList() override { list->clearItems(); }
     void showTreePopupMenu() override {}

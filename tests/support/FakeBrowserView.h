@@ -10,7 +10,7 @@ public:
     TreeView* tvTreeView() const override { return nullptr; }
     ListView* lvListView() const override { return list; }
     const TreeNode* selectedNode() const override { return hasNode ? &node : nullptr; }
-    void setTreeNodes(const std::vector<TreeNode>& nodes) override
+    void setTreeNodes(std::vector<TreeNode> nodes) override
     {
         ++treeBuilds;
         nodeCount = nodes.size();

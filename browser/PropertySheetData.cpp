@@ -20,7 +20,7 @@ std::vector<Label> textLabels(std::initializer_list<const char*> captions, int f
     return labels;
 }
 
-Statement openForComputer(Database& db, const QString& sql, const QString& computerName)
+Statement openForComputer(DatabaseConnection& db, const QString& sql, const QString& computerName)
 {
     Statement statement(db, sql);
     statement.bindAll({computerName});
@@ -168,7 +168,8 @@ QString tabQuery(const char* table, bool byConfiguration, int confId, const char
     return sql + QLatin1String(orderBy);
 }
 
-void readLabels(Database& db, const LabelTab& tab, const QString& computerName, int confId, const LabelSink& sink)
+void readLabels(DatabaseConnection& db, const LabelTab& tab, const QString& computerName, int confId,
+                const LabelSink& sink)
 {
     Statement row = openForComputer(db, tabQuery(tab.table, tab.byConfiguration, confId), computerName);
     if (!row.step())
@@ -180,7 +181,7 @@ void readLabels(Database& db, const LabelTab& tab, const QString& computerName, 
     }
 }
 
-void readOffice(Database& db, const QString& computerName, int confId, const LabelSink& sink)
+void readOffice(DatabaseConnection& db, const QString& computerName, int confId, const LabelSink& sink)
 {
     {
         Statement row = openForComputer(db, tabQuery("MSOffice", true, confId), computerName);
@@ -197,7 +198,8 @@ void readOffice(Database& db, const QString& computerName, int confId, const Lab
         sink(5, cellString(Cell::Text, program, 0));
 }
 
-void readListRows(Database& db, const ListTab& tab, const QString& computerName, int confId, const RowSink& sink)
+void readListRows(DatabaseConnection& db, const ListTab& tab, const QString& computerName, int confId,
+                  const RowSink& sink)
 {
     Statement rows = openForComputer(db, tabQuery(tab.table, true, confId, tab.orderBy), computerName);
     QStringList texts;
@@ -213,7 +215,7 @@ namespace {
 enum DeviceColumn { Id = 0, Category = 3, Problem = 4, Name = 5, DriverDate = 6 };
 } // namespace
 
-void readDeviceTree(Database& db, const QString& computerName, int confId,
+void readDeviceTree(DatabaseConnection& db, const QString& computerName, int confId,
                     const std::function<void(const DeviceNode&)>& sink)
 {
     Statement rows = openForComputer(
@@ -237,7 +239,7 @@ void readDeviceTree(Database& db, const QString& computerName, int confId,
     }
 }
 
-std::optional<std::array<QString, 7>> readDeviceDetails(Database& db, const QString& nodeKey, int confId)
+std::optional<std::array<QString, 7>> readDeviceDetails(DatabaseConnection& db, const QString& nodeKey, int confId)
 {
     if (!nodeKey.contains(QLatin1String("?CHILD")))
         return std::nullopt;

@@ -116,47 +116,68 @@ const std::vector<const char*>& officeCaptions()
 
 const ListTab& drivesTab()
 {
-    static const ListTab tab{"DrivesData",
-                             "",
-                             "DRIVE",
-                             {{"Root Letter", 1000, 2, T},
-                              {"Description", 1000, 3, T},
-                              {"File system", 1000, 4, T},
-                              {"Total Size", 1000, 5, Cell::MegabytesFromBytes},
-                              {"Free Space", 1000, 6, Cell::MegabytesFromBytes},
-                              {"Drive Label", 1000, 7, T},
-                              {"Drive Serial Number", 1000, 8, T},
-                              {"Drive mapping", 3000, 9, T},
-                              {"Connected As", 3000, 10, T}}};
+    static const ListTab tab{
+        .table = "DrivesData",
+        .image = "DRIVE",
+        .columns =
+            {
+                {.header = "Root Letter", .twips = 1000, .field = "Drive Root"},
+                {.header = "Description", .twips = 1000, .field = "Drive Description"},
+                {.header = "File system", .twips = 1000, .field = "Drive FileSystem"},
+                {.header = "Total Size", .twips = 1000, .field = "Drive Size", .rule = Cell::MegabytesFromBytes},
+                {.header = "Free Space", .twips = 1000, .field = "Drive Free", .rule = Cell::MegabytesFromBytes},
+                {.header = "Drive Label", .twips = 1000, .field = "Drive Label"},
+                {.header = "Drive Serial Number", .twips = 1000, .field = "Drive Serial Number"},
+                {.header = "Drive mapping", .twips = 3000, .field = "Drive Mapping"},
+                {.header = "Connected As", .twips = 3000, .field = "Drive User Logon"},
+            },
+    };
     return tab;
 }
 
 const ListTab& odbcTab()
 {
     static const ListTab tab{
-        "ODBCData",
-        "",
-        "ODBC",
-        {{"Driver Name", 3300, 2, T}, {"Driver Path", 3000, 3, T}, {"Driver Version", 1000, 4, T}}};
+        .table = "ODBCData",
+        .image = "ODBC",
+        .columns =
+            {
+                {.header = "Driver Name", .twips = 3300, .field = "Driver Name"},
+                {.header = "Driver Path", .twips = 3000, .field = "Driver Path"},
+                {.header = "Driver Version", .twips = 1000, .field = "Driver Version"},
+            },
+    };
     return tab;
 }
 
 const ListTab& printerTab()
 {
-    static const ListTab tab{"PrinterData",
-                             " ORDER BY LocalOrRemote",
-                             "PRINTER",
-                             {{"Local/Remote", 1000, 2, Cell::LocalRemote},
-                              {"Printer Name", 2000, 3, T},
-                              {"Printer Driver Name", 2000, 4, T},
-                              {"Printer Port", 2000, 5, T}}};
+    static const ListTab tab{
+        .table = "PrinterData",
+        .orderBy = " ORDER BY LocalOrRemote",
+        .image = "PRINTER",
+        .columns =
+            {
+                {.header = "Local/Remote", .twips = 1000, .field = "LocalOrRemote", .rule = Cell::LocalRemote},
+                {.header = "Printer Name", .twips = 2000, .field = "Printer Name"},
+                {.header = "Printer Driver Name", .twips = 2000, .field = "Printer Driver"},
+                {.header = "Printer Port", .twips = 2000, .field = "Printer Port"},
+            },
+    };
     return tab;
 }
 
 const ListTab& uninstallTab()
 {
     static const ListTab tab{
-        "UninstallData", "", "UNINSTALL", {{"Program Name", 3000, 2, T}, {"Uninstall String", 5000, 3, T}}};
+        .table = "UninstallData",
+        .image = "UNINSTALL",
+        .columns =
+            {
+                {.header = "Program Name", .twips = 3000, .field = "Program Name"},
+                {.header = "Uninstall String", .twips = 5000, .field = "Uninstall String"},
+            },
+    };
     return tab;
 }
 
@@ -202,11 +223,12 @@ void readListRows(DatabaseConnection& db, const ListTab& tab, const QString& com
                   const RowSink& sink)
 {
     Statement rows = openForComputer(db, tabQuery(tab.table, true, confId, tab.orderBy), computerName);
+    const std::vector<int> fields = fieldPositions(tab.columns, rows);
     QStringList texts;
     while (rows.step()) {
         texts.clear();
-        for (const ColumnSpec& column : tab.columns)
-            texts << cellString(column.rule, rows, column.field);
+        for (size_t i = 0; i < tab.columns.size(); ++i)
+            texts << cellString(tab.columns[i].rule, rows, fields[i]);
         sink(texts);
     }
 }

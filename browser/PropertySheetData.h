@@ -47,7 +47,7 @@ const std::vector<const char*>& officeCaptions();
 struct ListTab
 {
     const char* table;
-    const char* orderBy; // "" or " ORDER BY ..."
+    const char* orderBy = ""; // "" or " ORDER BY ..."
     const char* image;
     std::vector<ColumnSpec> columns;
 };

@@ -263,24 +263,27 @@ void CategoryViews::fillUsers()
         }
     }
     ListViewModel& model = *m_list.model();
+    const int nameField = fieldPosition("COMPUTERNAME", rows);
+    const int dateField = fieldPosition("Logon Date", rows);
+    const int timeField = fieldPosition("Logon Time", rows);
     QByteArray key, scratch;
     {
         FillScope scope(m_list);
         while (rows.step()) {
-            const QVariant logonDate = rows.value(2);
+            const QVariant logonDate = rows.value(dateField);
             if (logonDate.isNull())
                 m_session.markLastImportUnknown(QStringLiteral("N/A"));
             const int ageClass = InventoryTree::ageClass(logonDate, Clock::today());
-            const QByteArrayView name = rows.rawText(0);
+            const QByteArrayView name = rows.rawText(nameField);
             key.clear();
             key.append(name).append("?MAIN");
-            const int row = model.addRowUtf8(key, cellText(Cell::Text, rows, 0, scratch),
+            const int row = model.addRowUtf8(key, cellText(Cell::Text, rows, nameField, scratch),
                                              model.imageIndex(QStringLiteral("PC_%1").arg(ageClass)));
-            model.setTextUtf8(row, 1, cellText(Cell::Text, rows, 2, scratch));
-            model.setTextUtf8(row, 2, cellText(Cell::Text, rows, 3, scratch));
+            model.setTextUtf8(row, 1, cellText(Cell::Text, rows, dateField, scratch));
+            model.setTextUtf8(row, 2, cellText(Cell::Text, rows, timeField, scratch));
             const QString computerName = QString::fromUtf8(name);
             QByteArrayView state;
-            if (!markers.isEmpty() && rows.storage(0) != Statement::Storage::Null &&
+            if (!markers.isEmpty() && rows.storage(nameField) != Statement::Storage::Null &&
                 files::isSafeFileStem(computerName)) {
                 const QString file = markers.value((computerName + QStringLiteral(".PNF")).toLower());
                 const QFileInfo marker(files::joinPath(importDir, file));

@@ -7,19 +7,6 @@ namespace PropertySheetData {
 
 namespace {
 
-constexpr Cell T = Cell::Text;
-constexpr Cell Mb = Cell::MegabytesFromKB;
-
-// The first `count` labels show the columns from `firstColumn` on, as text.
-std::vector<Label> textLabels(std::initializer_list<const char*> captions, int firstColumn)
-{
-    std::vector<Label> labels;
-    int column = firstColumn;
-    for (const char* text : captions)
-        labels.push_back({text, column++, T});
-    return labels;
-}
-
 Statement openForComputer(DatabaseConnection& db, const QString& sql, const QString& computerName)
 {
     Statement statement(db, sql);
@@ -32,77 +19,135 @@ Statement openForComputer(DatabaseConnection& db, const QString& sql, const QStr
 const LabelTab& netTab()
 {
     static const LabelTab tab{
-        "Net", false, false,
-        textLabels({"Computer Name :", "Logon User Name :", "Last Logon Date :", "Last Logon Time :",
-                    "Network Card Mac Address :", "Origanal Config Date :", "Origanal Config Time :",
-                    "Current Info File Date :", "Current Info File Time :", "Personal Info File Date :",
-                    "Personal Info File Time :"},
-                   0)};
+        .table = "Net",
+        .byConfiguration = false,
+        .yesNoByType = false,
+        .labels =
+            {
+                {.caption = "Computer Name :", .column = "COMPUTERNAME"},
+                {.caption = "Logon User Name :", .column = "Logon User Name"},
+                {.caption = "Last Logon Date :", .column = "Logon Date"},
+                {.caption = "Last Logon Time :", .column = "Logon Time"},
+                {.caption = "Network Card Mac Address :", .column = "MAC Address"},
+                {.caption = "Origanal Config Date :", .column = "ORGFileDate"},
+                {.caption = "Origanal Config Time :", .column = "ORGFileTime"},
+                {.caption = "Current Info File Date :", .column = "INFFileDate"},
+                {.caption = "Current Info File Time :", .column = "INFFileTime"},
+                {.caption = "Personal Info File Date :", .column = "PNFFileDate"},
+                {.caption = "Personal Info File Time :", .column = "PNFFileTime"},
+            },
+    };
     return tab;
 }
 
 const LabelTab& personalTab()
 {
-    static const LabelTab tab{"Personal", false, false,
-                              textLabels({"Name :", "Surname :", "ID Number :", "Employee Number :", "Home Telephone :",
-                                          "Home Address :", "Work Building Name :", "Work Floor :", "Office Number :",
-                                          "Work Telephone :", "Computer Asset Number :"},
-                                         1)};
+    static const LabelTab tab{
+        .table = "Personal",
+        .byConfiguration = false,
+        .yesNoByType = false,
+        .labels =
+            {
+                {.caption = "Name :", .column = "Name"},
+                {.caption = "Surname :", .column = "Surname"},
+                {.caption = "ID Number :", .column = "ID"},
+                {.caption = "Employee Number :", .column = "EmployeeNumber"},
+                {.caption = "Home Telephone :", .column = "PhoneH"},
+                {.caption = "Home Address :", .column = "HomeAddress"},
+                {.caption = "Work Building Name :", .column = "Building"},
+                {.caption = "Work Floor :", .column = "Floor"},
+                {.caption = "Office Number :", .column = "Office"},
+                {.caption = "Work Telephone :", .column = "PhoneW"},
+                {.caption = "Computer Asset Number :", .column = "AssetNumber"},
+            },
+    };
     return tab;
 }
 
 const LabelTab& cpuTab()
 {
-    static const LabelTab tab{"PC",
-                              true,
-                              true,
-                              {{"Win API CPU Name :", 2, T},
-                               {"Number of CPU's :", 3, T},
-                               {"Current Active CPU :", 4, T},
-                               {"Win Regs CPU Vendor :", 5, T},
-                               {"Win Regs CPU Name :", 6, T},
-                               {"Win Regs CPU MMX :", 7, T},
-                               {"Win Regs CPU Speed (NT) :", 8, T},
-                               {"Intel DLL CPU Name :", 9, T},
-                               {"Intel DLL CPU Speed :", 10, T},
-                               {"Intel DLL CPU FPU :", 11, T},
-                               {"Intel DLL CPU MMX :", 12, T},
-                               {"Total RAM :", 13, Mb},
-                               {"Total Free RAM :", 14, Mb},
-                               {"Total Page Memory :", 15, Mb},
-                               {"Total Free Page Memory :", 16, Mb},
-                               {"Total Virtual Memory :", 17, Mb},
-                               {"Total Free Virtual Memory :", 18, Mb},
-                               {"Screen Resolution :", 19, T},
-                               {"Screen Mode :", 20, T},
-                               {"Number of Screens :", 21, T},
-                               {"Number of WAV Devices :", 22, T},
-                               {"Number of MIDI Devices :", 23, T},
-                               {"Number of Joystick Drivers :", 24, T},
-                               {"Number of Joystick(s) connected :", 25, T}}};
+    static const LabelTab tab{
+        .table = "PC",
+        .byConfiguration = true,
+        .yesNoByType = true,
+        .labels =
+            {
+                {.caption = "Win API CPU Name :", .column = "CPU API Name"},
+                {.caption = "Number of CPU's :", .column = "CPU API Number"},
+                {.caption = "Current Active CPU :", .column = "CPU API Active"},
+                {.caption = "Win Regs CPU Vendor :", .column = "CPU REG Vendor"},
+                {.caption = "Win Regs CPU Name :", .column = "CPU REG Identifier"},
+                {.caption = "Win Regs CPU MMX :", .column = "CPU REG MMX Identifier"},
+                {.caption = "Win Regs CPU Speed (NT) :", .column = "CPU REG MHZ"},
+                {.caption = "Intel DLL CPU Name :", .column = "CPU DLL Description"},
+                {.caption = "Intel DLL CPU Speed :", .column = "CPU DLL Speed"},
+                {.caption = "Intel DLL CPU FPU :", .column = "CPU DLL FPU"},
+                {.caption = "Intel DLL CPU MMX :", .column = "CPU DLL MMX"},
+                {.caption = "Total RAM :", .column = "RAM", .rule = Cell::MegabytesFromKB},
+                {.caption = "Total Free RAM :", .column = "RAM Free", .rule = Cell::MegabytesFromKB},
+                {.caption = "Total Page Memory :", .column = "PAGE", .rule = Cell::MegabytesFromKB},
+                {.caption = "Total Free Page Memory :", .column = "PAGE Free", .rule = Cell::MegabytesFromKB},
+                {.caption = "Total Virtual Memory :", .column = "VIRTUAL", .rule = Cell::MegabytesFromKB},
+                {.caption = "Total Free Virtual Memory :", .column = "VIRTUAL Free", .rule = Cell::MegabytesFromKB},
+                {.caption = "Screen Resolution :", .column = "Screen Res"},
+                {.caption = "Screen Mode :", .column = "Screen Mode"},
+                {.caption = "Number of Screens :", .column = "Screen Count"},
+                {.caption = "Number of WAV Devices :", .column = "WAV"},
+                {.caption = "Number of MIDI Devices :", .column = "MIDI"},
+                {.caption = "Number of Joystick Drivers :", .column = "JOY"},
+                {.caption = "Number of Joystick(s) connected :", .column = "JOY Connected"},
+            },
+    };
     return tab;
 }
 
 const LabelTab& ioTab()
 {
     static const LabelTab tab{
-        "Input", true, true,
-        textLabels({"Keyboard Description according to OS :", "Keyboard Key Delay Speed :",
-                    "Keyboard Key Repeat Speed :", "Number of Function Keys :", "Mouse Description according to OS :",
-                    "Number of Mouse Buttons :", "Does the Mouse have a Wheel ?", "Mouse Double-Click Speed :"},
-                   2)};
+        .table = "Input",
+        .byConfiguration = true,
+        .yesNoByType = true,
+        .labels =
+            {
+                {.caption = "Keyboard Description according to OS :", .column = "Keyboard Name"},
+                {.caption = "Keyboard Key Delay Speed :", .column = "Keyboard Delay"},
+                {.caption = "Keyboard Key Repeat Speed :", .column = "Keyboard Speed"},
+                {.caption = "Number of Function Keys :", .column = "Function Keys"},
+                {.caption = "Mouse Description according to OS :", .column = "Mouse Name"},
+                {.caption = "Number of Mouse Buttons :", .column = "Mouse Buttons"},
+                {.caption = "Does the Mouse have a Wheel ?", .column = "Mouse Wheel"},
+                {.caption = "Mouse Double-Click Speed :", .column = "Mouse Double-Click Speed"},
+            },
+    };
     return tab;
 }
 
 const LabelTab& osTab()
 {
     static const LabelTab tab{
-        "OS", true, true,
-        textLabels({"OS Version :", "OS Build :", "OS Booted :", "Debug Version ?", "Slow PC ?",
-                    "OS Name from Win API :", "Daylight Time :", "Standard Time :", "OS Name from Regs :",
-                    "Registration Number :", "Registration Key :", "Is OS Registered ?", "Registered Owner :",
-                    "Registered Company :", "Microsoft Plus Features Installed :", "Service Pack Installed (NT) :"},
-                   2)};
+        .table = "OS",
+        .byConfiguration = true,
+        .yesNoByType = true,
+        .labels =
+            {
+                {.caption = "OS Version :", .column = "OS Version"},
+                {.caption = "OS Build :", .column = "OS Build"},
+                {.caption = "OS Booted :", .column = "OS Booted"},
+                {.caption = "Debug Version ?", .column = "OS Debug"},
+                {.caption = "Slow PC ?", .column = "OS Slow PC"},
+                {.caption = "OS Name from Win API :", .column = "OS Name API"},
+                {.caption = "Daylight Time :", .column = "OS Time DaylightName"},
+                {.caption = "Standard Time :", .column = "OS Time StandardName"},
+                {.caption = "OS Name from Regs :", .column = "OS Name Reg"},
+                {.caption = "Registration Number :", .column = "OS ID"},
+                {.caption = "Registration Key :", .column = "OS Key"},
+                {.caption = "Is OS Registered ?", .column = "OS Registered"},
+                {.caption = "Registered Owner :", .column = "OS Owner"},
+                {.caption = "Registered Company :", .column = "OS Organization"},
+                {.caption = "Microsoft Plus Features Installed :", .column = "OS Plus Version"},
+                {.caption = "Service Pack Installed (NT) :", .column = "OS Service Pack"},
+            },
+    };
     return tab;
 }
 
@@ -197,8 +242,9 @@ void readLabels(DatabaseConnection& db, const LabelTab& tab, const QString& comp
         return;
     for (size_t i = 0; i < tab.labels.size(); ++i) {
         const Label& label = tab.labels[i];
-        const Cell rule = tab.yesNoByType ? ruleByTypeFirst(row, label.column, label.rule) : label.rule;
-        sink(int(i), cellString(rule, row, label.column));
+        const int column = fieldPosition(label.column, row);
+        const Cell rule = tab.yesNoByType ? ruleByTypeFirst(row, column, label.rule) : label.rule;
+        sink(int(i), cellString(rule, row, column));
     }
 }
 

@@ -23,8 +23,8 @@ inline const QString notInstalled = QStringLiteral("-- Not Installed --");
 struct Label
 {
     const char* caption;
-    int column;
-    Cell rule;
+    const char* column;
+    Cell rule = Cell::Text;
 };
 
 // The label tabs: the table's first row fills the labels (Net and Personal without a configuration).

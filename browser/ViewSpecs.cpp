@@ -583,7 +583,7 @@ int fieldPosition(const char* field, const Statement& rows)
         if (rows.column(i).name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
-    throw AppError(ErrorNumber::InvalidUse, QStringLiteral("The view's query has no column %1.").arg(name));
+    throw AppError(ErrorNumber::InvalidUse, QStringLiteral("no such column: %1").arg(name));
 }
 
 std::vector<int> fieldPositions(const std::vector<ColumnSpec>& columns, const Statement& rows)

@@ -38,7 +38,7 @@ protected:
     Database db;
 };
 
-TEST_F(TablesMatchSchema, ViewsNameColumnsOfTheirQueries)
+TEST_F(TablesMatchSchema, ViewsAndPropertySheetNameColumnsOfTheirQueries)
 {
     for (const ViewSpec& spec : viewSpecs()) {
         SCOPED_TRACE(std::string(spec.code) + (spec.allComputers ? " all" : " one"));
@@ -51,6 +51,14 @@ TEST_F(TablesMatchSchema, ViewsNameColumnsOfTheirQueries)
     for (const PropertySheetData::ListTab* tab : {&PropertySheetData::drivesTab(), &PropertySheetData::odbcTab(),
                                                   &PropertySheetData::printerTab(), &PropertySheetData::uninstallTab()})
         expectColumns(PropertySheetData::tabQuery(tab->table, true, 1, tab->orderBy), tab->columns);
+    for (const PropertySheetData::LabelTab* tab :
+         {&PropertySheetData::netTab(), &PropertySheetData::personalTab(), &PropertySheetData::cpuTab(),
+          &PropertySheetData::ioTab(), &PropertySheetData::osTab()}) {
+        std::vector<ColumnSpec> columns;
+        for (const PropertySheetData::Label& label : tab->labels)
+            columns.push_back({.header = label.caption, .field = label.column});
+        expectColumns(PropertySheetData::tabQuery(tab->table, tab->byConfiguration, 1), columns);
+    }
 }
 
 TEST_F(TablesMatchSchema, ReportsFeedEveryFieldTheyName)

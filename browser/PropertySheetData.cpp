@@ -251,12 +251,15 @@ void readLabels(DatabaseConnection& db, const LabelTab& tab, const QString& comp
 void readOffice(DatabaseConnection& db, const QString& computerName, int confId, const LabelSink& sink)
 {
     {
-        Statement row = openForComputer(db, tabQuery("MSOffice", true, confId), computerName);
+        Statement row = openForComputer(db, officeQuery(confId), computerName);
         if (row.step()) {
-            for (int k = 0; k < 5; ++k) {
+            // The products of the Office view, in its order.
+            const std::vector<int> fields = fieldPositions(officeRows(), row);
+            for (size_t k = 0; k < fields.size(); ++k) {
                 // A missing product reads as not installed, like one stored as "|".
-                const QString text = cellString(Cell::OfficeNotInstalled, row, k + 2);
-                sink(k, row.storage(k + 2) == Statement::Storage::Null || text.isEmpty() ? notInstalled : text);
+                const QString text = cellString(officeRows()[k].rule, row, fields[k]);
+                sink(int(k),
+                     row.storage(fields[k]) == Statement::Storage::Null || text.isEmpty() ? notInstalled : text);
             }
         }
     }

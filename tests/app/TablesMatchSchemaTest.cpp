@@ -20,7 +20,7 @@ protected:
 
     // The query prepares (its tables and columns exist) and its rows hold every column `columns` name.
     void expectColumns(const QString& sql, const std::vector<ColumnSpec>& columns,
-                       std::initializer_list<const char*> keys = {})
+                       const std::vector<const char*>& keys = {})
     {
         SCOPED_TRACE(sql.toStdString());
         try {
@@ -42,7 +42,10 @@ TEST_F(TablesMatchSchema, ViewsAndPropertySheetNameColumnsOfTheirQueries)
 {
     for (const ViewSpec& spec : viewSpecs()) {
         SCOPED_TRACE(std::string(spec.code) + (spec.allComputers ? " all" : " one"));
-        expectColumns(viewQuery(spec, 1), spec.columns, {spec.nameField, spec.idField ? spec.idField : spec.nameField});
+        std::vector<const char*> keys{spec.nameField};
+        if (spec.idField)
+            keys.push_back(spec.idField);
+        expectColumns(viewQuery(spec, 1), spec.columns, keys);
     }
     expectColumns(mainNetQuery(), mainNetRows());
     expectColumns(mainPersonalQuery(), mainPersonalRows());

@@ -91,8 +91,9 @@ bool measure(int computers, int runs)
 
     // As at start-up, the window's own connection imports the folder.
     frmMain window;
-    Database& db = window.session().connection();
-    db.open(path);
+    if (!window.session().CheckDatabase(path))
+        return false;
+    DatabaseConnection& db = window.session().connection();
     bool cancel = false;
     if (!cQelImport(db, ImportTimeFrame{0, 0}).ImportInfData(inf, QString(), cancel))
         return false;

@@ -119,9 +119,13 @@ void CategoryViews::fillRows(const ViewSpec& spec, Statement& rows)
 {
     ListViewModel& model = *m_list.model();
     const int image = model.imageIndex(QString::fromLatin1(spec.image));
+    const std::vector<int> fields = fieldPositions(spec.columns, rows);
+    const int nameField = fieldPosition(spec.nameField, rows);
+    const int idField = spec.idField ? fieldPosition(spec.idField, rows) : -1;
     std::vector<Cell> rules;
-    for (const ColumnSpec& column : spec.columns) {
-        rules.push_back(spec.cpuAllRules ? ruleByTypeFirst(rows, column.field, column.rule) : column.rule);
+    for (size_t column = 0; column < spec.columns.size(); ++column) {
+        const Cell rule = spec.columns[column].rule;
+        rules.push_back(spec.cpuAllRules ? ruleByTypeFirst(rows, fields[column], rule) : rule);
     }
     if (spec.key == KeyForm::MultiRow)
         model.beginNumberedKeys(QByteArray("?MULTI?") + spec.code + '?');
@@ -135,10 +139,10 @@ void CategoryViews::fillRows(const ViewSpec& spec, Statement& rows)
     };
     try {
         while (rows.step()) {
-            const QByteArrayView text = cellText(rules[0], rows, spec.columns[0].field, scratch);
+            const QByteArrayView text = cellText(rules[0], rows, fields[0], scratch);
             // Keys use the stored name, never its "n/a".
             const QByteArrayView name =
-                spec.key != KeyForm::None || spec.cpuAllRules ? rows.rawText(spec.nameField) : QByteArrayView();
+                spec.key != KeyForm::None || spec.cpuAllRules ? rows.rawText(nameField) : QByteArrayView();
             int row = 0;
             switch (spec.key) {
             case KeyForm::None:
@@ -154,7 +158,7 @@ void CategoryViews::fillRows(const ViewSpec& spec, Statement& rows)
                 break;
             case KeyForm::Device:
                 key.clear();
-                key.append("DEV_").append(rows.rawText(spec.idField)).append('_').append(name);
+                key.append("DEV_").append(rows.rawText(idField)).append('_').append(name);
                 row = model.addRowUtf8(key, text, image);
                 break;
             }
@@ -163,7 +167,7 @@ void CategoryViews::fillRows(const ViewSpec& spec, Statement& rows)
                 named = true;
             }
             for (size_t column = 1; column < spec.columns.size(); ++column)
-                model.setTextUtf8(row, int(column), cellText(rules[column], rows, spec.columns[column].field, scratch));
+                model.setTextUtf8(row, int(column), cellText(rules[column], rows, fields[column], scratch));
         }
     } catch (...) {
         showName();
@@ -176,10 +180,11 @@ void CategoryViews::addDescValueRows(const std::vector<ColumnSpec>& labels, cons
 {
     ListViewModel& model = *m_list.model();
     const int imageIndex = model.imageIndex(image);
+    const std::vector<int> fields = fieldPositions(labels, record);
     QByteArray scratch;
-    for (const ColumnSpec& label : labels) {
-        const int row = model.addRowUtf8({}, latin1(label.header), imageIndex);
-        model.setTextUtf8(row, 1, cellText(label.rule, record, label.field, scratch));
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const int row = model.addRowUtf8({}, latin1(labels[i].header), imageIndex);
+        model.setTextUtf8(row, 1, cellText(labels[i].rule, record, fields[i], scratch));
     }
 }
 
@@ -189,11 +194,11 @@ void CategoryViews::Get_Main(const QString& sComputerName, int /*iConfID*/)
     addDescValueHeaders();
     FillScope scope(m_list);
     {
-        Statement net = openQuery(QStringLiteral("SELECT * FROM Net WHERE COMPUTERNAME=?"), &sComputerName);
+        Statement net = openQuery(mainNetQuery(), &sComputerName);
         if (net.step())
             addDescValueRows(mainNetRows(), QString(), net);
     }
-    Statement personal = openQuery(QStringLiteral("SELECT * FROM Personal WHERE COMPUTERNAME=?"), &sComputerName);
+    Statement personal = openQuery(mainPersonalQuery(), &sComputerName);
     if (personal.step())
         addDescValueRows(mainPersonalRows(), QString(), personal);
 }
@@ -215,9 +220,7 @@ void CategoryViews::Get_MSO(const QString& sComputerName, int iConfID)
         const int row = model.addRowUtf8({}, "Microsoft Office Version", model.imageIndex(image));
         model.setTextUtf8(row, 1, name);
     }
-    Statement office =
-        openQuery(QStringLiteral("SELECT * FROM MSOffice WHERE COMPUTERNAME=? AND ConfID=") + QString::number(iConfID),
-                  &sComputerName);
+    Statement office = openQuery(officeQuery(iConfID), &sComputerName);
     if (office.step())
         addDescValueRows(officeRows(), image, office);
 }
@@ -260,24 +263,27 @@ void CategoryViews::fillUsers()
         }
     }
     ListViewModel& model = *m_list.model();
+    const int nameField = fieldPosition("COMPUTERNAME", rows);
+    const int dateField = fieldPosition("Logon Date", rows);
+    const int timeField = fieldPosition("Logon Time", rows);
     QByteArray key, scratch;
     {
         FillScope scope(m_list);
         while (rows.step()) {
-            const QVariant logonDate = rows.value(2);
+            const QVariant logonDate = rows.value(dateField);
             if (logonDate.isNull())
                 m_session.markLastImportUnknown(QStringLiteral("N/A"));
             const int ageClass = InventoryTree::ageClass(logonDate, Clock::today());
-            const QByteArrayView name = rows.rawText(0);
+            const QByteArrayView name = rows.rawText(nameField);
             key.clear();
             key.append(name).append("?MAIN");
-            const int row = model.addRowUtf8(key, cellText(Cell::Text, rows, 0, scratch),
+            const int row = model.addRowUtf8(key, cellText(Cell::Text, rows, nameField, scratch),
                                              model.imageIndex(QStringLiteral("PC_%1").arg(ageClass)));
-            model.setTextUtf8(row, 1, cellText(Cell::Text, rows, 2, scratch));
-            model.setTextUtf8(row, 2, cellText(Cell::Text, rows, 3, scratch));
+            model.setTextUtf8(row, 1, cellText(Cell::Text, rows, dateField, scratch));
+            model.setTextUtf8(row, 2, cellText(Cell::Text, rows, timeField, scratch));
             const QString computerName = QString::fromUtf8(name);
             QByteArrayView state;
-            if (!markers.isEmpty() && rows.storage(0) != Statement::Storage::Null &&
+            if (!markers.isEmpty() && rows.storage(nameField) != Statement::Storage::Null &&
                 files::isSafeFileStem(computerName)) {
                 const QString file = markers.value((computerName + QStringLiteral(".PNF")).toLower());
                 const QFileInfo marker(files::joinPath(importDir, file));

@@ -7,20 +7,7 @@ namespace PropertySheetData {
 
 namespace {
 
-constexpr Cell T = Cell::Text;
-constexpr Cell Mb = Cell::MegabytesFromKB;
-
-// The first `count` labels show the columns from `firstColumn` on, as text.
-std::vector<Label> textLabels(std::initializer_list<const char*> captions, int firstColumn)
-{
-    std::vector<Label> labels;
-    int column = firstColumn;
-    for (const char* text : captions)
-        labels.push_back({text, column++, T});
-    return labels;
-}
-
-Statement openForComputer(Database& db, const QString& sql, const QString& computerName)
+Statement openForComputer(DatabaseConnection& db, const QString& sql, const QString& computerName)
 {
     Statement statement(db, sql);
     statement.bindAll({computerName});
@@ -32,77 +19,135 @@ Statement openForComputer(Database& db, const QString& sql, const QString& compu
 const LabelTab& netTab()
 {
     static const LabelTab tab{
-        "Net", false, false,
-        textLabels({"Computer Name :", "Logon User Name :", "Last Logon Date :", "Last Logon Time :",
-                    "Network Card Mac Address :", "Origanal Config Date :", "Origanal Config Time :",
-                    "Current Info File Date :", "Current Info File Time :", "Personal Info File Date :",
-                    "Personal Info File Time :"},
-                   0)};
+        .table = "Net",
+        .byConfiguration = false,
+        .yesNoByType = false,
+        .labels =
+            {
+                {.caption = "Computer Name :", .column = "COMPUTERNAME"},
+                {.caption = "Logon User Name :", .column = "Logon User Name"},
+                {.caption = "Last Logon Date :", .column = "Logon Date"},
+                {.caption = "Last Logon Time :", .column = "Logon Time"},
+                {.caption = "Network Card Mac Address :", .column = "MAC Address"},
+                {.caption = "Origanal Config Date :", .column = "ORGFileDate"},
+                {.caption = "Origanal Config Time :", .column = "ORGFileTime"},
+                {.caption = "Current Info File Date :", .column = "INFFileDate"},
+                {.caption = "Current Info File Time :", .column = "INFFileTime"},
+                {.caption = "Personal Info File Date :", .column = "PNFFileDate"},
+                {.caption = "Personal Info File Time :", .column = "PNFFileTime"},
+            },
+    };
     return tab;
 }
 
 const LabelTab& personalTab()
 {
-    static const LabelTab tab{"Personal", false, false,
-                              textLabels({"Name :", "Surname :", "ID Number :", "Employee Number :", "Home Telephone :",
-                                          "Home Address :", "Work Building Name :", "Work Floor :", "Office Number :",
-                                          "Work Telephone :", "Computer Asset Number :"},
-                                         1)};
+    static const LabelTab tab{
+        .table = "Personal",
+        .byConfiguration = false,
+        .yesNoByType = false,
+        .labels =
+            {
+                {.caption = "Name :", .column = "Name"},
+                {.caption = "Surname :", .column = "Surname"},
+                {.caption = "ID Number :", .column = "ID"},
+                {.caption = "Employee Number :", .column = "EmployeeNumber"},
+                {.caption = "Home Telephone :", .column = "PhoneH"},
+                {.caption = "Home Address :", .column = "HomeAddress"},
+                {.caption = "Work Building Name :", .column = "Building"},
+                {.caption = "Work Floor :", .column = "Floor"},
+                {.caption = "Office Number :", .column = "Office"},
+                {.caption = "Work Telephone :", .column = "PhoneW"},
+                {.caption = "Computer Asset Number :", .column = "AssetNumber"},
+            },
+    };
     return tab;
 }
 
 const LabelTab& cpuTab()
 {
-    static const LabelTab tab{"PC",
-                              true,
-                              true,
-                              {{"Win API CPU Name :", 2, T},
-                               {"Number of CPU's :", 3, T},
-                               {"Current Active CPU :", 4, T},
-                               {"Win Regs CPU Vendor :", 5, T},
-                               {"Win Regs CPU Name :", 6, T},
-                               {"Win Regs CPU MMX :", 7, T},
-                               {"Win Regs CPU Speed (NT) :", 8, T},
-                               {"Intel DLL CPU Name :", 9, T},
-                               {"Intel DLL CPU Speed :", 10, T},
-                               {"Intel DLL CPU FPU :", 11, T},
-                               {"Intel DLL CPU MMX :", 12, T},
-                               {"Total RAM :", 13, Mb},
-                               {"Total Free RAM :", 14, Mb},
-                               {"Total Page Memory :", 15, Mb},
-                               {"Total Free Page Memory :", 16, Mb},
-                               {"Total Virtual Memory :", 17, Mb},
-                               {"Total Free Virtual Memory :", 18, Mb},
-                               {"Screen Resolution :", 19, T},
-                               {"Screen Mode :", 20, T},
-                               {"Number of Screens :", 21, T},
-                               {"Number of WAV Devices :", 22, T},
-                               {"Number of MIDI Devices :", 23, T},
-                               {"Number of Joystick Drivers :", 24, T},
-                               {"Number of Joystick(s) connected :", 25, T}}};
+    static const LabelTab tab{
+        .table = "PC",
+        .byConfiguration = true,
+        .yesNoByType = true,
+        .labels =
+            {
+                {.caption = "Win API CPU Name :", .column = "CPU API Name"},
+                {.caption = "Number of CPU's :", .column = "CPU API Number"},
+                {.caption = "Current Active CPU :", .column = "CPU API Active"},
+                {.caption = "Win Regs CPU Vendor :", .column = "CPU REG Vendor"},
+                {.caption = "Win Regs CPU Name :", .column = "CPU REG Identifier"},
+                {.caption = "Win Regs CPU MMX :", .column = "CPU REG MMX Identifier"},
+                {.caption = "Win Regs CPU Speed (NT) :", .column = "CPU REG MHZ"},
+                {.caption = "Intel DLL CPU Name :", .column = "CPU DLL Description"},
+                {.caption = "Intel DLL CPU Speed :", .column = "CPU DLL Speed"},
+                {.caption = "Intel DLL CPU FPU :", .column = "CPU DLL FPU"},
+                {.caption = "Intel DLL CPU MMX :", .column = "CPU DLL MMX"},
+                {.caption = "Total RAM :", .column = "RAM", .rule = Cell::MegabytesFromKB},
+                {.caption = "Total Free RAM :", .column = "RAM Free", .rule = Cell::MegabytesFromKB},
+                {.caption = "Total Page Memory :", .column = "PAGE", .rule = Cell::MegabytesFromKB},
+                {.caption = "Total Free Page Memory :", .column = "PAGE Free", .rule = Cell::MegabytesFromKB},
+                {.caption = "Total Virtual Memory :", .column = "VIRTUAL", .rule = Cell::MegabytesFromKB},
+                {.caption = "Total Free Virtual Memory :", .column = "VIRTUAL Free", .rule = Cell::MegabytesFromKB},
+                {.caption = "Screen Resolution :", .column = "Screen Res"},
+                {.caption = "Screen Mode :", .column = "Screen Mode"},
+                {.caption = "Number of Screens :", .column = "Screen Count"},
+                {.caption = "Number of WAV Devices :", .column = "WAV"},
+                {.caption = "Number of MIDI Devices :", .column = "MIDI"},
+                {.caption = "Number of Joystick Drivers :", .column = "JOY"},
+                {.caption = "Number of Joystick(s) connected :", .column = "JOY Connected"},
+            },
+    };
     return tab;
 }
 
 const LabelTab& ioTab()
 {
     static const LabelTab tab{
-        "Input", true, true,
-        textLabels({"Keyboard Description according to OS :", "Keyboard Key Delay Speed :",
-                    "Keyboard Key Repeat Speed :", "Number of Function Keys :", "Mouse Description according to OS :",
-                    "Number of Mouse Buttons :", "Does the Mouse have a Wheel ?", "Mouse Double-Click Speed :"},
-                   2)};
+        .table = "Input",
+        .byConfiguration = true,
+        .yesNoByType = true,
+        .labels =
+            {
+                {.caption = "Keyboard Description according to OS :", .column = "Keyboard Name"},
+                {.caption = "Keyboard Key Delay Speed :", .column = "Keyboard Delay"},
+                {.caption = "Keyboard Key Repeat Speed :", .column = "Keyboard Speed"},
+                {.caption = "Number of Function Keys :", .column = "Function Keys"},
+                {.caption = "Mouse Description according to OS :", .column = "Mouse Name"},
+                {.caption = "Number of Mouse Buttons :", .column = "Mouse Buttons"},
+                {.caption = "Does the Mouse have a Wheel ?", .column = "Mouse Wheel"},
+                {.caption = "Mouse Double-Click Speed :", .column = "Mouse Double-Click Speed"},
+            },
+    };
     return tab;
 }
 
 const LabelTab& osTab()
 {
     static const LabelTab tab{
-        "OS", true, true,
-        textLabels({"OS Version :", "OS Build :", "OS Booted :", "Debug Version ?", "Slow PC ?",
-                    "OS Name from Win API :", "Daylight Time :", "Standard Time :", "OS Name from Regs :",
-                    "Registration Number :", "Registration Key :", "Is OS Registered ?", "Registered Owner :",
-                    "Registered Company :", "Microsoft Plus Features Installed :", "Service Pack Installed (NT) :"},
-                   2)};
+        .table = "OS",
+        .byConfiguration = true,
+        .yesNoByType = true,
+        .labels =
+            {
+                {.caption = "OS Version :", .column = "OS Version"},
+                {.caption = "OS Build :", .column = "OS Build"},
+                {.caption = "OS Booted :", .column = "OS Booted"},
+                {.caption = "Debug Version ?", .column = "OS Debug"},
+                {.caption = "Slow PC ?", .column = "OS Slow PC"},
+                {.caption = "OS Name from Win API :", .column = "OS Name API"},
+                {.caption = "Daylight Time :", .column = "OS Time DaylightName"},
+                {.caption = "Standard Time :", .column = "OS Time StandardName"},
+                {.caption = "OS Name from Regs :", .column = "OS Name Reg"},
+                {.caption = "Registration Number :", .column = "OS ID"},
+                {.caption = "Registration Key :", .column = "OS Key"},
+                {.caption = "Is OS Registered ?", .column = "OS Registered"},
+                {.caption = "Registered Owner :", .column = "OS Owner"},
+                {.caption = "Registered Company :", .column = "OS Organization"},
+                {.caption = "Microsoft Plus Features Installed :", .column = "OS Plus Version"},
+                {.caption = "Service Pack Installed (NT) :", .column = "OS Service Pack"},
+            },
+    };
     return tab;
 }
 
@@ -116,47 +161,68 @@ const std::vector<const char*>& officeCaptions()
 
 const ListTab& drivesTab()
 {
-    static const ListTab tab{"DrivesData",
-                             "",
-                             "DRIVE",
-                             {{"Root Letter", 1000, 2, T},
-                              {"Description", 1000, 3, T},
-                              {"File system", 1000, 4, T},
-                              {"Total Size", 1000, 5, Cell::MegabytesFromBytes},
-                              {"Free Space", 1000, 6, Cell::MegabytesFromBytes},
-                              {"Drive Label", 1000, 7, T},
-                              {"Drive Serial Number", 1000, 8, T},
-                              {"Drive mapping", 3000, 9, T},
-                              {"Connected As", 3000, 10, T}}};
+    static const ListTab tab{
+        .table = "DrivesData",
+        .image = "DRIVE",
+        .columns =
+            {
+                {.header = "Root Letter", .twips = 1000, .field = "Drive Root"},
+                {.header = "Description", .twips = 1000, .field = "Drive Description"},
+                {.header = "File system", .twips = 1000, .field = "Drive FileSystem"},
+                {.header = "Total Size", .twips = 1000, .field = "Drive Size", .rule = Cell::MegabytesFromBytes},
+                {.header = "Free Space", .twips = 1000, .field = "Drive Free", .rule = Cell::MegabytesFromBytes},
+                {.header = "Drive Label", .twips = 1000, .field = "Drive Label"},
+                {.header = "Drive Serial Number", .twips = 1000, .field = "Drive Serial Number"},
+                {.header = "Drive mapping", .twips = 3000, .field = "Drive Mapping"},
+                {.header = "Connected As", .twips = 3000, .field = "Drive User Logon"},
+            },
+    };
     return tab;
 }
 
 const ListTab& odbcTab()
 {
     static const ListTab tab{
-        "ODBCData",
-        "",
-        "ODBC",
-        {{"Driver Name", 3300, 2, T}, {"Driver Path", 3000, 3, T}, {"Driver Version", 1000, 4, T}}};
+        .table = "ODBCData",
+        .image = "ODBC",
+        .columns =
+            {
+                {.header = "Driver Name", .twips = 3300, .field = "Driver Name"},
+                {.header = "Driver Path", .twips = 3000, .field = "Driver Path"},
+                {.header = "Driver Version", .twips = 1000, .field = "Driver Version"},
+            },
+    };
     return tab;
 }
 
 const ListTab& printerTab()
 {
-    static const ListTab tab{"PrinterData",
-                             " ORDER BY LocalOrRemote",
-                             "PRINTER",
-                             {{"Local/Remote", 1000, 2, Cell::LocalRemote},
-                              {"Printer Name", 2000, 3, T},
-                              {"Printer Driver Name", 2000, 4, T},
-                              {"Printer Port", 2000, 5, T}}};
+    static const ListTab tab{
+        .table = "PrinterData",
+        .orderBy = " ORDER BY LocalOrRemote",
+        .image = "PRINTER",
+        .columns =
+            {
+                {.header = "Local/Remote", .twips = 1000, .field = "LocalOrRemote", .rule = Cell::LocalRemote},
+                {.header = "Printer Name", .twips = 2000, .field = "Printer Name"},
+                {.header = "Printer Driver Name", .twips = 2000, .field = "Printer Driver"},
+                {.header = "Printer Port", .twips = 2000, .field = "Printer Port"},
+            },
+    };
     return tab;
 }
 
 const ListTab& uninstallTab()
 {
     static const ListTab tab{
-        "UninstallData", "", "UNINSTALL", {{"Program Name", 3000, 2, T}, {"Uninstall String", 5000, 3, T}}};
+        .table = "UninstallData",
+        .image = "UNINSTALL",
+        .columns =
+            {
+                {.header = "Program Name", .twips = 3000, .field = "Program Name"},
+                {.header = "Uninstall String", .twips = 5000, .field = "Uninstall String"},
+            },
+    };
     return tab;
 }
 
@@ -168,27 +234,32 @@ QString tabQuery(const char* table, bool byConfiguration, int confId, const char
     return sql + QLatin1String(orderBy);
 }
 
-void readLabels(Database& db, const LabelTab& tab, const QString& computerName, int confId, const LabelSink& sink)
+void readLabels(DatabaseConnection& db, const LabelTab& tab, const QString& computerName, int confId,
+                const LabelSink& sink)
 {
     Statement row = openForComputer(db, tabQuery(tab.table, tab.byConfiguration, confId), computerName);
     if (!row.step())
         return;
     for (size_t i = 0; i < tab.labels.size(); ++i) {
         const Label& label = tab.labels[i];
-        const Cell rule = tab.yesNoByType ? ruleByTypeFirst(row, label.column, label.rule) : label.rule;
-        sink(int(i), cellString(rule, row, label.column));
+        const int column = fieldPosition(label.column, row);
+        const Cell rule = tab.yesNoByType ? ruleByTypeFirst(row, column, label.rule) : label.rule;
+        sink(int(i), cellString(rule, row, column));
     }
 }
 
-void readOffice(Database& db, const QString& computerName, int confId, const LabelSink& sink)
+void readOffice(DatabaseConnection& db, const QString& computerName, int confId, const LabelSink& sink)
 {
     {
-        Statement row = openForComputer(db, tabQuery("MSOffice", true, confId), computerName);
+        Statement row = openForComputer(db, officeQuery(confId), computerName);
         if (row.step()) {
-            for (int k = 0; k < 5; ++k) {
+            // The products of the Office view, in its order.
+            const std::vector<int> fields = fieldPositions(officeRows(), row);
+            for (size_t k = 0; k < fields.size(); ++k) {
                 // A missing product reads as not installed, like one stored as "|".
-                const QString text = cellString(Cell::OfficeNotInstalled, row, k + 2);
-                sink(k, row.storage(k + 2) == Statement::Storage::Null || text.isEmpty() ? notInstalled : text);
+                const QString text = cellString(officeRows()[k].rule, row, fields[k]);
+                sink(int(k),
+                     row.storage(fields[k]) == Statement::Storage::Null || text.isEmpty() ? notInstalled : text);
             }
         }
     }
@@ -197,14 +268,16 @@ void readOffice(Database& db, const QString& computerName, int confId, const Lab
         sink(5, cellString(Cell::Text, program, 0));
 }
 
-void readListRows(Database& db, const ListTab& tab, const QString& computerName, int confId, const RowSink& sink)
+void readListRows(DatabaseConnection& db, const ListTab& tab, const QString& computerName, int confId,
+                  const RowSink& sink)
 {
     Statement rows = openForComputer(db, tabQuery(tab.table, true, confId, tab.orderBy), computerName);
+    const std::vector<int> fields = fieldPositions(tab.columns, rows);
     QStringList texts;
     while (rows.step()) {
         texts.clear();
-        for (const ColumnSpec& column : tab.columns)
-            texts << cellString(column.rule, rows, column.field);
+        for (size_t i = 0; i < tab.columns.size(); ++i)
+            texts << cellString(tab.columns[i].rule, rows, fields[i]);
         sink(texts);
     }
 }
@@ -213,7 +286,7 @@ namespace {
 enum DeviceColumn { Id = 0, Category = 3, Problem = 4, Name = 5, DriverDate = 6 };
 } // namespace
 
-void readDeviceTree(Database& db, const QString& computerName, int confId,
+void readDeviceTree(DatabaseConnection& db, const QString& computerName, int confId,
                     const std::function<void(const DeviceNode&)>& sink)
 {
     Statement rows = openForComputer(
@@ -237,7 +310,7 @@ void readDeviceTree(Database& db, const QString& computerName, int confId,
     }
 }
 
-std::optional<std::array<QString, 7>> readDeviceDetails(Database& db, const QString& nodeKey, int confId)
+std::optional<std::array<QString, 7>> readDeviceDetails(DatabaseConnection& db, const QString& nodeKey, int confId)
 {
     if (!nodeKey.contains(QLatin1String("?CHILD")))
         return std::nullopt;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class Database;
+class DatabaseConnection;
 
 // The queries and value rules of the computer property sheet (frmProperties) and the database
 // properties window (frmSystemProp), without widgets. Every reader throws AppError; what it handed
@@ -23,8 +23,8 @@ inline const QString notInstalled = QStringLiteral("-- Not Installed --");
 struct Label
 {
     const char* caption;
-    int column;
-    Cell rule;
+    const char* column;
+    Cell rule = Cell::Text;
 };
 
 // The label tabs: the table's first row fills the labels (Net and Personal without a configuration).
@@ -47,7 +47,7 @@ const std::vector<const char*>& officeCaptions();
 struct ListTab
 {
     const char* table;
-    const char* orderBy; // "" or " ORDER BY ..."
+    const char* orderBy = ""; // "" or " ORDER BY ..."
     const char* image;
     std::vector<ColumnSpec> columns;
 };
@@ -63,11 +63,13 @@ using RowSink = std::function<void(const QStringList& texts)>;
 QString tabQuery(const char* table, bool byConfiguration, int confId, const char* orderBy = "");
 
 // Hands label i its text from the first row; nothing when there is no row.
-void readLabels(Database& db, const LabelTab& tab, const QString& computerName, int confId, const LabelSink& sink);
+void readLabels(DatabaseConnection& db, const LabelTab& tab, const QString& computerName, int confId,
+                const LabelSink& sink);
 // txtOffice 0-4 from MSOffice, then 5 from the Office program listed in either configuration.
 // Indices without a value are not handed on (they keep "-- Not Installed --").
-void readOffice(Database& db, const QString& computerName, int confId, const LabelSink& sink);
-void readListRows(Database& db, const ListTab& tab, const QString& computerName, int confId, const RowSink& sink);
+void readOffice(DatabaseConnection& db, const QString& computerName, int confId, const LabelSink& sink);
+void readListRows(DatabaseConnection& db, const ListTab& tab, const QString& computerName, int confId,
+                  const RowSink& sink);
 
 // A node of the device tree: a category (parentKey empty) or a device under it.
 struct DeviceNode
@@ -79,11 +81,11 @@ struct DeviceNode
 };
 // The device tree in the order of category, then device name. A category node carries the key of
 // its first device; a device node the device id followed by "?CHILD".
-void readDeviceTree(Database& db, const QString& computerName, int confId,
+void readDeviceTree(DatabaseConnection& db, const QString& computerName, int confId,
                     const std::function<void(const DeviceNode&)>& sink);
 // The seven detail texts of the device behind a device node's key; nothing for a category node's
 // key or a device not in that configuration.
-std::optional<std::array<QString, 7>> readDeviceDetails(Database& db, const QString& nodeKey, int confId);
+std::optional<std::array<QString, 7>> readDeviceDetails(DatabaseConnection& db, const QString& nodeKey, int confId);
 
 // "Properties for <name> (Original Config)" or "(Current Config)" for any other configuration.
 QString caption(const QString& computerName, int confId);

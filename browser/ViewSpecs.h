@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+class Statement;
+
 // How one cell shows its field.
 enum class Cell {
     Text,               // Null "n/a", else the value as text (numbers in plain digits)
@@ -36,9 +38,9 @@ enum class KeyForm {
 struct ColumnSpec
 {
     const char* header;
-    int twips;
-    int field; // 0-based position in the record
-    Cell rule;
+    int twips = 0;               // 0 for a row of a Description/Value list
+    const char* field = nullptr; // the query's column shown; none for the Description/Value headers
+    Cell rule = Cell::Text;
 };
 
 // One category view: what it queries and how each record becomes a list item.
@@ -46,17 +48,17 @@ struct ViewSpec
 {
     const char* code; // category code of the tree
     bool allComputers;
-    const char* source;    // "SELECT ... FROM ... " up to the WHERE clause
-    const char* qualifier; // table qualifying COMPUTERNAME and ConfID in joins ("DeviceData."), or ""
-    const char* orderBy;   // appended after the conditions, or ""
-    ViewKind kind;
-    KeyForm key;
-    int nameField; // position of COMPUTERNAME
-    int idField;   // position of the device id (device keys)
+    const char* source;         // "SELECT ... FROM ... " up to the WHERE clause
+    const char* qualifier = ""; // table qualifying COMPUTERNAME and ConfID in joins ("DeviceData."), or ""
+    const char* orderBy = "";   // appended after the conditions, or ""
+    ViewKind kind = ViewKind::Rows;
+    KeyForm key = KeyForm::None;
+    const char* nameField = "COMPUTERNAME";
+    const char* idField = nullptr; // the device id of device keys
     const char* image;
-    // Get_CPU_All: a yes/no column shows "" for Null and "Yes"/"No" whatever its position says, and
+    // Get_CPU_All: a yes/no column shows "" for Null and "Yes"/"No" whatever its rule says, and
     // the list's tool tip names the computer of each row added.
-    bool cpuAllRules;
+    bool cpuAllRules = false;
     std::vector<ColumnSpec> columns;
 };
 
@@ -68,14 +70,23 @@ const ViewSpec* findViewSpec(const QString& code, bool allComputers);
 // the statement's one parameter.
 QString viewQuery(const ViewSpec& spec, int confId);
 
-// The rows of Get_Main from table Net and from table Personal, and the application rows of Get_MSO.
+// The rows of Get_Main from table Net and from table Personal, and the application rows of Get_MSO,
+// each with the query of its one computer (the parameter).
 const std::vector<ColumnSpec>& mainNetRows();
+QString mainNetQuery();
 const std::vector<ColumnSpec>& mainPersonalRows();
+QString mainPersonalQuery();
 const std::vector<ColumnSpec>& officeRows();
+QString officeQuery(int confId);
 
 // The Office program listed for one computer (the parameter) in either configuration.
 QString officeProgramQuery();
 
+// Where the query's rows hold each column that `columns` name, in their order. Throws AppError for a
+// column the rows lack.
+std::vector<int> fieldPositions(const std::vector<ColumnSpec>& columns, const Statement& rows);
+int fieldPosition(const char* field, const Statement& rows);
+
 // Description/Value lists have these two headers.
-inline constexpr ColumnSpec descriptionHeader{"Description", 3000, -1, Cell::Text};
-inline constexpr ColumnSpec valueHeader{"Value", 3000, -1, Cell::Text};
+inline constexpr ColumnSpec descriptionHeader{.header = "Description", .twips = 3000};
+inline constexpr ColumnSpec valueHeader{.header = "Value", .twips = 3000};

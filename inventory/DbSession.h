@@ -12,18 +12,6 @@ class DbSessionView;
 class ProgressDisplay;
 class QWidget;
 
-// The session's connection as others reach it: they query and write rows through it; opening and
-// closing it are the session's alone.
-class SessionConnection : public Database
-{
-private:
-    friend class DbSession;
-    using Database::close;
-    using Database::create;
-    using Database::open;
-    using Database::openReadOnly;
-};
-
 // The one open inventory database of the console: its connection, the shared recordset, its path
 // and last import date, and the commands that check, open, create, select, relink and close it.
 // The main window owns one and implements DbSessionView for it; its file dialogs open over `owner`.
@@ -34,7 +22,7 @@ public:
               const QString& programDir);
 
     // The connection to query and write through; only the session opens and closes it.
-    SessionConnection& connection() { return DbConnection; }
+    DatabaseConnection& connection() { return DbConnection; }
     // Opens `sql` into the shared recordset, replacing what it held, and returns it to read. Its reader
     // finishes with it before another query reopens it.
     RecordSet& openRecordset(const QString& sql);
@@ -96,7 +84,7 @@ public:
 private:
     void openDatabase();
 
-    SessionConnection DbConnection;
+    Database DbConnection;
     RecordSet DbRecordset;
     QString DatabasePath;
     QString LastImportText = QStringLiteral("n/a");

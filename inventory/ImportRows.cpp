@@ -244,7 +244,7 @@ void RowValues::runOn(Statement& statement, size_t first, size_t count) const
     statement.runBound();
 }
 
-ImportLayout::ImportLayout(Database& db)
+ImportLayout::ImportLayout(DatabaseConnection& db)
 {
     auto fieldCountOf = [](const std::vector<ColumnSource>& sources) {
         qsizetype count = 0;

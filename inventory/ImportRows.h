@@ -156,7 +156,7 @@ struct ImportLayout
     Table listTables[std::size(kListSections)];
     Table net; // Net columns 0 to 4
 
-    explicit ImportLayout(Database& db);
+    explicit ImportLayout(DatabaseConnection& db);
 };
 
 // One file of the run as read, and its rows once they are made: each table's rows in the order of

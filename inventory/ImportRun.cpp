@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-ImportRun::ImportRun(Database& db, size_t files, Read read, int threads)
+ImportRun::ImportRun(DatabaseConnection& db, size_t files, Read read, int threads)
     : m_db(db), m_files(files), m_read(std::move(read)), m_threads(threads)
 {
 }

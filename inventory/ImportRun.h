@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-class Database;
+class DatabaseConnection;
 struct ParsedFile;
 
 // Drives the files of one import run, by their place in the run: worker threads read them and make
@@ -41,7 +41,7 @@ public:
 
     // `files`: the files of the run. `threads`: the readers beside this thread; without any, each
     // file is read when it is written.
-    ImportRun(Database& db, size_t files, Read read, int threads);
+    ImportRun(DatabaseConnection& db, size_t files, Read read, int threads);
 
     // Writes every file in order, then runs `finish` inside the last batch. An error (AppError) undoes
     // its batch; the files of that batch before the failing one are then read and written again, and
@@ -73,7 +73,7 @@ private:
     void writeFiles(size_t first, size_t end, bool oneByOne, const Write& write, const std::function<void()>* finish);
     std::vector<Piece> piecesOf(size_t first, size_t end) const;
 
-    Database& m_db;
+    DatabaseConnection& m_db;
     const size_t m_files;
     const Read m_read;
     const int m_threads;

@@ -50,7 +50,8 @@ struct TableInsert
     qsizetype columns = 0;
 
     // `names`: the quoted columns the values fill, in order.
-    TableInsert(Database& db, const QString& table, const QStringList& names, Rows rows) : columns(names.size())
+    TableInsert(DatabaseConnection& db, const QString& table, const QStringList& names, Rows rows)
+        : columns(names.size())
     {
         const QString row = u'(' + placeholders(columns) + u')';
         const QString insert =
@@ -195,14 +196,14 @@ struct cQelImport::Statements
     Statement personalRemove;
     Statement personalInsert;
 
-    Statements(Database& db, const ImportLayout& layout);
+    Statements(DatabaseConnection& db, const ImportLayout& layout);
 
 private:
     // The names of the first `columnCount` columns of `table`, quoted.
-    static QStringList firstColumns(Database& db, const QString& table, qsizetype columnCount);
+    static QStringList firstColumns(DatabaseConnection& db, const QString& table, qsizetype columnCount);
 };
 
-QStringList cQelImport::Statements::firstColumns(Database& db, const QString& table, qsizetype columnCount)
+QStringList cQelImport::Statements::firstColumns(DatabaseConnection& db, const QString& table, qsizetype columnCount)
 {
     QStringList names;
     const auto& columns = db.tableColumns(table);
@@ -213,7 +214,7 @@ QStringList cQelImport::Statements::firstColumns(Database& db, const QString& ta
     return names;
 }
 
-cQelImport::Statements::Statements(Database& db, const ImportLayout& layout)
+cQelImport::Statements::Statements(DatabaseConnection& db, const ImportLayout& layout)
 {
     for (size_t i = 0; i < std::size(kRecordSections); ++i) {
         const QString table = Database::quoteIdentifier(QString::fromLatin1(kRecordSections[i].section));
@@ -274,7 +275,7 @@ cQelImport::Statements::Statements(Database& db, const ImportLayout& layout)
                                        .arg(personal.join(u','), placeholders(personal.size())));
 }
 
-cQelImport::cQelImport(Database& db, ImportTimeFrame timeFrame, QObject* parent)
+cQelImport::cQelImport(DatabaseConnection& db, ImportTimeFrame timeFrame, QObject* parent)
     : QObject(parent), m_db(db), m_timeFrame(timeFrame)
 {
 }

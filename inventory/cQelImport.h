@@ -36,7 +36,7 @@ class cQelImport : public QObject
 {
     Q_OBJECT
 public:
-    cQelImport(Database& db, ImportTimeFrame timeFrame, QObject* parent = nullptr);
+    cQelImport(DatabaseConnection& db, ImportTimeFrame timeFrame, QObject* parent = nullptr);
     ~cQelImport() override;
 
     // Imports every computer of `dirName`, or only `computerName` when it is not empty.
@@ -129,7 +129,7 @@ private:
     void makeConfigurationRows(const RunFile& file, ParsedFile& parsed) const;
     void loadKnownStamps();
 
-    Database& m_db;
+    DatabaseConnection& m_db;
     ImportTimeFrame m_timeFrame;
     std::unique_ptr<ImportLayout> m_layout;
     std::unique_ptr<Statements> m_statements;

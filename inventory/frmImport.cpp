@@ -40,8 +40,8 @@ QProgressBar* progressBar(QWidget* parent, const char* name, const QRect& geomet
 }
 } // namespace
 
-frmImport::frmImport(Database& db, ConsoleSettings& settings, const ImportTimeFrame& frame, const QString& programDir,
-                     QWidget* parent)
+frmImport::frmImport(DatabaseConnection& db, ConsoleSettings& settings, const ImportTimeFrame& frame,
+                     const QString& programDir, QWidget* parent)
     : QDialog(parent, FixedDialogFlags), m_db(db), m_settings(settings), m_frame(frame), m_programDir(programDir)
 {
     setObjectName(QStringLiteral("frmImport"));

@@ -7,7 +7,7 @@
 #include <memory>
 
 class ConsoleSettings;
-class Database;
+class DatabaseConnection;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -21,8 +21,8 @@ class frmImport : public QDialog
     Q_OBJECT
 
 public:
-    frmImport(Database& db, ConsoleSettings& settings, const ImportTimeFrame& frame, const QString& programDir,
-              QWidget* parent = nullptr);
+    frmImport(DatabaseConnection& db, ConsoleSettings& settings, const ImportTimeFrame& frame,
+              const QString& programDir, QWidget* parent = nullptr);
     ~frmImport() override;
 
     QLabel* Label1 = nullptr;
@@ -71,7 +71,7 @@ private:
     // Shows the latest progress at once: the run has ended, or a message box follows.
     void showProgressNow();
 
-    Database& m_db;
+    DatabaseConnection& m_db;
     ConsoleSettings& m_settings;
     ImportTimeFrame m_frame;
     QString m_programDir;

@@ -17,7 +17,7 @@ QByteArray utf8(const QString& text)
 
 } // namespace
 
-QString Database::quoteIdentifier(const QString& name)
+QString DatabaseConnection::quoteIdentifier(const QString& name)
 {
     QString quoted = name;
     quoted.replace(u'"', QStringLiteral("\"\""));
@@ -26,13 +26,13 @@ QString Database::quoteIdentifier(const QString& name)
 
 // ---- Statement
 
-Statement::Statement(Database& db, const QString& sql, Tail tail) : m_db(&db)
+Statement::Statement(DatabaseConnection& db, const QString& sql, Tail tail) : m_db(&db)
 {
     if (!db.isOpen())
         throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("The database is not open."));
     const QByteArray text = utf8(sql);
     const char* rest = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &m_stmt, &rest) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db.m_handle, text.constData(), int(text.size()), &m_stmt, &rest) != SQLITE_OK)
         db.throwLastError(SQLITE_ERROR);
     if (tail == Tail::Ignore || !rest)
         return;
@@ -41,7 +41,7 @@ Statement::Statement(Database& db, const QString& sql, Tail tail) : m_db(&db)
     while (rest && rest < end) {
         sqlite3_stmt* next = nullptr;
         const char* after = nullptr;
-        const int rc = sqlite3_prepare_v2(db.handle(), rest, int(end - rest), &next, &after);
+        const int rc = sqlite3_prepare_v2(db.m_handle, rest, int(end - rest), &next, &after);
         sqlite3_finalize(next);
         if (rc == SQLITE_OK && !next && (!after || after <= rest || after >= end))
             return;
@@ -211,7 +211,7 @@ QByteArray Statement::collation(int index) const
     const char* origin = sqlite3_column_origin_name(m_stmt, index);
     const char* collation = nullptr;
     if (table && origin &&
-        sqlite3_table_column_metadata(m_db->handle(), sqlite3_column_database_name(m_stmt, index), table, origin,
+        sqlite3_table_column_metadata(m_db->m_handle, sqlite3_column_database_name(m_stmt, index), table, origin,
                                       nullptr, &collation, nullptr, nullptr, nullptr) == SQLITE_OK &&
         collation)
         return QByteArray(collation);
@@ -398,12 +398,12 @@ qint64 openFileBytes(sqlite3* handle, int operation)
 }
 } // namespace
 
-qint64 Database::fileBytes() const
+qint64 DatabaseConnection::fileBytes() const
 {
     return openFileBytes(m_handle, SQLITE_FCNTL_FILE_POINTER);
 }
 
-qint64 Database::journalBytes() const
+qint64 DatabaseConnection::journalBytes() const
 {
     return openFileBytes(m_handle, SQLITE_FCNTL_JOURNAL_POINTER);
 }
@@ -425,24 +425,24 @@ void Database::close()
     m_tempFolder.clear();
 }
 
-bool Database::tempFilesFull() const
+bool DatabaseConnection::tempFilesFull() const
 {
     return m_tempFiles && m_tempFiles->isFull();
 }
 
-void Database::execute(const QString& sql, const QVariantList& params)
+void DatabaseConnection::execute(const QString& sql, const QVariantList& params)
 {
     Statement(*this, sql).run(params);
 }
 
-QVariant Database::scalar(const QString& sql, const QVariantList& params)
+QVariant DatabaseConnection::scalar(const QString& sql, const QVariantList& params)
 {
     Statement statement(*this, sql);
     statement.bindAll(params);
     return statement.step() ? statement.value(0) : QVariant();
 }
 
-void Database::executeScript(const QString& sql)
+void DatabaseConnection::executeScript(const QString& sql)
 {
     if (!m_handle)
         throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("The database is not open."));
@@ -455,7 +455,7 @@ void Database::executeScript(const QString& sql)
     }
 }
 
-const std::vector<ColumnInfo>& Database::tableColumns(const QString& table)
+const std::vector<ColumnInfo>& DatabaseConnection::tableColumns(const QString& table)
 {
     const QString key = table.toUpper();
     auto found = m_columns.find(key);
@@ -470,7 +470,7 @@ const std::vector<ColumnInfo>& Database::tableColumns(const QString& table)
     return *m_columns.insert(key, std::move(columns));
 }
 
-void Database::throwLastError(int code) const
+void DatabaseConnection::throwLastError(int code) const
 {
     if (m_handle && sqlite3_errcode(m_handle) != SQLITE_OK)
         throw AppError(sqlite3_extended_errcode(m_handle), QString::fromUtf8(sqlite3_errmsg(m_handle)));
@@ -479,8 +479,8 @@ void Database::throwLastError(int code) const
 
 // ---- ProgressHandler
 
-ProgressHandler::ProgressHandler(Database& db, std::function<bool()> poll, int steps)
-    : m_handle(db.handle()), m_poll(std::move(poll))
+ProgressHandler::ProgressHandler(DatabaseConnection& db, std::function<bool()> poll, int steps)
+    : m_handle(db.m_handle), m_poll(std::move(poll))
 {
     if (!m_handle)
         throw AppError(ErrorNumber::ObjectNotSet, QStringLiteral("The database is not open."));
@@ -504,12 +504,12 @@ ProgressHandler::~ProgressHandler()
 
 // ---- Transaction
 
-Transaction::Transaction(Database& db, const char* name) : m_db(db), m_name(QString::fromLatin1(name))
+Transaction::Transaction(DatabaseConnection& db, const char* name) : m_db(db), m_name(QString::fromLatin1(name))
 {
     m_db.execute(QStringLiteral("SAVEPOINT ") + m_name);
 }
 
-Transaction::Transaction(Database& db, Outermost) : m_db(db)
+Transaction::Transaction(DatabaseConnection& db, Outermost) : m_db(db)
 {
     m_db.execute(QStringLiteral("BEGIN"));
 }

@@ -12,7 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-class Database;
+class DatabaseConnection;
 
 // One prepared SQL statement. Values from outside go in only as bound parameters.
 class Statement
@@ -23,7 +23,7 @@ public:
 
     Statement() = default;
     // An empty `sql` (blanks and comments only) gives a statement that is not valid and has no rows.
-    Statement(Database& db, const QString& sql, Tail tail = Tail::Ignore);
+    Statement(DatabaseConnection& db, const QString& sql, Tail tail = Tail::Ignore);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&& other) noexcept;
@@ -75,7 +75,7 @@ public:
 private:
     void bind(int index, const QVariant& value); // index from 1
 
-    Database* m_db = nullptr;
+    DatabaseConnection* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     mutable std::vector<int> m_kinds; // column kinds, read from the declared types once
     std::vector<QByteArray> m_texts;  // bound texts, kept until the next binding so SQLite need not copy them
@@ -101,26 +101,14 @@ struct QueryBounds
     int maxValueBytes = 0;
 };
 
-// The connection to one inventory database file.
-class Database
+// A connection as those who use it reach it: they query and write rows through it. Opening and
+// closing it belong to whoever owns the Database, so a command handed this type cannot do either.
+class DatabaseConnection
 {
 public:
-    Database();
-    ~Database();
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    DatabaseConnection(const DatabaseConnection&) = delete;
+    DatabaseConnection& operator=(const DatabaseConnection&) = delete;
 
-    // Opens an existing database file; never creates one. Throws AppError.
-    void open(const QString& path, Companions companions = Companions::Played);
-    // Opens an existing database file read-only, with ATTACH and DETACH refused, for queries from
-    // outside the program, within `bounds` where given. Throws AppError.
-    void openReadOnly(const QString& path, const QueryBounds& bounds = {}, Companions companions = Companions::Played);
-    // The journal or write-ahead log that an open with Companions::Ignored found beside the database,
-    // or an empty text.
-    QString ignoredCompanion() const;
-    // Creates a new, empty database file (used to build templates and test fixtures).
-    void create(const QString& path);
-    void close();
     bool isOpen() const { return m_handle != nullptr; }
     const QString& path() const { return m_path; }
     // Whether a write of a temporary file was refused for the connection's bounds.
@@ -135,7 +123,6 @@ public:
     // Columns of a table in their order, with kind and size from the declared types (cached).
     const std::vector<ColumnInfo>& tableColumns(const QString& table);
 
-    sqlite3* handle() const { return m_handle; }
     // The bytes of the database file, and of its rollback journal while a transaction writes (0
     // when there is none).
     qint64 fileBytes() const;
@@ -145,8 +132,15 @@ public:
     // Throws the connection's last error, or one with the given code when the connection has none.
     [[noreturn]] void throwLastError(int code) const;
 
+protected:
+    DatabaseConnection() = default;
+    ~DatabaseConnection() = default;
+
 private:
-    void openWithFlags(const QString& path, int flags, const char* vfs = nullptr);
+    // The owner opens and closes; statements and progress handlers run on the handle itself.
+    friend class Database;
+    friend class Statement;
+    friend class ProgressHandler;
 
     sqlite3* m_handle = nullptr;
     QString m_path;
@@ -156,6 +150,32 @@ private:
     QHash<QString, std::vector<ColumnInfo>> m_columns;
 };
 
+// The connection to one inventory database file, with the opening and closing that only its owner
+// does.
+class Database : public DatabaseConnection
+{
+public:
+    Database();
+    ~Database();
+
+    // Opens an existing database file; never creates one. Throws AppError.
+    void open(const QString& path, Companions companions = Companions::Played);
+    // Opens an existing database file read-only, with ATTACH and DETACH refused, for queries from
+    // outside the program, within `bounds` where given. Throws AppError.
+    void openReadOnly(const QString& path, const QueryBounds& bounds = {}, Companions companions = Companions::Played);
+    // The journal or write-ahead log that an open with Companions::Ignored found beside the database,
+    // or an empty text.
+    QString ignoredCompanion() const;
+    // Creates a new, empty database file (used to build templates and test fixtures).
+    void create(const QString& path);
+    void close();
+
+    sqlite3* handle() const { return m_handle; }
+
+private:
+    void openWithFlags(const QString& path, int flags, const char* vfs = nullptr);
+};
+
 // SQLite's progress handler on a connection for the life of the object: `poll` runs every `steps`
 // steps of SQLite's virtual machine while the connection runs a statement, so a long query can let
 // the windows repaint or meet a deadline; when it returns true the statement stops and fails with
@@ -163,7 +183,7 @@ private:
 class ProgressHandler
 {
 public:
-    ProgressHandler(Database& db, std::function<bool()> poll, int steps = 1000);
+    ProgressHandler(DatabaseConnection& db, std::function<bool()> poll, int steps = 1000);
     ~ProgressHandler();
     ProgressHandler(const ProgressHandler&) = delete;
     ProgressHandler& operator=(const ProgressHandler&) = delete;
@@ -179,14 +199,14 @@ class Transaction
 {
 public:
     // Starts a savepoint, which nests inside an outer transaction.
-    explicit Transaction(Database& db, const char* name = "work");
+    explicit Transaction(DatabaseConnection& db, const char* name = "work");
     // Starts a transaction that nothing encloses (BEGIN). Unlike a savepoint that starts one, it lets
     // SQLite drop the undo pages of each statement when the statement ends, which a long run of
     // writes into a large database needs.
     struct Outermost
     {
     };
-    Transaction(Database& db, Outermost);
+    Transaction(DatabaseConnection& db, Outermost);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -195,7 +215,7 @@ public:
     void rollback();
 
 private:
-    Database& m_db;
+    DatabaseConnection& m_db;
     QString m_name; // empty for the outermost transaction
     bool m_open = true;
 };

@@ -8,7 +8,7 @@ constexpr int kNoCurrentRecord = 3021;
 constexpr int kItemNotFound = 3265;
 } // namespace
 
-void RecordSet::open(Database& db, const QString& sql, const QVariantList& params)
+void RecordSet::open(DatabaseConnection& db, const QString& sql, const QVariantList& params)
 {
     close();
     Statement statement(db, sql);

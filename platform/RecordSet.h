@@ -5,13 +5,13 @@
 #include <QVariantList>
 #include <vector>
 
-class Database;
+class DatabaseConnection;
 
 // A read-only snapshot of a query's rows with a current position, as the views read them.
 class RecordSet
 {
 public:
-    void open(Database& db, const QString& sql, const QVariantList& params = {});
+    void open(DatabaseConnection& db, const QString& sql, const QVariantList& params = {});
     void close();
     bool isOpen() const { return m_open; }
 

@@ -472,7 +472,7 @@ UnzipResult RunUnzip(const QString& archivePath, const QString& folder, bool pro
                 continue;
             }
             const int answer =
-                Ui::current().msgBox(QStringLiteral("Overwrite ") + entry.name + QStringLiteral("?"),
+                Ui::current().msgBox(QStringLiteral("Overwrite ") + files::shownName(entry.name) + QStringLiteral("?"),
                                      Ui::YesNoCancel + Ui::Question, QStringLiteral("UnZip - File already exists"));
             if (answer != Ui::Yes) {
                 replaceNone = answer == Ui::Cancel;

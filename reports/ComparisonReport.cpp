@@ -93,7 +93,7 @@ ReportRows withStatus(const ReportRows& rows)
     });
 }
 
-ReportRows rows(Database& db)
+ReportRows rows(DatabaseConnection& db)
 {
     return withStatus(ReportRows::fromQuery(db, query()));
 }

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-class Database;
+class DatabaseConnection;
 
 // The component comparison of original (configuration 0) against current (1) values: its query, the
 // status the layout computes per line, and the line colours.
@@ -24,7 +24,7 @@ QString status(const QString& type, const QString& org, bool orgNull, const QStr
 // The query's rows with the computed "Status" column appended.
 ReportRows withStatus(const ReportRows& rows);
 // Opens the query read-only and adds the status; throws AppError.
-ReportRows rows(Database& db);
+ReportRows rows(DatabaseConnection& db);
 
 // Whether a row has both values and they differ (the mismatch filter and what Fix Changes counts).
 bool differs(const ReportRecord& record);

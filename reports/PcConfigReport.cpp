@@ -105,7 +105,7 @@ std::vector<Source> sources(int confId)
     };
 }
 
-void bind(ReportObject& report, Database& db, int confId)
+void bind(ReportObject& report, DatabaseConnection& db, int confId)
 {
     // All six are opened first, in their order, so a failing one binds nothing.
     std::map<QString, ReportRows> rows;

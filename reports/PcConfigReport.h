@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class Database;
+class DatabaseConnection;
 class ReportObject;
 
 // The PC configuration report: every computer of Net with five subreports (processor and memory,
@@ -26,6 +26,6 @@ std::shared_ptr<const ReportDefinition> definition();
 std::vector<Source> sources(int confId);
 // Runs the six queries and binds their rows: the main rows to the report, each subreport's rows by
 // its exact name; a subreport of another name stays unbound. Throws AppError.
-void bind(ReportObject& report, Database& db, int confId);
+void bind(ReportObject& report, DatabaseConnection& db, int confId);
 
 } // namespace PcConfigReport

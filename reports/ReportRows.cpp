@@ -218,7 +218,7 @@ ReportRows::ReportRows(const QStringList& columns, const std::vector<ColumnOrder
         m_columnInfo[i].order = ColumnOrder(collations[i]);
 }
 
-ReportRows ReportRows::fromQuery(Database& db, const QString& sql, const QStringList& order)
+ReportRows ReportRows::fromQuery(DatabaseConnection& db, const QString& sql, const QStringList& order)
 {
     Statement statement(db, sql);
     if (!statement.isReadOnly())

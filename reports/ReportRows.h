@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-class Database;
+class DatabaseConnection;
 
 // The rows of a report query, held compactly as SQLite gave their values (one buffer), so that a report of
 // hundreds of thousands of rows costs little more than its text. Each column keeps the order SQLite gives its
@@ -34,7 +34,7 @@ public:
     // With `order`, the rows are sorted by those result columns, ascending, as "ORDER BY" on them sorts
     // them (rows that tie keep the query's order); on a million rows that is several times faster than
     // SQLite's sort.
-    static ReportRows fromQuery(Database& db, const QString& sql, const QStringList& order = {});
+    static ReportRows fromQuery(DatabaseConnection& db, const QString& sql, const QStringList& order = {});
     // Runs a query from outside the program (a custom report's settings file) on its own read-only
     // connection to the database file: exactly one statement that only reads, no ATTACH. Its sorts and
     // temporary tables are kept on disk in the data folder, within kMaxBytes, and no value may pass

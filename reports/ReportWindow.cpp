@@ -13,8 +13,8 @@
 #include <QMenuBar>
 #include <malloc.h>
 
-ReportWindow::ReportWindow(Database& connection, ReportPrinting& printing, QWidget* owner, const QString& name,
-                           const QString& caption, const QString& fileMenu)
+ReportWindow::ReportWindow(DatabaseConnection& connection, ReportPrinting& printing, QWidget* owner,
+                           const QString& name, const QString& caption, const QString& fileMenu)
     : QMainWindow(owner, Qt::Window), m_connection(connection), m_printing(printing)
 {
     setObjectName(name);

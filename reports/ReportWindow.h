@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-class Database;
+class DatabaseConnection;
 class QAction;
 class QMenu;
 class ReportObject;
@@ -32,7 +32,7 @@ public:
     ReportPreview* viewer() const { return m_viewer; }
 
 protected:
-    ReportWindow(Database& connection, ReportPrinting& printing, QWidget* owner, const QString& name,
+    ReportWindow(DatabaseConnection& connection, ReportPrinting& printing, QWidget* owner, const QString& name,
                  const QString& caption, const QString& fileMenu);
 
     QMenu* fileMenu() const { return m_file; }
@@ -41,7 +41,7 @@ protected:
     // The printer, print and close entries after the window's own ones.
     void addCommonCommands();
     // Makes the report and binds its rows; throws AppError.
-    virtual std::unique_ptr<ReportObject> prepare(Database& connection) = 0;
+    virtual std::unique_ptr<ReportObject> prepare(DatabaseConnection& connection) = 0;
 
     void showEvent(QShowEvent* event) override;
 
@@ -50,7 +50,7 @@ protected:
 private:
     void Form_Load();
 
-    Database& m_connection;
+    DatabaseConnection& m_connection;
     ReportPrinting& m_printing;
     ReportPreview* m_viewer;
     QMenu* m_file;

@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 #include <malloc.h>
 
-frmAllReports::frmAllReports(Database& connection, ReportPrinting& printing, QWidget* owner)
+frmAllReports::frmAllReports(DatabaseConnection& connection, ReportPrinting& printing, QWidget* owner)
     : QMainWindow(owner, Qt::Window), m_connection(connection), m_printing(printing)
 {
     setObjectName(QStringLiteral("frmAllReports"));

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-class Database;
+class DatabaseConnection;
 class ReportObject;
 class ReportPreview;
 class ReportPrinting;
@@ -17,7 +17,7 @@ class frmAllReports : public QMainWindow
 {
     Q_OBJECT
 public:
-    frmAllReports(Database& connection, ReportPrinting& printing, QWidget* owner = nullptr);
+    frmAllReports(DatabaseConnection& connection, ReportPrinting& printing, QWidget* owner = nullptr);
     ~frmAllReports() override;
 
     std::shared_ptr<ReportObject> Report;
@@ -50,7 +50,7 @@ private:
     void Form_Load();
     class QLabel* m_notice;
 
-    Database& m_connection;
+    DatabaseConnection& m_connection;
     ReportPrinting& m_printing;
     ReportPreview* m_viewer;
     std::unique_ptr<ReportWait> m_wait;

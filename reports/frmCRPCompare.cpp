@@ -10,7 +10,7 @@
 
 #include <QAction>
 
-frmCRPCompare::frmCRPCompare(Database& connection, const ConsoleSettings& settings, ReportPrinting& printing,
+frmCRPCompare::frmCRPCompare(DatabaseConnection& connection, const ConsoleSettings& settings, ReportPrinting& printing,
                              QWidget* owner)
     : ReportWindow(connection, printing, owner, QStringLiteral("frmCRPCompare"),
                    QStringLiteral("Component Comparison Report"), QStringLiteral("File")),
@@ -20,7 +20,7 @@ frmCRPCompare::frmCRPCompare(Database& connection, const ConsoleSettings& settin
     addCommonCommands();
 }
 
-std::unique_ptr<ReportObject> frmCRPCompare::prepare(Database& connection)
+std::unique_ptr<ReportObject> frmCRPCompare::prepare(DatabaseConnection& connection)
 {
     if (m_settings.text(Setting::ImportDir).isEmpty())
         m_fix->setEnabled(false);

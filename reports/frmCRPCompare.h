@@ -11,14 +11,14 @@ class frmCRPCompare : public ReportWindow
     Q_OBJECT
 public:
     // The fix works in the import folder of `settings`.
-    frmCRPCompare(Database& connection, const ConsoleSettings& settings, ReportPrinting& printing,
+    frmCRPCompare(DatabaseConnection& connection, const ConsoleSettings& settings, ReportPrinting& printing,
                   QWidget* owner = nullptr);
 
     // Makes the current information file of every computer with a difference its new original.
     void mnuFixEm_Click();
 
 protected:
-    std::unique_ptr<ReportObject> prepare(Database& connection) override;
+    std::unique_ptr<ReportObject> prepare(DatabaseConnection& connection) override;
 
 private:
     const ConsoleSettings& m_settings;

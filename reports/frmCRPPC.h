@@ -7,8 +7,8 @@ class frmCRPPC : public ReportWindow
 {
     Q_OBJECT
 public:
-    frmCRPPC(Database& connection, ReportPrinting& printing, QWidget* owner = nullptr);
+    frmCRPPC(DatabaseConnection& connection, ReportPrinting& printing, QWidget* owner = nullptr);
 
 protected:
-    std::unique_ptr<ReportObject> prepare(Database& connection) override;
+    std::unique_ptr<ReportObject> prepare(DatabaseConnection& connection) override;
 };

@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmCustomReports::frmCustomReports(Database& connection, ReportPrinting& printing, const QString& programFolder,
-                                   QWidget* owner)
+frmCustomReports::frmCustomReports(DatabaseConnection& connection, ReportPrinting& printing,
+                                   const QString& programFolder, QWidget* owner)
     : QDialog(owner, FixedDialogFlags), m_connection(connection), m_printing(printing), m_folder(programFolder)
 {
     setObjectName(QStringLiteral("frmCustomReports"));

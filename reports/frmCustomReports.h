@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <cstdint>
 
-class Database;
+class DatabaseConnection;
 class QListWidget;
 class QPushButton;
 class ReportPrinting;
@@ -14,7 +14,7 @@ class frmCustomReports : public QDialog
 {
     Q_OBJECT
 public:
-    frmCustomReports(Database& connection, ReportPrinting& printing, const QString& programFolder,
+    frmCustomReports(DatabaseConnection& connection, ReportPrinting& printing, const QString& programFolder,
                      QWidget* owner = nullptr);
 
     // OK (0) and Cancel (1).
@@ -24,7 +24,7 @@ private:
     void Form_Load();
     void RunCustomReport(const QString& reportFile, const QString& caption, const QString& sql, int16_t groupTree);
 
-    Database& m_connection;
+    DatabaseConnection& m_connection;
     ReportPrinting& m_printing;
     QString m_folder;
     QListWidget* m_list;

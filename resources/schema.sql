@@ -1,5 +1,5 @@
 -- The inventory database. Column order is part of the information-file format: the import fills
--- columns by position and the views read them by position.
+-- columns by position. The views and reports name the columns they read.
 -- Text compares without regard to case, as the collectors' names do.
 
 CREATE TABLE Version (

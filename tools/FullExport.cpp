@@ -117,7 +117,7 @@ std::vector<ColumnInfo> columnsOf(const Statement& rows)
     return columns;
 }
 
-Statement openQuery(Database& db, const QString& sql, const QVariantList& params)
+Statement openQuery(DatabaseConnection& db, const QString& sql, const QVariantList& params)
 {
     Statement rows(db, sql);
     rows.bindAll(params);
@@ -133,7 +133,7 @@ QByteArray FullExport::spaces(int HowMany)
     return HowMany > 0 ? QByteArray(HowMany, ' ') : QByteArray();
 }
 
-void FullExport::ExportQueryCsv(Database& db, const QString& sql, const QVariantList& params, QByteArray& out)
+void FullExport::ExportQueryCsv(DatabaseConnection& db, const QString& sql, const QVariantList& params, QByteArray& out)
 {
     Statement rows = openQuery(db, sql, params);
     const std::vector<ColumnInfo> columns = columnsOf(rows);
@@ -163,7 +163,8 @@ void FullExport::ExportQueryCsv(Database& db, const QString& sql, const QVariant
     out.append("\r\n");
 }
 
-void FullExport::ExportQueryText(Database& db, const QString& sql, const QVariantList& params, QByteArray& out)
+void FullExport::ExportQueryText(DatabaseConnection& db, const QString& sql, const QVariantList& params,
+                                 QByteArray& out)
 {
     Statement rows = openQuery(db, sql, params);
     const std::vector<ColumnInfo> columns = columnsOf(rows);
@@ -190,8 +191,8 @@ void FullExport::ExportQueryText(Database& db, const QString& sql, const QVarian
     out.append("\r\n");
 }
 
-bool FullExport::writeSections(Database& db, Form form, const ComputerTarget& target, int showConf, QIODevice& out,
-                               QStringList& failed, const std::function<void(int)>& afterSection)
+bool FullExport::writeSections(DatabaseConnection& db, Form form, const ComputerTarget& target, int showConf,
+                               QIODevice& out, QStringList& failed, const std::function<void(int)>& afterSection)
 {
     const bool all = target.scope != ComputerTarget::Scope::One;
     const QVariantList params = all ? QVariantList() : QVariantList{target.name};

@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <functional>
 
-class Database;
+class DatabaseConnection;
 class QIODevice;
 struct ToolContext;
 
@@ -27,13 +27,14 @@ public:
     // Writes the fifteen sections to `out`. A section whose query fails is reported in its own box
     // and its title goes to `failed`; the next section follows. `afterSection` gets 1 to 15.
     // False when `out` could not be written.
-    static bool writeSections(Database& db, Form form, const ComputerTarget& target, int showConf, QIODevice& out,
-                              QStringList& failed, const std::function<void(int)>& afterSection = {});
+    static bool writeSections(DatabaseConnection& db, Form form, const ComputerTarget& target, int showConf,
+                              QIODevice& out, QStringList& failed, const std::function<void(int)>& afterSection = {});
 
     // The section tables of one query, appended to `out`; they throw AppError when the query fails,
     // leaving what was appended before.
-    static void ExportQueryCsv(Database& db, const QString& sql, const QVariantList& params, QByteArray& out);
-    static void ExportQueryText(Database& db, const QString& sql, const QVariantList& params, QByteArray& out);
+    static void ExportQueryCsv(DatabaseConnection& db, const QString& sql, const QVariantList& params, QByteArray& out);
+    static void ExportQueryText(DatabaseConnection& db, const QString& sql, const QVariantList& params,
+                                QByteArray& out);
     static QByteArray spaces(int HowMany);
 
 private:

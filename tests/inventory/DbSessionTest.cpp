@@ -13,8 +13,22 @@
 #include <QFileInfo>
 #include <QMap>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace {
+
+// What commands are handed of the session can neither close nor reopen its connection, and is no
+// Database that could.
+template <typename Connection>
+concept OpensAndCloses = requires(Connection& connection)
+{
+    connection.close();
+    connection.open(QString());
+};
+using HandedConnection = std::remove_reference_t<decltype(std::declval<DbSession&>().connection())>;
+static_assert(OpensAndCloses<Database>);
+static_assert(!OpensAndCloses<HandedConnection>);
+static_assert(!std::is_convertible_v<HandedConnection&, Database&>);
 
 class FakeMainWindow : public DbSessionView, public ProgressDisplay, public CommandStateTarget
 {

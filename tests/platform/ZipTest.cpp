@@ -436,6 +436,18 @@ TEST_F(ZipTest, PromptAsksBeforeReplacingAnExistingFile)
     EXPECT_EQ(QDir(folder.path("out")).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary left
 }
 
+TEST_F(ZipTest, PromptShowsTheNameOnOneLine)
+{
+    const QString name = QString::fromUtf8("two\u2028lines");
+    writeRawArchive(folder.path("p.zip"), {{name.toUtf8(), "new"}});
+    folder.write("out/" + name, "old");
+    ui.queueAnswer(Ui::No);
+
+    ASSERT_EQ(RunUnzip(folder.path("p.zip"), folder.path("out"), true).code, ZipCode::Ok);
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "Overwrite two\\u2028lines?");
+}
+
 // A damaged archive of each kind fails without asking anything and leaves nothing half written.
 struct BadArchive
 {

@@ -17,7 +17,7 @@ inline constexpr Qt::WindowFlags FixedDialogFlags =
 bool IsFormLoaded(const QString& name);
 
 // Moves the window `window` to stand centred over the window of `owner` when that is shown, else on
-// its screen; a window placed by the window manager may land in a corner.
+// its screen, and whole on the screen; a window placed by the window manager may land in a corner.
 void centreOver(QWidget& window, const QWidget* owner);
 
 // Selects the whole text of `box` once the event that focused it is done, so the mouse click that

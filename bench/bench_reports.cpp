@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -298,12 +299,19 @@ bool sortReport(int values)
     }
     const QString sql = QStringLiteral("SELECT x FROM Numbers");
     Time shell;
+    double shellCpu = 1e300; // the shell's own CPU time, which the wall clock of a loaded machine hides
     for (int i = 0; i < 3; ++i)
         shell.measure([&] {
+            rusage before{}, after{};
+            getrusage(RUSAGE_CHILDREN, &before);
             QProcess sqlite;
             sqlite.setStandardOutputFile(QProcess::nullDevice());
             sqlite.start(QStringLiteral("sqlite3"), {path, sql + QStringLiteral(" ORDER BY x")});
             sqlite.waitForFinished(-1);
+            getrusage(RUSAGE_CHILDREN, &after);
+            const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+            shellCpu = std::min(shellCpu, seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
+                                              seconds(before.ru_stime));
         });
     const auto definition = std::make_shared<const ReportDefinition>(
         CustomReport::parse(QStringLiteral("VANDREPORT 1\nSort: x\n"), QStringLiteral("Sort")));
@@ -326,9 +334,10 @@ bool sortReport(int values)
     std::printf("Custom report \"Sort: x\" over %d integers stored shuffled (%.1f MB of rows held), %d page:\n", values,
                 rowsMb, pages);
     shell.print("  anchor: the sqlite3 shell, the same query with ORDER BY x:");
-    std::printf("\n");
+    std::printf(", the shell's CPU %.3f s\n", shellCpu);
     firstPage.print("  page 1 (query read, rows sorted, laid out to page 1):");
-    std::printf("\n    = %.2fx the sqlite3 shell; goal <= 2x\n", firstPage.wall / shell.wall);
+    std::printf("\n    = %.2fx the sqlite3 shell (CPU time %.2fx); goal <= 2x\n", firstPage.wall / shell.wall,
+                firstPage.allCpu / shellCpu);
     std::printf("  peak memory of making it %.1f MB (the rows' memory %.2fx + 64 MB); goal <= 2x + 64 MB = %.1f MB\n",
                 peakAboveMb, (peakAboveMb - 64) / rowsMb, 2 * rowsMb + 64);
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include "Printers.h"
 #include "ReportObject.h"
 #include "ReportPrinting.h"
+#include "ReportRows.h"
 #include "ShowReportForm.h"
 #include "TreeNavigation.h"
 #include "Ui.h"
@@ -15,12 +16,16 @@
 #include "frmCRPPC.h"
 #include "frmCustomReports.h"
 
+#include <QDir>
 #include <QPointer>
 
 ReportCommands::ReportCommands(Workspace& workspace, std::unique_ptr<PrinterBackend> printers)
     : m_workspace(workspace),
       m_printing(std::make_unique<ReportPrinting>(printers ? std::move(printers) : PrinterBackend::system()))
 {
+    // A query's folder for temporary files that a console killed meanwhile left behind, empty (its files
+    // go with the process).
+    QDir().rmdir(ReportRows::tempFolder());
 }
 
 ReportCommands::~ReportCommands()

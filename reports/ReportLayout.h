@@ -20,13 +20,15 @@ class QPagedPaintDevice;
 // each page starts is kept: a page's lines are laid out again, and its texts read, when it is painted. So
 // screen, printer and PDF share one layout, the first page shows as soon as it is laid out, and the pages of
 // millions of rows hold a few bytes each.
-// Columns are as wide as their widest value where the page allows; a value that still does not fit wraps onto
-// further lines of its row, and a row taller than the rest of a page goes on over the next. A page that goes
-// on with a group or a computer's block starts by naming it "(continued)".
+// Columns are as wide as their widest value where the page allows, and never narrower than their longest word
+// unless even those words do not fit side by side: then only the columns of the longest ones break inside
+// words. A value that does not fit wraps onto further lines of its row, and a row taller than the rest of a
+// page goes on over the next. A page that goes on with a group or a computer's block starts by naming it
+// "(continued)".
 // Rows keep the order they were given in (after the record filter and the definition's sort) where they form
-// their groups: rows ordered by the group field, ascending or descending; otherwise they are ordered by it,
-// ascending, rows of one group keeping their order. Groups, chart slices and subreport links hold values equal
-// exactly where SQLite does (ColumnOrder).
+// their groups: rows in ascending order of the group field, or in descending order where the query's own
+// ORDER BY says so; otherwise they are ordered by it, ascending, rows of one group keeping their order. Groups,
+// chart slices and subreport links hold values equal exactly where SQLite does (ColumnOrder).
 // Coordinates are points (1/72 inch) from the top-left corner of the page's printable area.
 class ReportLayout
 {

@@ -231,8 +231,7 @@ ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QStri
     Database db;
     // Its sorts and temporary tables on disk in the private data folder, not in memory, and no larger
     // than the rows may be.
-    db.openReadOnly(databasePath, QueryBounds{files::joinPath(paths::dataFolder(), QStringLiteral("ReportTemp")),
-                                              kMaxBytes, kMaxValueBytes});
+    db.openReadOnly(databasePath, QueryBounds{tempFolder(), kMaxBytes, kMaxValueBytes});
     std::optional<ProgressHandler> progress;
     if (poll)
         progress.emplace(db, std::move(poll));
@@ -250,6 +249,11 @@ ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QStri
             throw tooMuch();
         throw;
     }
+}
+
+QString ReportRows::tempFolder()
+{
+    return files::joinPath(paths::dataFolder(), QStringLiteral("ReportTemp"));
 }
 
 ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStringList& order)

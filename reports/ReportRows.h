@@ -43,6 +43,8 @@ public:
     // a clear description when it is refused, stopped or fails.
     static ReportRows fromOutsideQuery(const QString& databasePath, const QString& sql,
                                        std::function<bool()> poll = {});
+    // The folder of those temporary files, in the data folder; made and removed by each query.
+    static QString tempFolder();
 
     const QStringList& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }

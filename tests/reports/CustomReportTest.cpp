@@ -436,27 +436,33 @@ INSTANTIATE_TEST_SUITE_P(Custom, BoundTest, ::testing::ValuesIn(kBoundCases),
 
 TEST_F(CustomReportsDialogTest, EscDuringTheLayoutOfMillionsOfRowsStopsAtOnceAndGivesTheMemoryBack)
 {
-    program.write("many.RPT", "VANDREPORT 1\nGroup: COMPUTERNAME\n");
-    program.write("many.RNI", "|Name=Many|GroupTree=1|SQL=WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM "
-                              "c WHERE x < 3000000) SELECT x % 1000 AS COMPUTERNAME, x AS Value FROM c|");
-    frmCustomReports dialog(session.connection(), printing, program.path());
-    const qint64 before = residentKb();
-    // Esc once the rows are read: while the report is laid out.
-    EscOnWaitWindow person([] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmAllReports")
-                return !static_cast<frmAllReports*>(w)->Report->rows().isEmpty();
-        return false;
-    });
-    choose(dialog, "many.RPT");
-    EXPECT_FALSE(reportWindow());
-    ASSERT_TRUE(person.pressed());
-    EXPECT_LT(person.sincePressed(), 500);
-    ASSERT_EQ(ui.boxes().size(), 1);
-    EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
-    EXPECT_EQ(person.typed(), "");
-    if (kResidentMemoryTells) {
-        EXPECT_LT((residentKb() - before) / 1024, 20);
+    // Grouped by a thousand values, and sorted by three million distinct ones.
+    for (const char* layout : {"VANDREPORT 1\nGroup: COMPUTERNAME\n", "VANDREPORT 1\nSort: Value\n"}) {
+        SCOPED_TRACE(layout);
+        ui.clear();
+        program.write("many.RPT", layout);
+        program.write("many.RNI",
+                      "|Name=Many|GroupTree=1|SQL=WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM "
+                      "c WHERE x < 3000000) SELECT x % 1000 AS COMPUTERNAME, (x * 7919) % 3000017 AS Value FROM c|");
+        frmCustomReports dialog(session.connection(), printing, program.path());
+        const qint64 before = residentKb();
+        // Esc once the rows are read: while the report is laid out.
+        EscOnWaitWindow person([] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "frmAllReports")
+                    return !static_cast<frmAllReports*>(w)->Report->rows().isEmpty();
+            return false;
+        });
+        choose(dialog, "many.RPT");
+        EXPECT_FALSE(reportWindow());
+        ASSERT_TRUE(person.pressed());
+        EXPECT_LT(person.sincePressed(), 500);
+        ASSERT_EQ(ui.boxes().size(), 1);
+        EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
+        EXPECT_EQ(person.typed(), "");
+        if (kResidentMemoryTells) {
+            EXPECT_LT((residentKb() - before) / 1024, 20);
+        }
     }
 }
 

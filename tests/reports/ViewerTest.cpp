@@ -286,6 +286,13 @@ TEST_F(ViewerTest, NoWaitWindowBesideTheCustomReportsDialog)
     EXPECT_TRUE(reportWindow());
 }
 
+TEST_F(ViewerTest, AnEmptyTempFolderLeftByAKilledConsoleGoesAtStart)
+{
+    ASSERT_TRUE(QDir().mkpath(ReportRows::tempFolder()));
+    const ReportCommands started{workspace, std::make_unique<FakePrinters>()};
+    EXPECT_FALSE(QFileInfo::exists(ReportRows::tempFolder()));
+}
+
 TEST_F(ViewerTest, FileMenu)
 {
     commands.mnuRepRAM_Click();

@@ -82,8 +82,9 @@ TEST_F(TablesMatchSchema, ReportsFeedEveryFieldTheyName)
             named << column.field;
         named << entry.definition->groupField << entry.definition->chartField << entry.order;
         for (const QString& field : named) {
-            if (!field.isEmpty())
+            if (!field.isEmpty()) {
                 EXPECT_GE(report.columnOf(field), 0) << field.toStdString() << " is fed by no column";
+            }
         }
     }
 }

@@ -8,8 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 constexpr int PathFileAccessError = 75;
@@ -36,17 +34,6 @@ void DatabaseFiles::remove(const QString& path)
 {
     removeCompanions(path);
     removeFile(path);
-}
-
-Companions DatabaseFiles::companionsOf(const QString& path)
-{
-    struct stat folder
-    {
-    };
-    const QByteArray native = files::encodeName(QFileInfo(path).absolutePath());
-    const bool own = ::stat(native.constData(), &folder) == 0 && folder.st_uid == ::geteuid() &&
-                     (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    return own ? Companions::Played : Companions::Ignored;
 }
 
 QString DatabaseFiles::templateProblem(const QString& templatePath)

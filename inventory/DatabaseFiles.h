@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Database.h"
-
 #include <QString>
 
 // File operations on inventory database files.
@@ -11,12 +9,6 @@ namespace DatabaseFiles {
 // beside it, which SQLite would otherwise roll into a new file of the same name. Throws AppError
 // when a file stays.
 void remove(const QString& path);
-
-// What opening the database at `path` does with a journal or write-ahead log beside it: one in a
-// folder that only the console's user may write to is the user's own, left by a crash, and played in;
-// anywhere else anyone who may write there may have put it, and it is ignored (and the check refuses
-// the database).
-Companions companionsOf(const QString& path);
 
 // Why the template database cannot serve as the start of a working database (not a database,
 // damaged, no version row, made for another version), or an empty text when it can.

@@ -71,7 +71,7 @@ bool DbSession::CheckDatabase(const QString& path)
         DbRecordset.close();
         const QString file = withoutNul(path);
         DatabaseCheck::checkFile(file);
-        DbConnection.open(file, DatabaseFiles::companionsOf(file));
+        DbConnection.open(file, companionsOf(file));
         const std::optional<DatabaseCheck::VersionRow> version = DatabaseCheck::checkedVersion(DbConnection);
         if (!version) {
             DbConnection.close();

@@ -56,7 +56,7 @@ public:
 
     // Opens `path`, checks the database whole (DatabaseCheck) and tests its Version row. False:
     // rejected (and told, except for an empty Version table), with the connection closed. A journal
-    // or write-ahead log that others may have put beside it is never played in (DatabaseFiles::companionsOf),
+    // or write-ahead log that others may have put beside it is never played in (companionsOf),
     // and the check itself writes nothing.
     bool CheckDatabase(const QString& path);
     // The box of CheckDatabase's error handler: why a file is not taken for an inventory database. For

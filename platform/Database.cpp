@@ -2,12 +2,15 @@
 
 #include "AppError.h"
 #include "CompanionBlindVfs.h"
+#include "Files.h"
 #include "TempFileVfs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray utf8(const QString& text)
@@ -311,6 +314,17 @@ void Database::open(const QString& path, Companions companions)
     if (companions == Companions::Ignored)
         m_companions = std::make_unique<CompanionBlindVfs>();
     openWithFlags(path, SQLITE_OPEN_READWRITE, m_companions ? m_companions->name() : nullptr);
+}
+
+Companions companionsOf(const QString& path)
+{
+    struct stat folder
+    {
+    };
+    const QByteArray native = files::encodeName(QFileInfo(path).absolutePath());
+    const bool own = ::stat(native.constData(), &folder) == 0 && folder.st_uid == ::geteuid() &&
+                     (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return own ? Companions::Played : Companions::Ignored;
 }
 
 QString Database::ignoredCompanion() const

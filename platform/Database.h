@@ -89,6 +89,10 @@ enum class Companions {
     Played,  // SQLite plays them in, as after a crash of the console's own writes
     Ignored, // never played in, at the open or later: whoever can write beside it may have put them there
 };
+// Those of the database at `path`: in a folder that only the console's user may write to, they are
+// the user's own, left by a crash, and played in; anywhere else anyone who may write there may have
+// put them, and they are ignored.
+Companions companionsOf(const QString& path);
 
 // What a connection that runs queries from outside may take beyond the rows it returns.
 struct QueryBounds

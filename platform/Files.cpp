@@ -727,7 +727,8 @@ bool matchesWildcard(const QString& name, const QString& pattern)
 bool replaceWithCopy(const QString& source, const QString& target, QString* error, int mode)
 {
     QString readWhy;
-    const int in = openRegularFile(source, &readWhy);
+    FileStatus opened;
+    const int in = openRegularFile(source, &readWhy, &opened);
     if (in < 0)
         return namedFailure(source, readWhy, error);
     const FdCloser closer{in};
@@ -745,8 +746,16 @@ bool replaceWithCopy(const QString& source, const QString& target, QString* erro
                     readWhy = QStringLiteral("cannot be read (%1)").arg(systemError(errno));
                     return false;
                 }
-                if (got == 0)
-                    return true;
+                if (got == 0) {
+                    // A copy of a file rewritten while it was read would hold two versions of it.
+                    struct stat info
+                    {
+                    };
+                    if (::fstat(in, &info) == 0 && statusOf(info) == opened)
+                        return true;
+                    readWhy = QString::fromLatin1(ChangedWhileRead);
+                    return false;
+                }
                 if (!writeAll(out, buffer.constData(), got)) {
                     why = systemError(errno);
                     return false;

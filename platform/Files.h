@@ -198,7 +198,8 @@ namespace files {
 bool matchesWildcard(const QString& name, const QString& pattern);
 
 // Copies the regular file `source` (opened by openRegularFile) over `target` as writeAtomically
-// writes. On failure `error` names the file that failed, source or target, and why.
+// writes; a source whose status after its last byte differs from its status as opened fails with
+// ChangedWhileRead. On failure `error` names the file that failed, source or target, and why.
 bool replaceWithCopy(const QString& source, const QString& target, QString* error = nullptr, int mode = 0);
 
 // As replaceWithCopy into the folder of `index` under `name`, then removes every other letter-case

@@ -230,8 +230,8 @@ ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QStri
 {
     Database db;
     // Its sorts and temporary tables on disk in the private data folder, not in memory, and no larger
-    // than the rows may be.
-    db.openReadOnly(databasePath, QueryBounds{tempFolder(), kMaxBytes, kMaxValueBytes});
+    // than the rows may be; it sees the database as the session does, without what others left beside it.
+    db.openReadOnly(databasePath, QueryBounds{tempFolder(), kMaxBytes, kMaxValueBytes}, companionsOf(databasePath));
     std::optional<ProgressHandler> progress;
     if (poll)
         progress.emplace(db, std::move(poll));

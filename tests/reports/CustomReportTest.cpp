@@ -183,6 +183,24 @@ TEST_F(OutsideQueryTest, RefusesWritesSecondStatementsAndAttach)
     EXPECT_EQ(ReportRows::fromOutsideQuery(fixture.path, "").rowCount(), 0);
 }
 
+// In a folder others may write to, a journal left beside the database is not the query's business: it
+// reads the database as the session sees it, sorts in its temporary files, and leaves the journal be.
+TEST_F(OutsideQueryTest, ReadsTheDatabaseWithoutWhatOthersLeftBesideIt)
+{
+    const QString shared = fixture.folder.path("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QFile::setPermissions(shared, QFileDevice::Permissions(0x7777)));
+    const QString path = shared + "/inventory.mdb";
+    ASSERT_TRUE(QFile::copy(fixture.path, path));
+    const QByteArray journal(4096, 'j');
+    fixture.folder.write("shared/inventory.mdb-journal", journal);
+    const ReportRows rows = ReportRows::fromOutsideQuery(path, "SELECT COMPUTERNAME FROM Net ORDER BY 1 DESC");
+    EXPECT_EQ(rows.rowCount(), 2);
+    QFile left(path + "-journal");
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), journal);
+}
+
 class CustomReportsDialogTest : public ::testing::Test
 {
 protected:

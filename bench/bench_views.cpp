@@ -4,7 +4,7 @@
 //            goal under 0.2 s
 //   fill     the first fill of the list with every computer's software in the shown window, from the
 //            click's call to the list painted, against the same query in the sqlite3 command-line
-//            shell (all rows, output to /dev/null); goal at most 2x
+//            shell (all rows, output to /dev/null); goal at most 1.5x
 //   memory   the list's model, and the first fill's resident growth, against the UTF-8 text the list
 //            shows; goals at most 1.5x and 2x
 //   export   the list's CSV export to a new file (written aside, renamed) against a plain buffered write
@@ -235,9 +235,9 @@ bool measure(int computers, int runs)
                 nodes, firstTree.wall, firstTree.processCpu, firstTree.wall < 0.2 ? "met" : "MISSED", runs, tree.wall);
     if (cli.wall < 1e9)
         std::printf("  \"Installed Software\" list, %lld rows: first fill until painted %.3f s (%s); anchor: the "
-                    "sqlite3 shell's query %.3f s (CPU %.3f s); %.2fx (CPU %.2fx); goal at most 2x: %s\n",
+                    "sqlite3 shell's query %.3f s (CPU %.3f s); %.2fx (CPU %.2fx); goal at most 1.5x: %s\n",
                     (long long)rows, fill.wall, fill.cpuText().constData(), cli.wall, cli.processCpu,
-                    fill.wall / cli.wall, fill.processCpu / cli.processCpu, verdict(fill.wall / cli.wall, 2.0));
+                    fill.wall / cli.wall, fill.processCpu / cli.processCpu, verdict(fill.wall / cli.wall, 1.5));
     else
         std::printf("  \"Installed Software\" list, %lld rows: first fill until painted %.3f s (%s); no anchor: "
                     "the sqlite3 shell is not installed\n",

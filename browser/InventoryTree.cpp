@@ -46,13 +46,11 @@ void appendCategories(std::vector<TreeNode>& nodes, int owner)
 {
     const NodeKind kind = nodes[size_t(owner)].kind;
     const QString computerName = nodes[size_t(owner)].computerName;
-    const QString prefix = kind == NodeKind::AllComputers ? QStringLiteral("ALL?") : computerName + QLatin1Char('?');
     const int first = int(nodes.size());
     for (const CategoryNode& category : categoryNodes()) {
         TreeNode node = category.node;
         node.kind = kind;
         node.computerName = computerName;
-        node.key = prefix + node.code;
         node.parent = category.parent < 0 ? owner : first + category.parent;
         nodes.push_back(std::move(node));
     }
@@ -83,7 +81,6 @@ TreeNode InventoryTree::rootNode(const QDate& today)
 {
     TreeNode root;
     root.kind = NodeKind::Root;
-    root.key = QStringLiteral("MAIN");
     root.text = today.toString(QStringLiteral("dd MMM yyyy"));
     root.imageKey = QStringLiteral("PC_MAIN");
     root.expanded = true;
@@ -94,7 +91,6 @@ void InventoryTree::appendAllComputers(std::vector<TreeNode>& nodes)
 {
     TreeNode all;
     all.kind = NodeKind::AllComputers;
-    all.key = QStringLiteral("ALL");
     all.text = QStringLiteral("ALL");
     all.imageKey = QStringLiteral("PC_MAIN");
     all.parent = 0;
@@ -108,7 +104,6 @@ void InventoryTree::appendComputer(std::vector<TreeNode>& nodes, const QString& 
     computer.kind = NodeKind::Computer;
     computer.computerName = computerName;
     computer.code = QStringLiteral("MAIN");
-    computer.key = computerName + QStringLiteral("?MAIN");
     computer.text = computerName;
     computer.imageKey = QStringLiteral("PC_") + QString::number(ageClass);
     computer.parent = 0;

@@ -24,7 +24,7 @@ public:
     void setShowConf(int index) { ShowConf = index; }
     long ComputerCount = 0;
     // Key of the node whose view was last requested; empty after a rebuild.
-    QString LastNodeKey() const { return m_lastNode ? m_lastNode->key : QString(); }
+    QString LastNodeKey() const { return m_lastNode ? m_lastNode->key() : QString(); }
 
     void OpenQelDatabase();
     void mnuViewRefresh_Click() { OpenQelDatabase(); }

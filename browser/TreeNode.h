@@ -13,7 +13,6 @@ enum class NodeKind {
 
 struct TreeNode
 {
-    QString key; // the node key: "MAIN", "ALL", "ALL?CPU", name + "?MAIN", name + "?CPU" ...
     QString text;
     QString imageKey; // key of the tree's image list
     int parent = -1;  // index of the parent node in the build order; -1 for the root
@@ -22,6 +21,21 @@ struct TreeNode
     NodeKind kind = NodeKind::Root;
     QString computerName; // Computer nodes: the stored COMPUTERNAME, untrimmed
     QString code;         // category code; empty for "ALL", "MAIN" for a computer's own node
+
+    // The node key: "MAIN", "ALL", "ALL?CPU", name + "?MAIN", name + "?CPU" ... Made when asked: a tree
+    // of ten thousand computers would otherwise allocate one per node for the few ever asked.
+    QString key() const
+    {
+        switch (kind) {
+        case NodeKind::Root:
+            return QStringLiteral("MAIN");
+        case NodeKind::AllComputers:
+            return code.isEmpty() ? QStringLiteral("ALL") : QStringLiteral("ALL?") + code;
+        case NodeKind::Computer:
+            break;
+        }
+        return computerName + QLatin1Char('?') + code;
+    }
 
     // Same node, as LastNodeKey compares them.
     bool sameNode(const TreeNode& other) const

@@ -17,6 +17,8 @@ int TreeViewModel::addNode(int parent, const QString& text, const QString& image
         if (m_byKey.size() == keys)
             throw controls::duplicateKey();
         slot = node;
+        m_keys.resize(static_cast<size_t>(node));
+        m_keys.push_back(key);
     }
     const std::vector<int>& siblings = parent < 0 ? m_topNodes : m_nodes[static_cast<size_t>(parent)].children;
     const int row = static_cast<int>(siblings.size());
@@ -27,12 +29,19 @@ int TreeViewModel::addNode(int parent, const QString& text, const QString& image
         m_imageNames.append(imageKey);
         image = m_imageNames.size() - 1;
     }
-    m_nodes.push_back(Node{key, text, {}, parent, row, static_cast<uint16_t>(image)});
+    m_nodes.push_back(Node{text, {}, parent, row, static_cast<uint16_t>(image)});
     // The vector may have moved: look the siblings up again.
     (parent < 0 ? m_topNodes : m_nodes[static_cast<size_t>(parent)].children).push_back(node);
     if (!m_filling)
         endInsertRows();
     return node;
+}
+
+const QString& TreeViewModel::key(int node) const
+{
+    static const QString none;
+    at(node); // the same range check as the node's other parts
+    return static_cast<size_t>(node) < m_keys.size() ? m_keys[static_cast<size_t>(node)] : none;
 }
 
 void TreeViewModel::reserve(int nodes)
@@ -47,6 +56,7 @@ void TreeViewModel::clear()
     // Assigned empty vectors rather than `{}`, which would keep their room.
     m_nodes = std::vector<Node>();
     m_topNodes = std::vector<int>();
+    m_keys = std::vector<QString>();
     m_byKey = {};
     m_imageNames = QStringList{QString()};
     endResetModel();

@@ -32,7 +32,7 @@ public:
 
     // The node of `key`, or -1; an empty key finds nothing.
     int find(const QString& key) const { return key.isEmpty() ? -1 : m_byKey.value(key, -1); }
-    const QString& key(int node) const { return at(node).key; }
+    const QString& key(int node) const;
     const QString& text(int node) const { return at(node).text; }
     QString imageKey(int node) const { return m_imageNames.value(at(node).image); }
     int parentOf(int node) const { return at(node).parent; }
@@ -55,7 +55,6 @@ public:
 private:
     struct Node
     {
-        QString key;
         QString text;
         std::vector<int> children;
         int parent = -1;
@@ -68,6 +67,8 @@ private:
 
     std::vector<Node> m_nodes;
     std::vector<int> m_topNodes;
+    // Keys by node number, as far as the last node with a key: a tree without keys keeps none.
+    std::vector<QString> m_keys;
     QHash<QString, int> m_byKey;
     QStringList m_imageNames; // image keys by number; 0 is no image
     const ImageList* m_images = nullptr;

@@ -23,13 +23,13 @@ void PingCommands::mnuPingPrivate_Click()
 {
     const TreeNode* node = m_workspace.view.selectedNode();
     const ListView* list = m_workspace.view.lvListView();
-    if (!node || !list || !node->key.contains(QLatin1String("?DEVNET")))
+    if (!node || !list || !node->key().contains(QLatin1String("?DEVNET")))
         return;
     const std::vector<int> selected = list->selectedRows();
     if (selected.empty())
         return;
     // The all-computers view has "Computer Name" before the columns of one computer's view.
-    const QString address = list->subItem(selected.front(), node->key.contains(QLatin1String("ALL?")) ? 3 : 2);
+    const QString address = list->subItem(selected.front(), node->key().contains(QLatin1String("ALL?")) ? 3 : 2);
     Ui& ui = Ui::current();
     if (PingList::isInvalidAddress(address)) {
         ui.msgBox(QStringLiteral("Invalid IP address : ") + address, Ui::Critical, QStringLiteral("Can't ping"));

@@ -58,7 +58,7 @@ TEST_F(MainWindowDatabase, LoadOpensTheWorkingDatabaseAndBuildsTheTree)
     ASSERT_NE(window.selectedNode(), nullptr);
     EXPECT_EQ(window.selectedNode()->kind, NodeKind::Computer);
     EXPECT_EQ(window.selectedNode()->computerName, "ALL");
-    EXPECT_EQ(window.selectedNode()->key, "ALL?MAIN");
+    EXPECT_EQ(window.selectedNode()->key(), "ALL?MAIN");
     window.navigation().tvTreeView_NodeClick(*window.selectedNode());
     EXPECT_EQ(window.navigation().LastNodeKey(), "ALL?MAIN");
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());

@@ -33,7 +33,7 @@ protected:
     {
         const auto& nodes = window.treeNodes();
         for (size_t i = 0; i < nodes.size(); ++i) {
-            if (nodes[i].key == key) {
+            if (nodes[i].key() == key) {
                 window.tvTreeView()->select(int(i));
                 window.navigation().tvTreeView_NodeClick(nodes[i]);
                 return;
@@ -168,7 +168,7 @@ TEST_F(MainWindowList, ADoubleClickedRowSelectsItsNodeUnderACollapsedComputerAnd
     window.listCommands().lvListView_DblClick();
 
     ASSERT_NE(window.selectedNode(), nullptr);
-    EXPECT_EQ(window.selectedNode()->key, "PC02?UNI");
+    EXPECT_EQ(window.selectedNode()->key(), "PC02?UNI");
     const int node = tree.selectedNode();
     EXPECT_EQ(tree.text(node), "Installed Software");
     EXPECT_EQ(tree.text(tree.parent(node)), "PC02");

@@ -103,11 +103,11 @@ protected:
     const TreeNode& node(const QString& key, int occurrence = 0) const
     {
         for (const TreeNode& n : window.nodes)
-            if (n.key == key && occurrence-- == 0)
+            if (n.key() == key && occurrence-- == 0)
                 return n;
         throw std::runtime_error("no node " + key.toStdString());
     }
-    QString parentOf(const QString& key) const { return window.nodes.at(size_t(node(key).parent)).key; }
+    QString parentOf(const QString& key) const { return window.nodes.at(size_t(node(key).parent)).key(); }
 
     ScriptedUi& ui = ScriptedUi::instance();
     TestFolder folder;

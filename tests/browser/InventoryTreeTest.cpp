@@ -7,7 +7,7 @@ TEST_F(BrowserTest, EmptyNetGivesTheRootAlone)
     window.statuses.clear();
     navigation.OpenQelDatabase();
     ASSERT_EQ(window.nodes.size(), 1u);
-    EXPECT_EQ(window.nodes[0].key, "MAIN");
+    EXPECT_EQ(window.nodes[0].key(), "MAIN");
     EXPECT_EQ(window.nodes[0].text, "10 Mar 2024");
     EXPECT_EQ(window.nodes[0].imageKey, "PC_MAIN");
     EXPECT_TRUE(window.nodes[0].expanded);
@@ -36,7 +36,7 @@ TEST_F(BrowserTest, FiveComputersWithEveryAgeClass)
                               "ALL?DEVNET", "ALL?DRV", "ALL?DRVDETAIL", "ALL?IO",      "ALL?MSO",
                               "ALL?ODB",    "ALL?OS",  "ALL?PRN",       "ALL?UNI"};
     for (int i = 0; i < allKeys.size(); ++i)
-        EXPECT_EQ(window.nodes[size_t(i) + 1].key, allKeys[i]);
+        EXPECT_EQ(window.nodes[size_t(i) + 1].key(), allKeys[i]);
     EXPECT_EQ(parentOf("ALL?DEVMB"), "ALL?DEV");
     EXPECT_EQ(parentOf("ALL?DRVDETAIL"), "ALL?DRV");
     EXPECT_EQ(node("ALL?UNI").text, "Installed Software");
@@ -46,12 +46,12 @@ TEST_F(BrowserTest, FiveComputersWithEveryAgeClass)
     const QStringList names{"WS1", "WS2", "WS3", "WS4 ", "WS5"};
     for (int c = 0; c < 5; ++c) {
         const TreeNode& computer = window.nodes[size_t(15 + 14 * c)];
-        EXPECT_EQ(computer.key, names[c] + "?MAIN");
+        EXPECT_EQ(computer.key(), names[c] + "?MAIN");
         EXPECT_EQ(computer.text, names[c]);
         EXPECT_EQ(computer.imageKey, images[c]);
         EXPECT_EQ(computer.parent, 0);
         EXPECT_FALSE(computer.expanded);
-        EXPECT_EQ(window.nodes[size_t(15 + 14 * c + 13)].key, names[c] + "?UNI");
+        EXPECT_EQ(window.nodes[size_t(15 + 14 * c + 13)].key(), names[c] + "?UNI");
     }
     EXPECT_EQ(parentOf("WS4 ?DEVNET"), "WS4 ?DEV");
     EXPECT_EQ(node("WS4 ?DEVNET").computerName, "WS4 ");

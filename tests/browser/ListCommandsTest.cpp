@@ -48,7 +48,7 @@ public:
     int select(const QString& key)
     {
         for (size_t i = 0; i < nodes.size(); ++i) {
-            if (nodes[i].key == key)
+            if (nodes[i].key() == key)
                 return selected = int(i);
         }
         return selected = -1;
@@ -240,7 +240,7 @@ TEST_P(DrillDown, ReachesTheComputersNodeByTheFormOfTheKey)
 
     commands.lvListView_DblClick();
 
-    EXPECT_EQ(pane.selected >= 0 ? pane.nodes[size_t(pane.selected)].key : QString(), QString::fromLatin1(c.node));
+    EXPECT_EQ(pane.selected >= 0 ? pane.nodes[size_t(pane.selected)].key() : QString(), QString::fromLatin1(c.node));
     EXPECT_EQ(navigation.LastNodeKey(), QString::fromLatin1(c.node));
     if (*c.box) {
         ASSERT_EQ(ui.boxes().size(), 1);

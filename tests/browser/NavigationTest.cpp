@@ -6,10 +6,10 @@ TreeNode makeNode(NodeKind kind, const QString& key, const QString& name = {}, c
 {
     TreeNode node;
     node.kind = kind;
-    node.key = key;
     node.text = name;
     node.computerName = name;
     node.code = code;
+    EXPECT_EQ(node.key(), key);
     return node;
 }
 
@@ -59,12 +59,12 @@ std::vector<DispatchCase> dispatchCases()
 TEST_F(BrowserTest, DispatchTablePerKeyKind)
 {
     for (const DispatchCase& c : dispatchCases()) {
-        SCOPED_TRACE(c.node.key.toStdString());
+        SCOPED_TRACE(c.node.key().toStdString());
         window.calls.clear();
         ui.clear();
         navigation.tvTreeView_NodeClick(c.node);
         EXPECT_EQ(window.calls, QStringList{"clearList"} + c.calls);
-        EXPECT_EQ(navigation.LastNodeKey(), c.node.key);
+        EXPECT_EQ(navigation.LastNodeKey(), c.node.key());
         ASSERT_EQ(ui.boxes().size(), c.message ? 1 : 0);
         if (c.message) {
             EXPECT_EQ(ui.boxes()[0].text, "You have clicked on a sub-tree that is not supported??");
@@ -90,7 +90,7 @@ TEST_F(BrowserTest, MachineActionsPerNodeKind)
         {makeNode(NodeKind::Computer, "WS1?XYZ", "WS1", "XYZ"), true, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.node.key.toStdString());
+        SCOPED_TRACE(c.node.key().toStdString());
         navigation.tvTreeView_NodeClick(c.node);
         for (const char* item : {"mnuPopPersonal(0)", "mnuPopFullExport", "mnuExport", "mnuFileDelete",
                                  "mnuFileRemoveComp", "mnuProperties", "tbToolBar:Props"})

@@ -345,11 +345,11 @@ TEST(PropertiesCommand, OpensTheWindowOfTheSelectedNode)
         TreeNode node;
         QString expected; // window title, or "" for no window
     };
-    TreeNode computer{"WS042?MAIN", "WS042", "PC_1", 1, false, NodeKind::Computer, "WS042", "MAIN"};
-    TreeNode category{"WS042?CPU", "CPU/RAM etc.", "PC_CPU", 2, false, NodeKind::Computer, "WS042", "CPU"};
-    TreeNode root{"MAIN", "10 Mar 2024", "PC_MAIN", -1, true, NodeKind::Root, "", ""};
-    TreeNode all{"ALL", "All", "PC_MAIN", 0, false, NodeKind::AllComputers, "", ""};
-    TreeNode odd{"A?MAIN?MAIN", "A?MAIN", "PC_1", 1, false, NodeKind::Computer, "A?MAIN", "MAIN"};
+    TreeNode computer{"WS042", "PC_1", 1, false, NodeKind::Computer, "WS042", "MAIN"};
+    TreeNode category{"CPU/RAM etc.", "PC_CPU", 2, false, NodeKind::Computer, "WS042", "CPU"};
+    TreeNode root{"10 Mar 2024", "PC_MAIN", -1, true, NodeKind::Root, "", ""};
+    TreeNode all{"All", "PC_MAIN", 0, false, NodeKind::AllComputers, "", ""};
+    TreeNode odd{"A?MAIN", "PC_1", 1, false, NodeKind::Computer, "A?MAIN", "MAIN"};
     const Case cases[] = {
         {computer, "Properties for WS042 (Original Config)"},
         {root, "System Properties"},
@@ -358,7 +358,7 @@ TEST(PropertiesCommand, OpensTheWindowOfTheSelectedNode)
         {odd, "Properties for A?MAIN (Original Config)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.node.key.toStdString());
+        SCOPED_TRACE(c.node.key().toStdString());
         ui.clear();
         console.selected = c.node;
         QString title, count;

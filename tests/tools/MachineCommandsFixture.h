@@ -17,14 +17,11 @@ class MachineView : public FakeBrowserView
 public:
     MachineView() { list = m_list.get(); }
 
-    void selectRoot() { select({"MAIN", "", "", -1, false, NodeKind::Root, "", ""}); }
-    void selectAll(const QString& code = QString())
-    {
-        select({code.isEmpty() ? "ALL" : "ALL?" + code, "", "", 0, false, NodeKind::AllComputers, "", code});
-    }
+    void selectRoot() { select({"", "", -1, false, NodeKind::Root, "", ""}); }
+    void selectAll(const QString& code = QString()) { select({"", "", 0, false, NodeKind::AllComputers, "", code}); }
     void selectComputer(const QString& name, const QString& code = "MAIN")
     {
-        select({name + "?" + code, name, "", 0, false, NodeKind::Computer, name, code});
+        select({name, "", 0, false, NodeKind::Computer, name, code});
     }
     // List rows with these texts; `selected` holds the rows to select.
     void fillList(const QStringList& texts, const QList<int>& selected)

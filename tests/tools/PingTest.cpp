@@ -167,10 +167,20 @@ protected:
         }
         open(path);
     }
+    // Selects the node of `nodeKey`: "ALL?" + code, or a computer's name + "?" + code.
+    void selectNode(const QString& nodeKey)
+    {
+        const qsizetype mark = nodeKey.lastIndexOf('?');
+        const bool all = nodeKey.left(mark) == "ALL";
+        view.node.kind = all ? NodeKind::AllComputers : NodeKind::Computer;
+        view.node.computerName = all ? QString() : nodeKey.left(mark);
+        view.node.code = nodeKey.mid(mark + 1);
+        ASSERT_EQ(view.node.key(), nodeKey);
+    }
     // Shows one row of a network-adapter list under `nodeKey` and selects it.
     void showAdapterRow(const QString& nodeKey, const QString& address, bool selected = true)
     {
-        view.node.key = nodeKey;
+        selectNode(nodeKey);
         const bool all = nodeKey.startsWith("ALL?");
         for (int i = 0; i < (all ? 10 : 9); ++i)
             list.addColumn(QString::number(i));
@@ -246,9 +256,9 @@ TEST_F(PingTest, PopupRefusesInvalidAddressesAndOtherNodes)
 
     ui.clear();
     list.setSubItem(0, 2, "127.0.0.1");
-    view.node.key = "PC1?DEVDISP"; // not a network node
+    selectNode("PC1?DEVDISP"); // not a network node
     PingCommands(workspace, fakeEchoes(log, 1)).mnuPingPrivate_Click();
-    view.node.key = "PC1?DEVNET";
+    selectNode("PC1?DEVNET");
     list.setSelected(0, false); // no selected row
     PingCommands(workspace, fakeEchoes(log, 1)).mnuPingPrivate_Click();
     EXPECT_TRUE(ui.boxes().isEmpty());

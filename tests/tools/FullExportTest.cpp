@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString goldenDir = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/fullexport/");
+const QString goldenDir = QStringLiteral(VAND_TOOLS_TEST_DIR "/data/fullexport/");
 
 // A strict RFC 4180 reader: fields split at commas, quoted fields with doubled quotes, records at CR LF.
 QList<QStringList> readCsv(const QByteArray& bytes)

@@ -8,6 +8,8 @@ class Clock
 public:
     static QDateTime now();
     static QDate today() { return now().date(); }
+    // The same time in milliseconds since the epoch, without a time zone; for any thread.
+    static qint64 msecsSinceEpoch();
     // A null time brings the real clock back.
     static void setFixed(const QDateTime& time);
 };

@@ -450,7 +450,7 @@ std::atomic<qint64> settleTime{DefaultSettleTime};
 
 bool changedRecently(const FileStatus& status)
 {
-    const qint64 now = Clock::now().toMSecsSinceEpoch() * 1'000'000;
+    const qint64 now = Clock::msecsSinceEpoch() * 1'000'000;
     const qint64 last = std::max(status.modified, status.changed);
     const qint64 settle = settleTime.load(std::memory_order_relaxed);
     return last > now - settle && last < now + settle;

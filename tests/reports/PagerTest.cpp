@@ -1,0 +1,45 @@
+#include "ReportLayout.h"
+#include "ReportObject.h"
+#include "ReportRows.h"
+
+#include <QPageLayout>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+using LineKind = ReportBands::LineKind;
+
+// A row of more text lines than 16 bits count (a word wider than the page, then a line break after every
+// letter), on a page tall enough to hold it whole: the page holds the row once, with every one of its lines,
+// and the summary below them.
+TEST(PagerTest, ARowOfMoreLinesThanSixteenBitsCountStaysWholeOnATallPage)
+{
+    constexpr int kLines = 70000;
+    ReportDefinition definition;
+    definition.name = "CRPTall";
+    definition.title = "Tall";
+    definition.fields = {{"Value"}};
+    definition.columns = {{"Value", "Value", 1}};
+    ReportObject report(std::make_shared<const ReportDefinition>(definition));
+    ReportRows rows({"Value"});
+    rows.appendRow({QString(200, QLatin1Char('y')) + QString(QStringLiteral("\nx")).repeated(kLines)});
+    report.setData(std::move(rows));
+    const QPageLayout tall(QPageSize(QSizeF(300, 2000000), QPageSize::Point, QStringLiteral("tall")),
+                           QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+
+    ReportLayout layout(report, tall, QDateTime(QDate(2024, 3, 10), QTime(12, 30)));
+    layout.layOutAll();
+
+    ASSERT_EQ(layout.pageCount(), 1);
+    const std::vector<ReportLayout::Line> lines = layout.pageLines(0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].kind, LineKind::Detail);
+    EXPECT_EQ(lines[0].firstLine, 0);
+    EXPECT_GT(lines[0].lines, kLines);
+    EXPECT_EQ(lines[1].kind, LineKind::Summary);
+    // The count stands below every line of the row.
+    EXPECT_GT(lines[1].y - lines[0].y, 65535.0 * 8);
+}
+
+} // namespace

@@ -18,14 +18,12 @@ QFont font(double pixels, bool bold)
     return f;
 }
 
-// A column narrower than this (and than its values) would break nearly every
-// value.
+// A column narrower than this (and than its values) would break nearly every value.
 constexpr double kNarrowestColumn = 20;
 // How many rows are read between two checkpoints.
 constexpr size_t kRowsPerCheck = 4096;
 
-// The name of a slice of empty texts; a slice of Nulls is named as an empty
-// group.
+// The name of a slice of empty texts; a slice of Nulls is named as an empty group.
 const QString kEmptyText = QStringLiteral("(empty)");
 
 } // namespace
@@ -72,8 +70,7 @@ QString ReportBands::continued(const QString& text)
 
 const ReportText& ReportBands::Table::measure() const
 {
-    // The format hook may make any cell bold, and a bold text is the wider: cells
-    // are measured bold.
+    // The format hook may make any cell bold, and a bold text is the wider: cells are measured bold.
     return report->formatHook() ? *bold : *text;
 }
 
@@ -87,9 +84,8 @@ ReportBands::Table ReportBands::tableFor(const ReportObject& report, const std::
     table.bold = &bold;
     const auto& columns = report.columns();
     const size_t count = columns.size();
-    // What each column needs for its header and widest value on one line, and the
-    // least it can do with: its longest word, so that only a word longer than the
-    // page allows breaks inside.
+    // What each column needs for its header and widest value on one line, and the least it can do with: its
+    // longest word, so that only a word longer than the page allows breaks inside.
     std::vector<double> natural(count), least(count);
     for (size_t c = 0; c < count; ++c) {
         table.columns.push_back(report.columnOf(columns[c].field));
@@ -112,15 +108,13 @@ ReportBands::Table ReportBands::tableFor(const ReportObject& report, const std::
             take(measure.width(value), [&] { return measure.widestWord(value); });
             continue;
         }
-        // The widest word of each long value met, by its text: a column repeats its
-        // values.
+        // The widest word of each long value met, by its text: a column repeats its values.
         std::unordered_map<std::string_view, double> words;
         std::string_view previous;
         for (size_t i = 0; i < rows.size(); ++i) {
             if (i % kRowsPerCheck == 0)
                 checkpoint();
-            // Most values show as they are held: measured from their bytes, each run
-            // of one value once.
+            // Most values show as they are held: measured from their bytes, each run of one value once.
             const std::string_view plain =
                 format == CellFormat::Text ? values.plainUtf8(rows[i], column) : std::string_view();
             if (plain.data()) {
@@ -151,10 +145,9 @@ ReportBands::Table ReportBands::tableFor(const ReportObject& report, const std::
         leastSum += least[c];
         weightSum += columns[c].width;
     }
-    // Where even the longest words do not fit side by side, the columns of the
-    // longest ones break inside their words, sharing what the others leave; every
-    // other column keeps its longest word whole. Each breaking column keeps room
-    // for a few letters.
+    // Where even the longest words do not fit side by side, the columns of the longest ones break inside
+    // their words, sharing what the others leave; every other column keeps its longest word whole. Each
+    // breaking column keeps room for a few letters.
     std::vector<bool> breaks(count, false);
     double breaking = 0; // the least of the columns that break
     for (size_t broken = 0; broken < count && leastSum + kNarrowestColumn * double(broken) > width; ++broken) {
@@ -166,8 +159,8 @@ ReportBands::Table ReportBands::tableFor(const ReportObject& report, const std::
         breaking += least[widest];
         leastSum -= least[widest];
     }
-    // Room to spare goes to the columns by their weights; short of room, every
-    // column keeps its least and the rest is shared by what each wants beyond it.
+    // Room to spare goes to the columns by their weights; short of room, every column keeps its least and the
+    // rest is shared by what each wants beyond it.
     double x = left;
     for (size_t c = 0; c < count; ++c) {
         double w;
@@ -232,10 +225,9 @@ void ReportBands::buildOrder(const Checkpoint& checkpoint)
 
 std::vector<ReportRows::SortColumn> ReportBands::sortOrder(int column) const
 {
-    // Numbers, whether held as numbers or as texts, before texts: a total order
-    // however the values are held. Texts of one number ("10", "10.0") follow each
-    // other, as the column orders them, so that a group of values equal in the
-    // column's own order is never split.
+    // Numbers, whether held as numbers or as texts, before texts: a total order however the values are held.
+    // Texts of one number ("10", "10.0") follow each other, as the column orders them, so that a group of
+    // values equal in the column's own order is never split.
     const ColumnOrder& own = m_report.rows().order(column);
     return {{column, own.withTextNumbers(ColumnOrder::TextNumbers::AsNumbers)}, {column, own}};
 }
@@ -251,9 +243,8 @@ void ReportBands::buildChart(const Checkpoint& checkpoint)
         m_slices.emplace_back(QString(), qsizetype(m_order.size()));
         return;
     }
-    // One slice per value as GROUP BY on the column makes them, named as its
-    // first row shows it: the rows sorted by the value, each run of one value a
-    // slice.
+    // One slice per value as GROUP BY on the column makes them, named as its first row shows it: the rows
+    // sorted by the value, each run of one value a slice.
     std::vector<quint32> sorted = m_order;
     rows.sortStably(sorted, {{column, rows.order(column)}}, checkpoint);
     for (size_t i = 0; i < sorted.size(); ++i) {
@@ -276,10 +267,9 @@ void ReportBands::buildGroups(const Checkpoint& checkpoint)
         return;
     const ReportRows& rows = m_report.rows();
     const int column = m_report.columnOf(definition.groupField);
-    // Groups follow in ascending order of their values, rows of a group keeping
-    // their order; only a query that orders the rows by the field descending has
-    // them so. Where Sort orders by the field, its order holds, numbers written
-    // as texts by their value.
+    // Groups follow in ascending order of their values, rows of a group keeping their order; only a query
+    // that orders the rows by the field descending has them so. Where Sort orders by the field, its order
+    // holds, numbers written as texts by their value.
     const bool sorted = std::any_of(definition.sortFields.begin(), definition.sortFields.end(),
                                     [&](const QString& field) { return m_report.columnOf(field) == column; });
     const std::vector<ReportRows::SortColumn> by =
@@ -312,8 +302,8 @@ void ReportBands::buildSubreports(const Checkpoint& checkpoint)
     for (const ReportSubreport& definition : m_report.definition().subreports) {
         const ReportObject& report = *m_report.findSubreport(definition.name);
         const ReportRows& rows = report.rows();
-        // A subreport row follows the main row whose link value equals its own as
-        // the main report's column compares them; a Null link equals nothing.
+        // A subreport row follows the main row whose link value equals its own as the main report's column
+        // compares them; a Null link equals nothing.
         const int mainLink = m_report.columnOf(definition.linkField);
         const int link = report.columnOf(definition.linkField);
         const ColumnOrder& equality = mainRows.order(mainLink);

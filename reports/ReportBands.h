@@ -10,20 +10,18 @@
 #include <utility>
 #include <vector>
 
-// What the pages of a report are made of, read once from its rows: the rows
-// printed and their order, the groups, the chart's slices, each main row's
-// subreport rows, the columns of each table, and the height of every kind of
-// line. Built before any page is laid out; the pager places these lines on
-// pages and the painter draws them. Columns are as wide as their widest value
-// where the page allows, and never narrower than their longest word unless even
-// those words do not fit side by side: then only the columns of the longest
-// ones break inside words. Rows keep the order they were given in (after the
-// record filter and the definition's sort) where they form their groups: rows
-// in ascending order of the group field, or in descending order where the
-// query's own ORDER BY says so; otherwise they are ordered by it, ascending,
-// rows of one group keeping their order. Groups, chart slices and subreport
-// links hold values equal exactly where SQLite does (ColumnOrder). Coordinates
-// are points (1/72 inch) from the top-left corner of the page's printable area.
+// What the pages of a report are made of, read once from its rows: the rows printed and their order, the
+// groups, the chart's slices, each main row's subreport rows, the columns of each table, and the height of
+// every kind of line. Built before any page is laid out; the pager places these lines on pages and the
+// painter draws them.
+// Columns are as wide as their widest value where the page allows, and never narrower than their longest word
+// unless even those words do not fit side by side: then only the columns of the longest ones break inside
+// words.
+// Rows keep the order they were given in (after the record filter and the definition's sort) where they form
+// their groups: rows in ascending order of the group field, or in descending order where the query's own
+// ORDER BY says so; otherwise they are ordered by it, ascending, rows of one group keeping their order. Groups,
+// chart slices and subreport links hold values equal exactly where SQLite does (ColumnOrder).
+// Coordinates are points (1/72 inch) from the top-left corner of the page's printable area.
 class ReportBands
 {
 public:
@@ -67,8 +65,7 @@ public:
         quint32 first; // place in printing order of its first row
         quint32 count;
     };
-    // A subreport: its table, its rows in groups of one link value, and which
-    // group follows each main row.
+    // A subreport: its table, its rows in groups of one link value, and which group follows each main row.
     struct Subreport
     {
         Table table;
@@ -113,14 +110,12 @@ public:
     // The page header's height: title and page header text.
     double headerHeight() const { return m_headerHeight; }
     double footerHeight() const { return m_footerHeight; }
-    // Where the lines of a page start: below the header and the main table's
-    // column headers.
+    // Where the lines of a page start: below the header and the main table's column headers.
     double bodyTop() const { return m_bodyTop; }
     // Where they must end: above the footer.
     double bodyBottom() const { return m_paintRect.height() - m_footerHeight; }
 
-    // The height of a line of a kind with `lines` text lines, and the text it is
-    // written in (none: one line).
+    // The height of a line of a kind with `lines` text lines, and the text it is written in (none: one line).
     double heightOf(LineKind kind, int lines) const;
     const ReportText* textOf(LineKind kind) const;
     // The text lines of a row of a table.

@@ -18,8 +18,7 @@ ReportLayout::PieRenderer& pieRenderer()
 }
 
 constexpr qsizetype kMaxRows = std::numeric_limits<qint32>::max();
-// SQLite's code for a statement that was interrupted: a layout that is stopped
-// fails alike.
+// SQLite's code for a statement that was interrupted: a layout that is stopped fails alike.
 constexpr int kInterrupted = 9;
 
 void stopIfAsked(const ReportLayout::StopCheck& stop)

@@ -134,8 +134,8 @@ ReportPager::Next ReportPager::lineAt(const Cursor& at) const
                 m_bands.groupText().lineCount(m_bands.groupTitle(qint32(at.group)), m_bands.titleWidth()), firstRow};
     }
     case On::Row: {
-        // Without a block, what must not start a page alone after the row: the
-        // count after a group's last row.
+        // Without a block, what must not start a page alone after the row: the count after a group's last
+        // row.
         double keepWithNext = 0;
         if (m_bands.subreports().empty() && !m_bands.groups().empty()) {
             const ReportBands::Group& group = m_bands.groups()[at.group];
@@ -209,8 +209,7 @@ ReportPager::Cursor ReportPager::layPage(Cursor at, bool firstPage, std::vector<
         lines.push_back({kind, sub, index, firstLine, count, y});
         y += m_bands.heightOf(kind, count);
     };
-    // A page that goes on with a group, a computer's block or a subreport's rows
-    // names them first.
+    // A page that goes on with a group, a computer's block or a subreport's rows names them first.
     if (!firstPage) {
         const double width = m_bands.titleWidth();
         if (continuesGroup(at)) {

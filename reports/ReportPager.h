@@ -4,13 +4,11 @@
 
 #include <vector>
 
-// Places the lines of a report's bands on pages, one page at a time, from where
-// the page before ended. A value that does not fit wraps onto further lines of
-// its row, and a row taller than the rest of a page goes on over the next. A
-// page that goes on with a group, a computer's block or a subreport's rows
-// starts by naming them "(continued)". A line that must not start a page alone
-// (a header, the count after a group's last row) keeps room for what follows
-// it.
+// Places the lines of a report's bands on pages, one page at a time, from where the page before ended. A
+// value that does not fit wraps onto further lines of its row, and a row taller than the rest of a page goes
+// on over the next. A page that goes on with a group, a computer's block or a subreport's rows starts by
+// naming them "(continued)". A line that must not start a page alone (a header, the count after a group's
+// last row) keeps room for what follows it.
 class ReportPager
 {
 public:
@@ -27,9 +25,8 @@ public:
         double y = 0;      // top
     };
 
-    // Where the report stands between two pages: the line placed next, and how
-    // many of its text lines pages before hold. The line is named by the part of
-    // the report it belongs to and its place there.
+    // Where the report stands between two pages: the line placed next, and how many of its text lines pages
+    // before hold. The line is named by the part of the report it belongs to and its place there.
     struct Cursor
     {
         enum class On : quint8 {
@@ -61,14 +58,13 @@ public:
 
     // Where the first page starts.
     Cursor start() const;
-    // Places the lines of the page that starts at `at` into `lines` (with
-    // "continued" lines unless it is the first page); returns where the next page
-    // starts.
+    // Places the lines of the page that starts at `at` into `lines` (with "continued" lines unless it is the
+    // first page); returns where the next page starts.
     Cursor layPage(Cursor at, bool firstPage, std::vector<Line>& lines) const;
 
 private:
-    // The line a cursor stands on: its kind, text lines and the room it keeps
-    // below it for what must not start a page alone.
+    // The line a cursor stands on: its kind, text lines and the room it keeps below it for what must not
+    // start a page alone.
     struct Next
     {
         LineKind kind;
@@ -83,8 +79,8 @@ private:
     Cursor afterRow(Cursor at) const;
     Cursor blockFrom(Cursor at, quint32 sub) const;
     Next lineAt(const Cursor& at) const;
-    // Whether a page starting at the cursor goes on with a group begun on a page
-    // before, or with a row's block (the row and its subreports).
+    // Whether a page starting at the cursor goes on with a group begun on a page before, or with a row's
+    // block (the row and its subreports).
     bool continuesGroup(const Cursor& at) const;
     bool continuesBlock(const Cursor& at) const;
 

@@ -9,14 +9,12 @@
 
 class QPainter;
 
-// Draws a page the pager laid out: the page header, the main table's column
-// headers, each placed line and the footer. It lays out nothing itself; the
-// texts of rows are read as they are drawn.
+// Draws a page the pager laid out: the page header, the main table's column headers, each placed line and the
+// footer. It lays out nothing itself; the texts of rows are read as they are drawn.
 class ReportPainter
 {
 public:
-    // Draws a pie of the slices, each in its sliceColor, into a rectangle of the
-    // page.
+    // Draws a pie of the slices, each in its sliceColor, into a rectangle of the page.
     using PieRenderer = std::function<void(QPainter&, const QRectF&, const ReportBands::Slices&)>;
     // What a page shows besides its lines.
     struct Frame

@@ -50,8 +50,8 @@ void removeStaleJournals(const QString& database)
 } // namespace
 
 DatabaseBackup::DatabaseBackup(ToolContext& context)
-    : m_context(context), m_copy([](const QString& source, const QString& target, QString* error) {
-          return files::replaceWithCopy(source, target, error, 0600);
+    : m_context(context), m_place([](const QString& source, const QString& target, QString* error) {
+          return files::replaceWithFile(source, target, error, 0600);
       })
 {
 }
@@ -196,9 +196,11 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
     }
     const QString name = unpacked.extracted.first();
 
-    // The copy is checked whole before it may replace anything.
+    // The copy is checked whole before it may replace anything, and only then: what the check found
+    // goes with the file to its place and to its opening there.
     QString copy = temporary.filePath(name);
-    const bool compatible = session.CheckDatabase(copy);
+    DatabaseCheck::CheckedFile checked;
+    const bool compatible = session.CheckDatabase(copy, checked);
     session.CloseQelDatabase(false);
     if (!compatible) {
         m_context.progress.setStatusText(QStringLiteral("Incompatible database"));
@@ -212,14 +214,16 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
         replace = ui.msgBox(QStringLiteral("Overwrite ") + target + QStringLiteral("?"),
                             Ui::YesNo + Ui::Exclamation + Ui::DefaultButton2, QStringLiteral("Overwrite?")) == Ui::Yes;
     if (replace) {
-        // The copy is written beside the old file, which goes only when the copy is complete.
+        // The copy takes the place of the old file, renamed over it, or copied beside it from another
+        // file system: the old file goes only when the new one is complete.
         const QString targetFolder = QFileInfo(target).absolutePath();
-        if (!files::leavesFreeSpace(targetFolder, quint64(QFileInfo(copy).size()))) {
+        if (!files::sameFileSystem(copy, targetFolder) &&
+            !files::leavesFreeSpace(targetFolder, quint64(QFileInfo(copy).size()))) {
             restoreFailed(noSpaceText(targetFolder), wasOpen);
             return;
         }
         QString error;
-        if (!m_copy(copy, target, &error)) {
+        if (!m_place(copy, target, &error)) {
             restoreFailed(restoreFailedText, wasOpen);
             return;
         }
@@ -228,7 +232,7 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
     if (!wasOpen)
         session.selectDatabase(target);
     m_context.progress.setStatusText(QStringLiteral("Restore done successfully"));
-    session.openAndReport();
+    session.openAndReport(replace ? checked : DatabaseCheck::CheckedFile());
 }
 
 void DatabaseBackup::restoreFailed(const QString& text, bool wasOpen)

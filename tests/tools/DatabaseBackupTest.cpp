@@ -349,7 +349,7 @@ TEST_F(DatabaseBackupTest, FailedCopyLeavesTheOldDataIntact)
 {
     const QString archive = archiveOf("live.mdb", readAll(makeDatabase("other.mdb", {"OTHER"})));
     const QByteArray before = readAll(live);
-    tools.setCopyFile([](const QString&, const QString&, QString*) { return false; });
+    tools.setPlaceFile([](const QString&, const QString&, QString*) { return false; });
     ui.queueFile(archive);
     ui.queueAnswer(Ui::Yes);
     tools.restore();

@@ -8,13 +8,17 @@
 #include "ProgressDisplay.h"
 #include "ToolContext.h"
 #include "Ui.h"
+#include "WindowRepainter.h"
 #include "Zip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <future>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 const QString backupFilter = QStringLiteral("Backup File (*.zbk)|*.zbk");
@@ -39,6 +43,16 @@ bool sameFile(const QString& a, const QString& b)
 {
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+// Writes what the system holds of the file at `path` to the disk.
+void syncToDisk(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // A journal left by the replaced database would be played into the new one when it opens.
@@ -199,6 +213,9 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
     // The copy is checked whole before it may replace anything, and only then: what the check found
     // goes with the file to its place and to its opening there.
     QString copy = temporary.filePath(name);
+    // Its content goes to the disk while it is checked, so that taking the old file's place, which
+    // waits for that, then costs next to nothing.
+    std::future<void> synced = std::async(std::launch::async, [path = QFile::encodeName(copy)] { syncToDisk(path); });
     DatabaseCheck::CheckedFile checked;
     const bool compatible = session.CheckDatabase(copy, checked);
     session.CloseQelDatabase(false);
@@ -222,6 +239,7 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
             restoreFailed(noSpaceText(targetFolder), wasOpen);
             return;
         }
+        WindowRepainter::waitFor(std::move(synced));
         QString error;
         if (!m_place(copy, target, &error)) {
             restoreFailed(restoreFailedText, wasOpen);

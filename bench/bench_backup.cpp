@@ -137,10 +137,8 @@ Figure restoreCommand(const QString& archive, const QString& live, const QString
 bool checkWhole(const QString& path)
 {
     try {
-        Database db;
-        db.open(path);
-        const std::optional<DatabaseCheck::VersionRow> version = DatabaseCheck::checkedVersion(db);
-        return version && version->fitsThisProgram();
+        const DatabaseCheck::CheckedFile checked = DatabaseCheck::checkWhole(path, Companions::Played);
+        return checked.version && checked.version->fitsThisProgram();
     } catch (const AppError&) {
         return false;
     }

@@ -1,18 +1,23 @@
 // Backup and restore of an imported database against the command-line tools doing the same steps on
 // the same files in the same run (zip -5, the level the backup writes at; unzip, sqlite3, cp). Goal:
-// neither slower than the tools.
+// neither slower than the tools. The restore is the Restore Database command as the menu runs it in a
+// shown main window, from the click to the window showing the restored data.
 // bench_backup [--smoke] [--keep DIR] [N]   (--keep: generate the database into DIR once, reuse it after)
 #include "AppError.h"
+#include "AppPaths.h"
 #include "BenchSupport.h"
 #include "Database.h"
 #include "DatabaseCheck.h"
+#include "DbSession.h"
 #include "Files.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
+#include "Ui.h"
 #include "Zip.h"
 #include "cQelImport.h"
+#include "frmMain.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,14 +88,57 @@ bool haveTool(const char* name)
     return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
 }
 
+// The person at the console: the backup file asked for is `archive`, and every box is answered Yes
+// ("Overwrite ...?").
+class RestoringUi : public HeadlessUi
+{
+public:
+    explicit RestoringUi(const QString& archive) : m_archive(archive) {}
+
+protected:
+    int showMessage(const QString&, int, const QString&) override { return Yes; }
+    QString askFile(const FileRequest&, bool) override { return m_archive; }
+
+private:
+    QString m_archive;
+};
+
+// The Restore Database command of a shown main window whose working database is `live`, from the click
+// until the window has painted the restored data; false when it did not open the restored database.
+Figure restoreCommand(const QString& archive, const QString& live, const QString& dir)
+{
+    qputenv("VANDADMIN_DATA_DIR", QDir(dir).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("VANDADMIN_CONFIG_DIR", QDir(dir).filePath(QStringLiteral("config")).toUtf8());
+    RestoringUi ui(archive);
+    Ui::install(&ui);
+    Figure figure;
+    {
+        frmMain window;
+        window.Form_Load();
+        window.show();
+        QCoreApplication::processEvents();
+        window.session().selectDatabase(live);
+        if (window.session().checkAndOpen()) {
+            QCoreApplication::processEvents();
+            figure = timeIt([&] {
+                window.runCommand(QStringLiteral("mnuRestore"));
+                QCoreApplication::processEvents();
+                return window.session().connection().isOpen() && window.session().databasePath() == live;
+            });
+        } else {
+            figure = Figure{-1, 0, 0};
+        }
+    }
+    Ui::install(nullptr);
+    return figure;
+}
+
 // What the restore does to the extracted copy before it may replace anything.
 bool checkWhole(const QString& path)
 {
     try {
-        Database db;
-        db.open(path);
-        const std::optional<DatabaseCheck::VersionRow> version = DatabaseCheck::checkedVersion(db);
-        return version && version->fitsThisProgram();
+        const DatabaseCheck::CheckedFile checked = DatabaseCheck::checkWhole(path, Companions::Played);
+        return checked.version && checked.version->fitsThisProgram();
     } catch (const AppError&) {
         return false;
     }
@@ -143,14 +191,15 @@ bool measure(int computers, const QString& keep)
     const auto extract = [&] {
         return freshOut() && RunUnzip(ours, out, false, {}, QStringLiteral("*.MDB")).code == ZipCode::Ok;
     };
-    const auto copy = [&] { return files::replaceWithCopy(extracted, live, nullptr, 0600); };
 
     const Figure backup = timeIt([&] { return ZipFiles(ZipFileSpec::literal(database), ours); });
     const Figure extraction = timeIt(extract);
     const Figure check = timeIt([&] { return checkWhole(extracted); });
-    const Figure copying = timeIt(copy);
-    const Figure restore = timeIt([&] { return extract() && checkWhole(extracted) && copy(); });
-    if (backup.best < 0 || extraction.best < 0 || check.best < 0 || copying.best < 0 || restore.best < 0)
+    // The working database the command restores over, as the live one of a console.
+    if (!files::replaceWithCopy(database, live, nullptr, 0600))
+        return false;
+    const Figure restore = restoreCommand(ours, live, dir.path());
+    if (backup.best < 0 || extraction.best < 0 || check.best < 0 || restore.best < 0)
         return false;
 
     const Figure missing{-1, 0, 0};
@@ -172,11 +221,10 @@ bool measure(int computers, const QString& keep)
                                     : missing;
     const Figure unzipTool = zipTools ? timeIt(toolExtract) : missing;
     const Figure checkTool = sqliteTool ? timeIt(toolCheck) : missing;
-    const Figure copyTool = timeIt(toolCopy);
     const Figure restoreTool =
         zipTools && sqliteTool ? timeIt([&] { return toolExtract() && toolCheck() && toolCopy(); }) : missing;
     if ((zipTools && (zipTool.best < 0 || unzipTool.best < 0)) || (sqliteTool && checkTool.best < 0) ||
-        copyTool.best < 0 || (zipTools && sqliteTool && restoreTool.best < 0))
+        (zipTools && sqliteTool && restoreTool.best < 0))
         return false;
 
     std::printf("N=%d computers: database %.1f MB, our archive %.1f MB, zip -5's %.1f MB.\n", computers, megabytes,
@@ -191,10 +239,8 @@ bool measure(int computers, const QString& keep)
               noZip);
     printLine("  of it: whole check of the extracted copy", check, "sqlite3 -readonly: PRAGMA quick_check", checkTool,
               false, noSqlite);
-    printLine("  of it: copy over the live file (synced)", copying, "cp of the same file (not synced)", copyTool,
-              false);
-    printLine("restore: extraction + check + copy", restore, "unzip + sqlite3 quick_check + cp", restoreTool, true,
-              zipTools ? noSqlite : noZip);
+    printLine("restore: the command, click to data shown", restore, "unzip + sqlite3 quick_check + cp", restoreTool,
+              true, zipTools ? noSqlite : noZip);
     std::fflush(stdout);
     return true;
 }
@@ -205,7 +251,7 @@ int main(int argc, char** argv)
 {
     // The files it generates are at rest once written: the imports take them at once.
     files::setSettleTime(0);
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     QList<int> sizes{10000};
     QStringList args = app.arguments().mid(1);
     QString keep;

@@ -5,12 +5,15 @@
 #include "Files.h"
 #include "InventorySchema.h"
 #include "ProgramVersion.h"
+#include "WindowRepainter.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
 #include <QtEndian>
+#include <future>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -111,17 +114,48 @@ void checkPages(quint64 fileSize, quint64 pageCount, quint64 pageSize)
                                      .arg(pageSize));
 }
 
-// The header and size of the file the connection has open, not of whatever stands under its name now.
-void checkHeaderAndSize(Database& db)
+// The header of the file the connection has open, not of whatever stands under its name now, and its size.
+QByteArray openFileHeader(Database& db, sqlite3_int64& size)
 {
     sqlite3_file* file = nullptr;
-    sqlite3_int64 size = 0;
-    char header[100] = {};
+    QByteArray header(100, '\0');
     if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK ||
-        file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK)
+        file->pMethods->xRead(file, header.data(), int(header.size()), 0) != SQLITE_OK)
         throw AppError(SQLITE_IOERR, QStringLiteral("the size of the database file cannot be read"));
-    DatabaseCheck::checkFileStart(QByteArrayView(header, sizeof header), quint64(size));
+    return header;
+}
+
+void checkHeaderAndSize(Database& db)
+{
+    sqlite3_int64 size = 0;
+    const QByteArray header = openFileHeader(db, size);
+    DatabaseCheck::checkFileStart(header, quint64(size));
+}
+
+// The status of the file at `path`, links followed as SQLite follows them; an empty one when it has none.
+files::FileStatus statusAt(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), nanoseconds(info.st_mtim),
+            nanoseconds(info.st_ctim)};
+}
+
+// Whether the connection's file still stands under the name it was opened by.
+bool hasMoved(Database& db)
+{
+    int moved = 1;
+    return sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+AppError changedError()
+{
+    return AppError(SQLITE_CANTOPEN, QStringLiteral("the database file was changed or replaced while it was checked"));
 }
 
 void checkUndamaged(Database& db)
@@ -178,6 +212,44 @@ std::optional<DatabaseCheck::VersionRow> DatabaseCheck::checkedVersion(Database&
                                                  .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
         throw;
     }
+}
+
+DatabaseCheck::CheckedFile DatabaseCheck::checkWhole(const QString& path, Companions companions,
+                                                     std::chrono::milliseconds limit)
+{
+    // SQLite's connections are not shared between threads: the check opens one of its own.
+    return WindowRepainter::waitFor(std::async(std::launch::async, [path, companions, limit] {
+        CheckedFile checked;
+        checked.status = statusAt(path);
+        Database db;
+        db.openReadOnly(path, {}, companions);
+        // The check reads each page about once: SQLite's own small cache serves it, where the room the
+        // import keeps for its pages would cost a fresh 64 MB on this thread.
+        db.execute(QStringLiteral("PRAGMA cache_size = -2000"));
+        checked.version = checkedVersion(db, limit);
+        sqlite3_int64 size = 0;
+        checked.header = openFileHeader(db, size);
+        if (hasMoved(db) || size != checked.status.size || !(statusAt(path) == checked.status))
+            throw changedError();
+        return checked;
+    }));
+}
+
+bool DatabaseCheck::isSameFile(Database& db, const CheckedFile& checked)
+{
+    if (checked.isEmpty())
+        return false;
+    const files::FileStatus now = statusAt(db.path());
+    sqlite3_int64 size = 0;
+    return now.device == checked.status.device && now.inode == checked.status.inode &&
+           now.size == checked.status.size && now.modified == checked.status.modified && !hasMoved(db) &&
+           openFileHeader(db, size) == checked.header && size == checked.status.size;
+}
+
+void DatabaseCheck::checkSameFile(Database& db, const CheckedFile& checked)
+{
+    if (!isSameFile(db, checked))
+        throw changedError();
 }
 
 void DatabaseCheck::checkFileStart(QByteArrayView start, quint64 size)

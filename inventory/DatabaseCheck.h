@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Database.h"
+#include "Files.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <chrono>
 #include <optional>
-
-class Database;
 
 // The check an inventory database passes before the console works on it. A database may come from
 // outside (a backup archive, a file the user picks), so it is checked whole, within a time limit.
@@ -34,6 +36,27 @@ struct VersionRow
 // damage. Then reads the first row of Version, or nothing when it has none. Throws AppError, naming
 // what is wrong, when the database fails or the check runs past `limit`.
 std::optional<VersionRow> checkedVersion(Database& db, std::chrono::milliseconds limit = TimeLimit);
+
+// What the whole check of a database file found, and the version of the file it found it in.
+struct CheckedFile
+{
+    std::optional<VersionRow> version;
+    files::FileStatus status; // as the check began and ended
+    QByteArray header;        // the first 100 bytes
+
+    bool isEmpty() const { return header.isEmpty(); }
+};
+
+// Runs checkedVersion on the database file at `path` on a thread of its own, over a read-only
+// connection of its own (opened with `companions`), while the windows go on repainting and user input
+// waits. Checks that the file stayed one version meanwhile. Throws AppError as checkedVersion does.
+CheckedFile checkWhole(const QString& path, Companions companions, std::chrono::milliseconds limit = TimeLimit);
+
+// Whether `db` has open the file `checked` was found in, unchanged since: its device and inode, size,
+// modification time and header. A rename since then changes none of them.
+bool isSameFile(Database& db, const CheckedFile& checked);
+// Throws AppError unless it is.
+void checkSameFile(Database& db, const CheckedFile& checked);
 
 // The check of a database file's first 100 bytes (its header) and its size, before SQLite opens it
 // or, for a backup's database, before any of it is written: throws AppError when `start` is no

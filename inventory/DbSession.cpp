@@ -67,12 +67,28 @@ void DbSession::refreshLastImportText()
 
 bool DbSession::CheckDatabase(const QString& path)
 {
+    DatabaseCheck::CheckedFile checked;
+    return CheckDatabase(path, checked);
+}
+
+bool DbSession::CheckDatabase(const QString& path, DatabaseCheck::CheckedFile& checked)
+{
     try {
         DbRecordset.close();
         const QString file = withoutNul(path);
         DatabaseCheck::checkFile(file);
-        DbConnection.open(file, companionsOf(file));
-        const std::optional<DatabaseCheck::VersionRow> version = DatabaseCheck::checkedVersion(DbConnection);
+        const Companions companions = companionsOf(file);
+        DbConnection.open(file, companions);
+        // A journal that the user's own crash left is played in here, where the connection may write:
+        // the check's connection only reads.
+        if (companions == Companions::Played)
+            DbConnection.scalar(QStringLiteral("PRAGMA schema_version"));
+        if (!DatabaseCheck::isSameFile(DbConnection, checked)) {
+            checked = DatabaseCheck::checkWhole(file, companions);
+            // The check read the file under its name: the connection must have that one open.
+            DatabaseCheck::checkSameFile(DbConnection, checked);
+        }
+        const std::optional<DatabaseCheck::VersionRow>& version = checked.version;
         if (!version) {
             DbConnection.close();
             return false;
@@ -120,9 +136,9 @@ void DbSession::openDatabase()
     m_progress.setStatusText(QStringLiteral("Database Open"));
 }
 
-bool DbSession::openAndReport()
+bool DbSession::openAndReport(DatabaseCheck::CheckedFile checked)
 {
-    if (CheckDatabase(DatabasePath)) {
+    if (CheckDatabase(DatabasePath, checked)) {
         openDatabase();
         reportDataAge();
         return true;

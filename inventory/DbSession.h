@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "RecordSet.h"
 
 #include <QString>
@@ -59,6 +60,11 @@ public:
     // or write-ahead log that others may have put beside it is never played in (companionsOf),
     // and the check itself writes nothing.
     bool CheckDatabase(const QString& path);
+    // The same, where `checked` holds what an earlier check found in the same file, renamed since, or
+    // is empty: the check runs only when the file is not that one, and `checked` then holds what it
+    // found. The whole check runs on a connection of its own off the window's thread, while the
+    // windows repaint.
+    bool CheckDatabase(const QString& path, DatabaseCheck::CheckedFile& checked);
     // The box of CheckDatabase's error handler: why a file is not taken for an inventory database. For
     // a file refused before it could be opened too (a backup's database, refused before it is written).
     void reportCheckError(const AppError& error);
@@ -75,8 +81,9 @@ public:
     void DisableMenus();
     void EnableMenus();
 
-    // The two status sequences run after a database file was chosen; true when it opened.
-    bool openAndReport();
+    // The two status sequences run after a database file was chosen; true when it opened. `checked`:
+    // what a check found in the file before it took its place (a restored database), or empty.
+    bool openAndReport(DatabaseCheck::CheckedFile checked = {});
     bool checkAndOpen();
     // Status text and beep when the data is older than today.
     void reportDataAge();

@@ -770,6 +770,50 @@ bool replaceWithCopy(const QString& source, const QString& target, QString* erro
     return true;
 }
 
+bool sameFileSystem(const QString& file, const QString& folder)
+{
+    struct stat fileInfo
+    {
+    };
+    struct stat folderInfo
+    {
+    };
+    return ::stat(encodeName(file).constData(), &fileInfo) == 0 &&
+           ::stat(encodeName(folder).constData(), &folderInfo) == 0 && fileInfo.st_dev == folderInfo.st_dev;
+}
+
+bool replaceWithFile(const QString& source, const QString& target, QString* error, int mode)
+{
+    const QByteArray from = encodeName(source);
+    const QByteArray to = encodeName(target);
+    const int fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return namedFailure(source, systemError(errno), error);
+    const FdCloser closer{fd};
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return namedFailure(source, QStringLiteral("is no regular file"), error);
+    if (!sameFileSystem(source, QFileInfo(target).absolutePath()))
+        return replaceWithCopy(source, target, error, mode);
+    struct stat old
+    {
+    };
+    const bool replaces = ::lstat(to.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t wanted = (mode != 0 ? mode_t(mode) : replaces ? old.st_mode : info.st_mode) & 0777;
+    if (::fchmod(fd, wanted) != 0)
+        return namedFailure(source, systemError(errno), error);
+    // As writeAtomically: the old content goes only once the new one is on the disk.
+    if (replaces && info.st_size > 0 && ::fsync(fd) != 0)
+        return namedFailure(target, systemError(errno), error);
+    if (::rename(from.constData(), to.constData()) != 0)
+        return namedFailure(target, systemError(errno), error);
+    if (error)
+        error->clear();
+    return true;
+}
+
 bool replaceCaseVariantsWithCopy(const QString& source, const FolderIndex& index, const QString& name, QString* error)
 {
     if (!replaceWithCopy(source, index.pathOf(name), error))

@@ -202,6 +202,14 @@ bool matchesWildcard(const QString& name, const QString& pattern);
 // ChangedWhileRead. On failure `error` names the file that failed, source or target, and why.
 bool replaceWithCopy(const QString& source, const QString& target, QString* error = nullptr, int mode = 0);
 
+// Puts the complete file `source` of the console's own (a restored database) in the place of
+// `target` by renaming it, so the old content stays until then; its content reaches the disk first
+// when it replaces a file. Across file systems it is copied as replaceWithCopy copies it. `mode` as
+// writeAtomically takes it. On failure nothing changed at `target` and `error` names the file and why.
+bool replaceWithFile(const QString& source, const QString& target, QString* error = nullptr, int mode = 0);
+// Whether a rename can move `file` into `folder`: both lie in one file system.
+bool sameFileSystem(const QString& file, const QString& folder);
+
 // As replaceWithCopy into the folder of `index` under `name`, then removes every other letter-case
 // spelling of `name` that the listing holds, so one file remains under the new spelling. One listing
 // serves a whole run over the folder.

@@ -8,13 +8,17 @@
 #include "ProgressDisplay.h"
 #include "ToolContext.h"
 #include "Ui.h"
+#include "WindowRepainter.h"
 #include "Zip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <future>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 const QString backupFilter = QStringLiteral("Backup File (*.zbk)|*.zbk");
@@ -41,6 +45,16 @@ bool sameFile(const QString& a, const QString& b)
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
+// Writes what the system holds of the file at `path` to the disk.
+void syncToDisk(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // A journal left by the replaced database would be played into the new one when it opens.
 void removeStaleJournals(const QString& database)
 {
@@ -50,8 +64,8 @@ void removeStaleJournals(const QString& database)
 } // namespace
 
 DatabaseBackup::DatabaseBackup(ToolContext& context)
-    : m_context(context), m_copy([](const QString& source, const QString& target, QString* error) {
-          return files::replaceWithCopy(source, target, error, 0600);
+    : m_context(context), m_place([](const QString& source, const QString& target, QString* error) {
+          return files::replaceWithFile(source, target, error, 0600);
       })
 {
 }
@@ -196,9 +210,14 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
     }
     const QString name = unpacked.extracted.first();
 
-    // The copy is checked whole before it may replace anything.
+    // The copy is checked whole before it may replace anything, and only then: what the check found
+    // goes with the file to its place and to its opening there.
     QString copy = temporary.filePath(name);
-    const bool compatible = session.CheckDatabase(copy);
+    // Its content goes to the disk while it is checked, so that taking the old file's place, which
+    // waits for that, then costs next to nothing.
+    std::future<void> synced = std::async(std::launch::async, [path = QFile::encodeName(copy)] { syncToDisk(path); });
+    DatabaseCheck::CheckedFile checked;
+    const bool compatible = session.CheckDatabase(copy, checked);
     session.CloseQelDatabase(false);
     if (!compatible) {
         m_context.progress.setStatusText(QStringLiteral("Incompatible database"));
@@ -212,14 +231,17 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
         replace = ui.msgBox(QStringLiteral("Overwrite ") + target + QStringLiteral("?"),
                             Ui::YesNo + Ui::Exclamation + Ui::DefaultButton2, QStringLiteral("Overwrite?")) == Ui::Yes;
     if (replace) {
-        // The copy is written beside the old file, which goes only when the copy is complete.
+        // The copy takes the place of the old file, renamed over it, or copied beside it from another
+        // file system: the old file goes only when the new one is complete.
         const QString targetFolder = QFileInfo(target).absolutePath();
-        if (!files::leavesFreeSpace(targetFolder, quint64(QFileInfo(copy).size()))) {
+        if (!files::sameFileSystem(copy, targetFolder) &&
+            !files::leavesFreeSpace(targetFolder, quint64(QFileInfo(copy).size()))) {
             restoreFailed(noSpaceText(targetFolder), wasOpen);
             return;
         }
+        WindowRepainter::waitFor(std::move(synced));
         QString error;
-        if (!m_copy(copy, target, &error)) {
+        if (!m_place(copy, target, &error)) {
             restoreFailed(restoreFailedText, wasOpen);
             return;
         }
@@ -228,7 +250,7 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
     if (!wasOpen)
         session.selectDatabase(target);
     m_context.progress.setStatusText(QStringLiteral("Restore done successfully"));
-    session.openAndReport();
+    session.openAndReport(replace ? checked : DatabaseCheck::CheckedFile());
 }
 
 void DatabaseBackup::restoreFailed(const QString& text, bool wasOpen)

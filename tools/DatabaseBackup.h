@@ -12,8 +12,8 @@ struct ToolContext;
 class DatabaseBackup
 {
 public:
-    // Copies a file over another without losing the old one on failure (files::replaceWithCopy).
-    using CopyFile = std::function<bool(const QString& source, const QString& target, QString* error)>;
+    // Puts a file in the place of another without losing the old one on failure (files::replaceWithFile).
+    using PlaceFile = std::function<bool(const QString& source, const QString& target, QString* error)>;
 
     explicit DatabaseBackup(ToolContext& context);
 
@@ -24,13 +24,13 @@ public:
     // while no other console works on `dataFolder` (start-up, once the single instance is claimed).
     static void removeStaleRestoreFolders(const QString& dataFolder);
 
-    // Tests replace the copy to make it fail.
-    void setCopyFile(CopyFile copy) { m_copy = std::move(copy); }
+    // Tests replace the placing to make it fail.
+    void setPlaceFile(PlaceFile place) { m_place = std::move(place); }
 
 private:
     void restoreArchive(const QString& archive, const QString& folder, bool wasOpen);
     void restoreFailed(const QString& text, bool wasOpen);
 
     ToolContext& m_context;
-    CopyFile m_copy;
+    PlaceFile m_place;
 };

@@ -61,6 +61,44 @@ TEST(DatabaseCheck, CheckPastItsTimeLimitIsStoppedAndSaysSo)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Net").toInt(), 2);
 }
 
+// What the whole check found goes with its file through a rename, and no further: a write into it, or
+// another file of the same bytes under the checked name, is not the file that was checked.
+TEST(DatabaseCheck, CheckedFileIsKnownThroughARenameOnly)
+{
+    TestFolder folder;
+    const QString path = CraftedDatabases::sound(folder, "checked.mdb");
+    const DatabaseCheck::CheckedFile checked = DatabaseCheck::checkWhole(path, Companions::Played);
+    ASSERT_TRUE(checked.version.has_value());
+    EXPECT_EQ(checked.version->number, "1.20");
+    const QString moved = folder.path("moved.mdb");
+    ASSERT_TRUE(QFile::rename(path, moved));
+    {
+        Database db;
+        db.open(moved);
+        EXPECT_TRUE(DatabaseCheck::isSameFile(db, checked));
+        db.execute("UPDATE Version SET LastImportDate = '20240311'");
+        EXPECT_FALSE(DatabaseCheck::isSameFile(db, checked));
+    }
+    ASSERT_TRUE(QFile::copy(moved, path));
+    Database copy;
+    copy.open(path);
+    EXPECT_FALSE(DatabaseCheck::isSameFile(copy, checked));
+    EXPECT_THROW(DatabaseCheck::checkSameFile(copy, checked), AppError);
+}
+
+// The check on its own thread refuses what the check on the connection refuses, with the same reason.
+TEST_P(UnsoundDatabaseTest, IsRefusedOnItsOwnThreadWithTheReason)
+{
+    TestFolder folder;
+    const QString path = GetParam().make(folder, "crafted.mdb");
+    try {
+        DatabaseCheck::checkWhole(path, Companions::Ignored);
+        FAIL() << "accepted";
+    } catch (const AppError& error) {
+        EXPECT_TRUE(error.description().contains(QLatin1String(GetParam().says))) << error.description().toStdString();
+    }
+}
+
 // SQLite writes whole pages and nothing after them; one page more may come from a copying tool.
 TEST(DatabaseCheck, FileLargerThanItsPagesAndOnePageIsRefused)
 {

@@ -1,4 +1,5 @@
 #include "Files.h"
+#include "SmallFileSystem.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -14,6 +15,14 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 struct WildcardCase
@@ -65,6 +74,51 @@ TEST(FilesTest, ReplaceWithCopyKeepsTheOldFileUntilTheNewOneIsComplete)
     EXPECT_FALSE(files::replaceWithCopy(source, folder.path("folder.mdb")));
     EXPECT_TRUE(QFileInfo(folder.path("folder.mdb/inside")).isDir());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"live.mdb", "new.mdb"}));
+}
+
+// A complete file of the console's own takes the place of another by a rename: over a file, over a
+// link (replaced, never written through), onto a folder (refused, nothing moves), and from another
+// file system, where it is copied.
+TEST(FilesTest, ReplaceWithFileRenamesItIntoPlace)
+{
+    TestFolder folder;
+    const QString outside = folder.write("home/keep", "keep me");
+    const QString live = folder.write("live.mdb", "old");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(folder.path("link.mdb"))), 0);
+    QDir().mkpath(folder.path("folder.mdb/inside"));
+    const struct
+    {
+        const char* target;
+        bool placed;
+    } cases[] = {{"live.mdb", true}, {"link.mdb", true}, {"new.mdb", true}, {"folder.mdb", false}};
+    for (const auto& c : cases) {
+        const QString source = folder.write("restore/copy.mdb", QByteArray("restored ") + c.target);
+        const QString target = folder.path(QString::fromLatin1(c.target));
+        const ino_t inode = inodeOf(source);
+        QString error;
+        EXPECT_EQ(files::replaceWithFile(source, target, &error, 0600), c.placed) << c.target;
+        if (c.placed) {
+            EXPECT_TRUE(error.isEmpty()) << c.target;
+            EXPECT_FALSE(QFileInfo(target).isSymLink()) << c.target;
+            EXPECT_EQ(inodeOf(target), inode) << c.target;
+            EXPECT_EQ(readAll(target), QByteArray("restored ") + c.target);
+            EXPECT_EQ(QFileInfo(target).permissions() & 0x0077, 0) << c.target;
+            EXPECT_FALSE(QFileInfo::exists(source)) << c.target;
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_TRUE(QFileInfo(folder.path("folder.mdb/inside")).isDir());
+            EXPECT_TRUE(QFileInfo::exists(source));
+        }
+    }
+    EXPECT_EQ(readAll(outside), "keep me");
+
+    const SmallFileSystem other(folder.path("other"), 1 << 20);
+    if (!other.mounted())
+        GTEST_SKIP() << other.why().toStdString();
+    const QString source = folder.write("restore/copy.mdb", "copied");
+    ASSERT_TRUE(files::replaceWithFile(source, other.path("live.mdb"), nullptr, 0600));
+    EXPECT_EQ(readAll(other.path("live.mdb")), "copied");
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"live.mdb"});
 }
 
 TEST(FilesTest, ReplaceLeavesOneFileUnderTheNewSpelling)

@@ -5,12 +5,17 @@
 #include "QtPrinters.h"
 #include "RecordSet.h"
 #include "TestFolder.h"
+#include "WindowRepainter.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(Files, FolderIndexMatchesWithoutCaseAndSorts)
 {
@@ -206,4 +211,25 @@ TEST(Database, ProgressHandlerStopsAStatementOnlyWhileItLives)
                   .toInt(),
               100000);
     EXPECT_EQ(polls, 3);
+}
+
+// The GUI thread waits for work on another thread with its events running, input excepted: the
+// work here ends only once a timer of the GUI thread has fired. Its failure reaches the waiter.
+TEST(WindowRepainter, WaitForWorkKeepsTheEventsRunning)
+{
+    std::atomic<bool> fired{false};
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    const bool sawTimer = WindowRepainter::waitFor(std::async(std::launch::async, [&fired] {
+        const QDeadlineTimer limit(10000);
+        while (!fired && !limit.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return fired.load();
+    }));
+    EXPECT_TRUE(sawTimer);
+    EXPECT_THROW(WindowRepainter::waitFor(std::async(std::launch::async,
+                                                     [] {
+                                                         throw AppError(11, QStringLiteral("malformed"));
+                                                         return 0;
+                                                     })),
+                 AppError);
 }

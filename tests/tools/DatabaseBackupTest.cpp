@@ -1,5 +1,6 @@
 #include "DatabaseBackup.h"
 #include "CraftedDatabases.h"
+#include "Files.h"
 #include "SmallFileSystem.h"
 #include "ToolsFixture.h"
 #include "Zip.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstdlib>
 
 namespace {
 
@@ -349,7 +351,7 @@ TEST_F(DatabaseBackupTest, FailedCopyLeavesTheOldDataIntact)
 {
     const QString archive = archiveOf("live.mdb", readAll(makeDatabase("other.mdb", {"OTHER"})));
     const QByteArray before = readAll(live);
-    tools.setCopyFile([](const QString&, const QString&, QString*) { return false; });
+    tools.setPlaceFile([](const QString&, const QString&, QString*) { return false; });
     ui.queueFile(archive);
     ui.queueAnswer(Ui::Yes);
     tools.restore();
@@ -361,6 +363,33 @@ TEST_F(DatabaseBackupTest, FailedCopyLeavesTheOldDataIntact)
                                   "file open at this time.");
     EXPECT_TRUE(session.connection().isOpen());
     expectNothingLeftInDataFolder();
+}
+
+// A console killed while it restores leaves the working database whole under its name: the old one
+// until the checked copy is renamed over it, the restored one after.
+TEST_F(DatabaseBackupTest, AKillWhileRestoringLeavesOneWholeDatabase)
+{
+    const QString archive = archiveOf("live.mdb", readAll(makeDatabase("other.mdb", {"OTHER"})));
+    const struct
+    {
+        bool placed;
+        QStringList computers;
+    } cases[] = {{false, {"PC1", "PC2"}}, {true, {"OTHER"}}};
+    for (const auto& c : cases) {
+        tools.setPlaceFile([placed = c.placed](const QString& source, const QString& target, QString* error) -> bool {
+            if (placed)
+                files::replaceWithFile(source, target, error, 0600);
+            std::_Exit(0);
+        });
+        ui.queueFile(archive);
+        ui.queueAnswer(Ui::Yes);
+        EXPECT_EXIT(tools.restore(), ::testing::ExitedWithCode(0), "");
+        ui.clear();
+        EXPECT_EQ(computersIn(live), c.computers) << c.placed;
+        EXPECT_TRUE(session.CheckDatabase(live)) << c.placed;
+        DatabaseBackup::removeStaleRestoreFolders(folder.path("data"));
+        expectNothingLeftInDataFolder();
+    }
 }
 
 TEST_F(DatabaseBackupTest, AnsweringNoKeepsTheDatabaseAndReportsTheRestore)

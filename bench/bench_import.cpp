@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <sqlite3.h>
 
 namespace {
@@ -257,9 +258,10 @@ QByteArray denseFile(const QString& computer, int bytes)
 }
 
 // In a process of its own (bench_import --import-peak INF DB): imports INF into a new database at DB
-// and prints how far resident memory grew above what it was before the import, at its peak, and the
-// most SQLite held meanwhile (its page cache, bounded by the connection's cache size, grows with the
-// database written, whatever the files).
+// and prints how far resident memory grew above what it was before the import, at its peak, the most
+// SQLite held meanwhile (its page cache, bounded by the connection's cache size, grows with the
+// database written, whatever the files), and the room the C library holds freed once the import is
+// done (free chunks it keeps between the pages of SQLite's cache and in the readers' arenas).
 int importPeakChild(const QString& inf, const QString& path)
 {
     InventorySchema::createDatabase(path);
@@ -268,11 +270,13 @@ int importPeakChild(const QString& inf, const QString& path)
     bool cancel = false;
     const qint64 before = residentBytes();
     const sqlite3_int64 sqliteBefore = sqlite3_memory_used();
+    const size_t freeBefore = mallinfo2().fordblks;
     sqlite3_memory_highwater(1);
     if (!cQelImport(db, ImportTimeFrame{0, 0}).ImportInfData(inf, QString(), cancel))
         return 1;
-    std::printf("%lld %lld\n", static_cast<long long>(peakResidentBytes() - before),
-                static_cast<long long>(sqlite3_memory_highwater(0) - sqliteBefore));
+    std::printf("%lld %lld %lld\n", static_cast<long long>(peakResidentBytes() - before),
+                static_cast<long long>(sqlite3_memory_highwater(0) - sqliteBefore),
+                static_cast<long long>(mallinfo2().fordblks) - static_cast<long long>(freeBefore));
     return 0;
 }
 
@@ -280,6 +284,7 @@ struct PeakGrowth
 {
     qint64 resident = -1;
     qint64 sqlite = 0;
+    qint64 freeKept = 0;
     qint64 import() const { return resident - sqlite; }
 };
 
@@ -290,7 +295,8 @@ PeakGrowth importPeakGrowth(const QString& inf, const QString& path)
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};
     const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-    return figures.size() == 2 ? PeakGrowth{figures[0].toLongLong(), figures[1].toLongLong()} : PeakGrowth{};
+    return figures.size() == 3 ? PeakGrowth{figures[0].toLongLong(), figures[1].toLongLong(), figures[2].toLongLong()}
+                               : PeakGrowth{};
 }
 
 // Dense crafted files against generated computers' files, as many of each.
@@ -313,15 +319,16 @@ bool measurePeakMemory(int files, int bytesEach)
         return false;
     std::printf("peak memory of an import: resident growth at its peak, each import in a process of its own; of it\n"
                 "  SQLite's most (its page cache, up to 64 MB, follows the database written), and the import's own\n");
+    std::printf("  (of the import's own, freed room the C library still holds once the run is done)\n");
     std::printf(
         "  %d dense crafted files of %d KB, every field one letter (%.1f MB of files)  %7.1f MB (SQLite %.1f MB, "
-        "the import %.1f MB)\n",
+        "the import %.1f MB; freed, kept %.1f MB)\n",
         files, bytesEach / 1000, folderBytes(dense) / 1e6, denseGrowth.resident / 1e6, denseGrowth.sqlite / 1e6,
-        denseGrowth.import() / 1e6);
+        denseGrowth.import() / 1e6, denseGrowth.freeKept / 1e6);
     std::printf("    anchor: %d generated computers' files (%.1f MB of files)  %7.1f MB (SQLite %.1f MB, the import "
-                "%.1f MB)\n",
+                "%.1f MB; freed, kept %.1f MB)\n",
                 files, folderBytes(generated) / 1e6, generatedGrowth.resident / 1e6, generatedGrowth.sqlite / 1e6,
-                generatedGrowth.import() / 1e6);
+                generatedGrowth.import() / 1e6, generatedGrowth.freeKept / 1e6);
     std::printf("    the import's own, dense - anchor %+.1f MB   goal: within a few MB\n",
                 (denseGrowth.import() - generatedGrowth.import()) / 1e6);
     std::fflush(stdout);

@@ -1,6 +1,6 @@
 // Start-up with N computers' information files in the program's INF folder, from launching the console
 // to its main window shown, against a bare insert of the same rows through SQLite's C API plus the
-// tree of those computers: bench_startup [--smoke] [N]
+// tree of those computers, at 2,000 and 10,000 computers unless told: bench_startup [--smoke] [N ...]
 #include "BenchSupport.h"
 #include "Files.h"
 #include "InfoFileGenerator.h"
@@ -30,16 +30,10 @@ double processCpu(qint64 pid)
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
-} // namespace
 
-int main(int argc, char** argv)
+// One launch with `computers` computers' files; false when it could not be measured.
+bool measure(int computers)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    const int computers = args.contains(QStringLiteral("--smoke")) ? 20 : args.isEmpty() ? 10000 : args[0].toInt();
-
     // A program folder of its own (the template and the INF folder), data and settings folders of its own.
     QTemporaryDir dir;
     const QString program = dir.filePath(QStringLiteral("program"));
@@ -51,7 +45,7 @@ int main(int argc, char** argv)
                      program + QStringLiteral("/Template.kdb")) ||
         !InfoFileGenerator(42).writeFolder(program + QStringLiteral("/INF"), computers)) {
         std::fprintf(stderr, "bench_startup: cannot make the program folder\n");
-        return 1;
+        return false;
     }
     // The console leaves files changed moments ago for its next import.
     QThread::msleep(files::DefaultSettleTime / 1000000);
@@ -75,7 +69,7 @@ int main(int argc, char** argv)
     console.waitForFinished(-1);
     if (!said.startsWith("main window shown")) {
         std::fprintf(stderr, "bench_startup: the console did not show its main window\n");
-        return 1;
+        return false;
     }
 
     // The tree of the computers it imported, in a main window on the same working database.
@@ -103,5 +97,28 @@ int main(int argc, char** argv)
                 bare.wall, bare.cpuText().constData());
     std::printf("    anchor: bare insert + tree  %8.3f s\n", anchor);
     std::printf("    start-up / anchor %.2fx   goal <= %.2fx  %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "NOT MET");
+    std::fflush(stdout);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QList<int> sizes{2000, 10000};
+    if (args.contains(QStringLiteral("--smoke")))
+        sizes = {20};
+    else if (!args.isEmpty()) {
+        sizes.clear();
+        for (const QString& arg : args)
+            sizes << arg.toInt();
+    }
+    for (int computers : sizes) {
+        if (!measure(computers))
+            return 1;
+    }
     return 0;
 }

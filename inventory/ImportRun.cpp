@@ -78,6 +78,7 @@ void ImportRun::writeFiles(size_t first, size_t end, bool oneByOne, const Write&
     size_t batchFiles = 0;
     size_t batchBytes = 0;
     qint64 journalLimit = 0;
+    qint64 journalWrittenBack = 0;
     auto commit = [&] {
         batch->commit();
         batch.reset();
@@ -86,6 +87,12 @@ void ImportRun::writeFiles(size_t first, size_t end, bool oneByOne, const Write&
     };
     auto batchDone = [&] {
         const qint64 journal = m_db.journalBytes();
+        if (journal < journalWrittenBack)
+            journalWrittenBack = 0;
+        if (journal - journalWrittenBack >= kJournalWriteBackBytes) {
+            m_db.startJournalWriteBack();
+            journalWrittenBack = journal;
+        }
         if (oneByOne || journal >= journalLimit)
             return true;
         const size_t scale = batchBytes >= size_t(journal) * kRowsPerJournalByte ? 1 : kLongestBatch;

@@ -34,6 +34,8 @@ public:
     // Its journal stays below a quarter of the database, or this where that is more: a re-import of
     // every computer needs that much room, not the database's size.
     static constexpr qint64 kJournalBytes = 2 * 1024 * 1024;
+    // Each time its journal has grown this much, the disk starts writing it while the batch goes on.
+    static constexpr qint64 kJournalWriteBackBytes = 4 * 1024 * 1024;
     // The memory of files read and rows made that the read-ahead holds, the writer's piece of work
     // and those in work included: a reader starts a piece only while this bound holds with it counted
     // as heavy as the heaviest piece so far, so a piece more at the most.

@@ -498,8 +498,11 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
 
 void cQelImport::makeConfigurationRows(const RunFile& file, ParsedFile& parsed) const
 {
-    if (file.servesCurrent)
+    if (file.servesCurrent) {
         parsed.keptText = qCompress(parsed.reader.text(), 1);
+        // It is kept until the run ends: without the room for the whole text that qCompress made.
+        parsed.keptText.squeeze();
+    }
     parsed.makeConfigurationRows(*m_layout, file.confId);
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -420,6 +421,19 @@ qint64 DatabaseConnection::fileBytes() const
 qint64 DatabaseConnection::journalBytes() const
 {
     return openFileBytes(m_handle, SQLITE_FCNTL_JOURNAL_POINTER);
+}
+
+void DatabaseConnection::startJournalWriteBack() const
+{
+    const char* database = m_handle ? sqlite3_db_filename(m_handle, "main") : nullptr;
+    if (!database || !*database)
+        return;
+    // A descriptor of its own: SQLite holds no lock on its journal, which closing it could drop.
+    const int fd = ::open(sqlite3_filename_journal(database), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
 }
 
 void Database::close()

@@ -131,6 +131,9 @@ public:
     // when there is none).
     qint64 fileBytes() const;
     qint64 journalBytes() const;
+    // Lets the disk start writing what the transaction has journaled so far, without waiting for it:
+    // the commit still syncs the journal, but then finds its pages on the disk or on their way.
+    void startJournalWriteBack() const;
     // A table or column name as a quoted SQL identifier.
     static QString quoteIdentifier(const QString& name);
     // Throws the connection's last error, or one with the given code when the connection has none.

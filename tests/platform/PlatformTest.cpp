@@ -184,8 +184,13 @@ TEST(Database, TransactionRollsBackUnlessCommitted)
     {
         Transaction outermost(db, Transaction::Outermost{});
         db.execute("INSERT INTO T VALUES (5)");
+        // A journal the disk was told to write early still undoes the transaction.
+        ASSERT_GT(db.journalBytes(), 0);
+        db.startJournalWriteBack();
     }
     EXPECT_EQ(db.scalar("SELECT group_concat(N) FROM T").toString(), "1,3");
+    db.startJournalWriteBack(); // without a journal, nothing to write
+    EXPECT_EQ(db.journalBytes(), 0);
 }
 
 TEST(Database, ProgressHandlerStopsAStatementOnlyWhileItLives)

@@ -77,14 +77,11 @@ ImportStatements::ImportStatements(DatabaseConnection& db, const ImportLayout& l
         listTable.insert = TableInsert(db, table, names, TableInsert::Rows::InBlocks);
     }
 
+    netSelect = Statement(db, StoredStamps::select() + QStringLiteral(" WHERE COMPUTERNAME = ? LIMIT 1"));
     const QStringList& recordNames = layout.net.names;
-    for (int confId = 0; confId < 3; ++confId) {
+    for (int confId = 0; confId < 2; ++confId) {
         const QString date = QString::fromLatin1(kStampColumns[confId][0]);
         const QString time = QString::fromLatin1(kStampColumns[confId][1]);
-        netSelect[confId] = Statement(
-            db, QStringLiteral("SELECT rowid, %1, %2 FROM Net WHERE COMPUTERNAME = ? LIMIT 1").arg(date, time));
-        if (confId == 2)
-            continue;
         netUpdate[confId] = Statement(db, QStringLiteral("UPDATE Net SET %1 = ?, %2 = ?, %3 = ? WHERE rowid = ?")
                                               .arg(recordNames.join(QStringLiteral(" = ?, ")), date, time));
         netInsert[confId] = Statement(db, QStringLiteral("INSERT INTO Net (%1, %2, %3) VALUES (%4)")

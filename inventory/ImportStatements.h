@@ -46,7 +46,7 @@ struct ImportStatements
 
     RowTable rowTables[std::size(kRecordSections)];
     ListTable listTables[std::size(kListSections)];
-    Statement netSelect[3];
+    Statement netSelect; // a computer's row of Net and its stamps, as StoredStamps reads them
     Statement netUpdate[2];
     Statement netInsert[2];
     Statement stampUpdate;

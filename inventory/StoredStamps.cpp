@@ -5,6 +5,7 @@
 #include "Text.h"
 
 #include <QDate>
+#include <QStringList>
 #include <cstdio>
 
 namespace {
@@ -45,12 +46,12 @@ std::optional<qint64> stampSeconds(const QVariant& storedDate, const QVariant& s
     return (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + secondsOfDay;
 }
 
+namespace {
+
 // Stamps as the import writes them, all digits where numbers stand, are read from their bytes: a run
-// over many unchanged files reads one per file.
-std::optional<qint64> stampSeconds(const Statement& row, int dateColumn)
+// over many computers reads thousands of them.
+bool digitStampSeconds(QByteArrayView date, QByteArrayView time, qint64& stamp)
 {
-    const QByteArrayView date = row.textUtf8(dateColumn);
-    const QByteArrayView time = row.textUtf8(dateColumn + 1);
     auto digits = [](QByteArrayView text, qsizetype from, qsizetype count, int& number) {
         number = 0;
         for (qsizetype i = from; i < from + count; ++i) {
@@ -65,11 +66,31 @@ std::optional<qint64> stampSeconds(const Statement& row, int dateColumn)
         digits(date, 6, 2, day) && digits(time, 0, 2, hours) && digits(time, 3, 2, minutes) &&
         digits(time, 6, 2, seconds)) {
         const QDate stampDay = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
-        if (stampDay.isValid())
-            return (stampDay.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hours * 3600 + minutes * 60 +
-                   seconds;
+        if (stampDay.isValid()) {
+            stamp = (stampDay.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hours * 3600 + minutes * 60 +
+                    seconds;
+            return true;
+        }
     }
+    return false;
+}
+
+} // namespace
+
+std::optional<qint64> stampSeconds(const Statement& row, int dateColumn)
+{
+    qint64 stamp = 0;
+    if (digitStampSeconds(row.textUtf8(dateColumn), row.textUtf8(dateColumn + 1), stamp))
+        return stamp;
     return stampSeconds(row.value(dateColumn), row.value(dateColumn + 1));
+}
+
+std::optional<qint64> stampSeconds(QByteArrayView date, QByteArrayView time)
+{
+    qint64 stamp = 0;
+    if (digitStampSeconds(date, time, stamp))
+        return stamp;
+    return stampSeconds(QVariant(QString::fromUtf8(date)), QVariant(QString::fromUtf8(time)));
 }
 
 // Both are wall-clock times: compared as such, a daylight-saving change between midnight and the stamp
@@ -95,21 +116,46 @@ QByteArray stampTime(const std::tm& time)
     return QByteArray(text, size);
 }
 
+QString StoredStamps::select()
+{
+    QStringList columns{QStringLiteral("rowid"), QStringLiteral("COMPUTERNAME")};
+    for (const auto& stamp : kStampColumns)
+        columns << QLatin1StringView(stamp[0]) << QLatin1StringView(stamp[1]);
+    return QStringLiteral("SELECT %1 FROM Net").arg(columns.join(u','));
+}
+
+StoredStamps::NetRow StoredStamps::netRowOf(const Statement& select)
+{
+    NetRow row;
+    row.rowId = select.value(0).toLongLong();
+    for (int confId = 0; confId < 3; ++confId)
+        row.stamp[confId] = stampSeconds(select, 2 + 2 * confId);
+    return row;
+}
+
 void StoredStamps::load(DatabaseConnection& db)
 {
-    m_stamps.clear();
-    Statement select(db, QStringLiteral("SELECT COMPUTERNAME, %1, %2, %3, %4 FROM Net")
-                             .arg(QLatin1StringView(kStampColumns[0][0]), QLatin1StringView(kStampColumns[0][1]),
-                                  QLatin1StringView(kStampColumns[1][0]), QLatin1StringView(kStampColumns[1][1])));
-    while (select.step()) {
-        Stamps& stamps = m_stamps[nocaseKey(select.textUtf8(0))];
-        for (int confId = 0; confId < 2; ++confId)
-            stamps.stamp[confId] = stampSeconds(select, 1 + 2 * confId);
-    }
+    m_rows.clear();
+    Statement rows(db, select());
+    while (rows.step())
+        m_rows.insert(nocaseKey(rows.textUtf8(1)), netRowOf(rows));
+}
+
+const StoredStamps::NetRow* StoredStamps::find(QByteArrayView computerUtf8) const
+{
+    const auto found = m_rows.constFind(nocaseKey(computerUtf8));
+    return found == m_rows.constEnd() ? nullptr : &*found;
+}
+
+void StoredStamps::keep(QByteArrayView computerUtf8, qlonglong rowId, int confId, std::optional<qint64> stamp)
+{
+    NetRow& row = m_rows[nocaseKey(computerUtf8)];
+    row.rowId = rowId;
+    row.stamp[confId] = stamp;
 }
 
 bool StoredStamps::isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame) const
 {
-    const auto found = m_stamps.constFind(nocaseKey(computerUtf8));
-    return found == m_stamps.constEnd() || isChangedSince(found->stamp[confId], file, timeFrame);
+    const NetRow* row = find(computerUtf8);
+    return !row || isChangedSince(row->stamp[confId], file, timeFrame);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QString>
 #include <QVariant>
 #include <ctime>
 #include <optional>
@@ -33,6 +34,8 @@ inline constexpr const char* kStampColumns[3][2] = {
 std::optional<qint64> stampSeconds(const QVariant& storedDate, const QVariant& storedTime);
 // The same for the stamp in columns `dateColumn` and `dateColumn` + 1 of a row.
 std::optional<qint64> stampSeconds(const Statement& row, int dateColumn);
+// The same for a stamp as written, in UTF-8.
+std::optional<qint64> stampSeconds(QByteArrayView date, QByteArrayView time);
 
 // Whether a file of wall-clock time `file` lies outside the time frame after its stamp.
 bool isChangedSince(std::optional<qint64> stamp, qint64 file, ImportTimeFrame timeFrame);
@@ -41,22 +44,33 @@ bool isChangedSince(std::optional<qint64> stamp, qint64 file, ImportTimeFrame ti
 QByteArray stampDate(const std::tm& time);
 QByteArray stampTime(const std::tm& time);
 
-// The stamps the configuration files of every computer left in Net as a run began, read once: so the
-// run judges an unchanged file without asking the database.
+// The stamps that the files of every computer left in Net, with the row that holds them: read once
+// per run, so that the run judges an unchanged file without asking the database for it.
 class StoredStamps
 {
 public:
-    // Reads the stamps of every computer.
+    // A computer's row of Net and its stamps by configuration id.
+    struct NetRow
+    {
+        qlonglong rowId = 0;
+        std::optional<qint64> stamp[3];
+    };
+
+    // The select of the rows: rowid, COMPUTERNAME, then the stamps by configuration id, date and time.
+    static QString select();
+    // The row that select() stepped to.
+    static NetRow netRowOf(const Statement& select);
+
+    // Reads the rows of every computer.
     void load(DatabaseConnection& db);
-    void clear() { m_stamps.clear(); }
-    // Whether a configuration file of the computer `computerUtf8`, of wall-clock time `file`, is to be
-    // imported by these stamps.
+    void clear() { m_rows.clear(); }
+    // The row of the computer `computerUtf8`, as SQLite's NOCASE compares names; nullptr when Net holds none.
+    const NetRow* find(QByteArrayView computerUtf8) const;
+    // Keeps what writing a configuration's stamp into the computer's row (made or found) left.
+    void keep(QByteArrayView computerUtf8, qlonglong rowId, int confId, std::optional<qint64> stamp);
+    // Whether a configuration file of the computer, of wall-clock time `file`, is to be imported.
     bool isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame) const;
 
 private:
-    struct Stamps
-    {
-        std::optional<qint64> stamp[2]; // by configuration id
-    };
-    QHash<QByteArray, Stamps> m_stamps; // by the computer name in UTF-8, ASCII letters lower case
+    QHash<QByteArray, NetRow> m_rows; // by the computer name in UTF-8, ASCII letters lower case
 };

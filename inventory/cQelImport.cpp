@@ -91,8 +91,11 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         m_statements = std::make_unique<ImportStatements>(m_db, *m_layout);
         // A run over the whole folder reads files ahead only as far as the stamps say they changed.
         m_stampsKnown = computerName.isEmpty();
-        if (m_stampsKnown)
+        if (m_stampsKnown) {
             m_knownStamps.load(m_db);
+            m_writtenStamps = m_knownStamps;
+        }
+        m_nextWrite = 0;
         // Files are read on a thread per core beside this one, the writer: a reader often waits for the
         // disk, and the writer then less often for a reader.
         ImportRun run(
@@ -115,6 +118,7 @@ void cQelImport::endRun()
     m_statements.reset();
     m_layout.reset();
     m_knownStamps.clear();
+    m_writtenStamps.clear();
     m_keptOriginals.clear();
 }
 
@@ -189,6 +193,10 @@ bool cQelImport::isChangedAsKnown(const ParsedFile& parsed, int confId) const
 
 void cQelImport::writeFile(size_t index, ParsedFile& parsed)
 {
+    // A batch undone is written again: its stamps are gone from the database too.
+    if (m_stampsKnown && index < m_nextWrite)
+        m_writtenStamps.load(m_db);
+    m_nextWrite = index + 1;
     const RunFile& file = m_files[index];
     if (file.confId == 2) {
         importPersonalFile(file, parsed);
@@ -215,18 +223,8 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
                                                   : QStringLiteral("computer name not usable"));
         return;
     }
-    // An unchanged file costs one lookup.
-    Statement& select = m_statements->netSelect[file.confId];
-    select.reset();
-    select.bindText(1, parsed.computerUtf8);
-    std::optional<qlonglong> netRow;
-    bool changed = true;
-    if (select.step()) {
-        netRow = select.value(0).toLongLong();
-        changed = isChangedSince(stampSeconds(select, 1), parsed.wallClock, m_timeFrame);
-    }
-    select.reset();
-    if (!changed)
+    const std::optional<StoredStamps::NetRow> net = netRowOf(parsed.computerUtf8);
+    if (net && !isChangedSince(net->stamp[file.confId], parsed.wallClock, m_timeFrame))
         return;
     if (parsed.stillBeingWritten) {
         skip(file.name, QString::fromLatin1(StillBeingWritten));
@@ -242,7 +240,7 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
         makeConfigurationRows(file, parsed);
     }
 
-    ImportNetRecord(parsed, file.confId, netRow);
+    ImportNetRecord(parsed, file.confId, net ? std::optional(net->rowId) : std::nullopt);
     for (size_t i = 0; i < std::size(kRecordSections); ++i) {
         const RecordSection& section = kRecordSections[i];
         emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
@@ -261,14 +259,17 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
 void cQelImport::ImportNetRecord(ParsedFile& parsed, int confId, std::optional<qlonglong> netRow)
 {
     RowValues& row = parsed.net;
-    row.addUtf8(stampDate(parsed.modified));
-    row.addUtf8(stampTime(parsed.modified));
+    const QByteArray date = stampDate(parsed.modified);
+    const QByteArray time = stampTime(parsed.modified);
+    row.addUtf8(date);
+    row.addUtf8(time);
     if (netRow) {
         row.addInteger(*netRow);
         row.runOn(m_statements->netUpdate[confId]);
     } else {
         row.runOn(m_statements->netInsert[confId]);
     }
+    keepStamp(parsed.computerUtf8, netRow ? *netRow : m_db.lastInsertRowId(), confId, date, time);
 }
 
 void cQelImport::ImportRecord(size_t table, ParsedFile& parsed, int confId)
@@ -318,27 +319,49 @@ void cQelImport::importPersonalFile(const RunFile& file, ParsedFile& parsed)
     } else if (!parsed.reader.loadError().isEmpty()) {
         skip(file.name, parsed.reader.loadError());
     } else if (parsed.rowsReady || parsed.stillBeingWritten) { // a file of 0 bytes asks the collector for the details
-        Statement& select = m_statements->netSelect[2];
-        select.reset();
-        select.bindText(1, parsed.computerUtf8);
-        std::optional<qlonglong> netRow;
-        if (select.step() && isChangedSince(stampSeconds(select, 1), parsed.wallClock, m_timeFrame))
-            netRow = select.value(0).toLongLong();
-        select.reset();
-        if (netRow && parsed.stillBeingWritten) {
+        const std::optional<StoredStamps::NetRow> net = netRowOf(parsed.computerUtf8);
+        const bool changed = net && isChangedSince(net->stamp[2], parsed.wallClock, m_timeFrame);
+        if (changed && parsed.stillBeingWritten) {
             skip(file.name, QString::fromLatin1(StillBeingWritten));
-        } else if (netRow) {
+        } else if (changed) {
+            const QByteArray date = stampDate(parsed.modified);
+            const QByteArray time = stampTime(parsed.modified);
             RowValues stamp;
-            stamp.addUtf8(stampDate(parsed.modified));
-            stamp.addUtf8(stampTime(parsed.modified));
-            stamp.addInteger(*netRow);
+            stamp.addUtf8(date);
+            stamp.addUtf8(time);
+            stamp.addInteger(net->rowId);
             stamp.runOn(m_statements->stampUpdate);
+            keepStamp(parsed.computerUtf8, net->rowId, 2, date, time);
             emit DoneSoFarUsers(file.name, file.share);
             emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
             ImportPersonalValues(parsed);
         }
     }
     emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
+}
+
+std::optional<StoredStamps::NetRow> cQelImport::netRowOf(const QByteArray& computerUtf8)
+{
+    // A run over the whole folder knows every row: an unchanged file costs no lookup.
+    if (m_stampsKnown) {
+        const StoredStamps::NetRow* row = m_writtenStamps.find(computerUtf8);
+        return row ? std::optional(*row) : std::nullopt;
+    }
+    Statement& select = m_statements->netSelect;
+    select.reset();
+    select.bindText(1, computerUtf8);
+    std::optional<StoredStamps::NetRow> row;
+    if (select.step())
+        row = StoredStamps::netRowOf(select);
+    select.reset();
+    return row;
+}
+
+void cQelImport::keepStamp(const QByteArray& computerUtf8, qlonglong rowId, int confId, QByteArrayView date,
+                           QByteArrayView time)
+{
+    if (m_stampsKnown)
+        m_writtenStamps.keep(computerUtf8, rowId, confId, stampSeconds(date, time));
 }
 
 void cQelImport::ImportPersonalValues(const ParsedFile& parsed)

@@ -5,6 +5,7 @@
 #include "RunFiles.h"
 #include "StoredStamps.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -81,6 +82,11 @@ private:
     void ImportList(size_t table, const ParsedFile& parsed, int confId);
     void ImportDevices(const ParsedFile& parsed, int confId);
     void ImportPersonalValues(const ParsedFile& parsed);
+    // A computer's row of Net and its stamps as the writer left them; none when Net holds none.
+    std::optional<StoredStamps::NetRow> netRowOf(const QByteArray& computerUtf8);
+    // Keeps the stamp just written, in a run that knows every row.
+    void keepStamp(const QByteArray& computerUtf8, qlonglong rowId, int confId, QByteArrayView date,
+                   QByteArrayView time);
     void UpdateLastImportDate(const QString& date);
     void skip(const QString& name, const QString& reason);
 
@@ -96,7 +102,9 @@ private:
     std::unique_ptr<ImportLayout> m_layout;
     std::unique_ptr<ImportStatements> m_statements;
     std::vector<RunFile> m_files;
-    StoredStamps m_knownStamps;                  // as the run began
+    StoredStamps m_knownStamps;                  // as the run began: what the readers judge by
+    StoredStamps m_writtenStamps;                // as the writer left them so far
+    size_t m_nextWrite = 0;                      // the place in the run of the file after the one written last
     bool m_stampsKnown = false;                  // false: every file is read whole and its rows made ahead
     QHash<size_t, KeptOriginal> m_keptOriginals; // by the original's place in the run
     std::vector<SkippedFile> m_skipped;

@@ -422,6 +422,11 @@ qint64 DatabaseConnection::journalBytes() const
     return openFileBytes(m_handle, SQLITE_FCNTL_JOURNAL_POINTER);
 }
 
+qint64 DatabaseConnection::lastInsertRowId() const
+{
+    return m_handle ? qint64(sqlite3_last_insert_rowid(m_handle)) : 0;
+}
+
 void Database::close()
 {
     if (m_handle) {

@@ -131,6 +131,8 @@ public:
     // when there is none).
     qint64 fileBytes() const;
     qint64 journalBytes() const;
+    // The rowid of the row that the last successful insert made.
+    qint64 lastInsertRowId() const;
     // A table or column name as a quoted SQL identifier.
     static QString quoteIdentifier(const QString& name);
     // Throws the connection's last error, or one with the given code when the connection has none.

@@ -1,9 +1,9 @@
 #include "ImportRows.h"
 
 #include "AppError.h"
+#include "DeviceDate.h"
 #include "DeviceEntry.h"
 #include "Guid.h"
-#include "cQelImport.h"
 
 #include <algorithm>
 #include <array>
@@ -128,7 +128,7 @@ void parseDevices(const cINIReader& reader, int count, QByteArrayView computerUt
         devices.addText(category);
         devices.addText(device.value("Prob", '|'));
         devices.addText(name);
-        devices.addUtf8(cQelImport::deviceDate(device.value("DvrDate", '|'), date));
+        devices.addUtf8(deviceDate(device.value("DvrDate", '|'), date));
         for (const char* column : {"IO", "IRQ", "DMA", "MEM"})
             devices.addText(device.value(column, '|'));
         if (equalsUpper(category, "MODEM")) {
@@ -167,7 +167,7 @@ void parseDevices(const cINIReader& reader, int count, QByteArrayView computerUt
         } else if (equalsUpper(category, "SYSTEM DEVICES") && equalsUpper(name, "SYSTEM BOARD")) {
             boards.addUtf8(keyText);
             boards.addText(device.value("BName", ';'));
-            boards.addUtf8(cQelImport::deviceDate(device.value("BDate", ';'), date));
+            boards.addUtf8(deviceDate(device.value("BDate", ';'), date));
             for (const char* column : {"BVer", "BUSType", "CPU", "MachType", "Model"})
                 boards.addText(device.value(column, ';'));
         }

@@ -60,13 +60,6 @@ inline constexpr ListSection kListSections[] = {
     {"DRIVES", "DRIVESDATA", "Drives Data", 0.8},
 };
 
-// The stamp columns of Net by configuration id: date, then time.
-inline constexpr const char* kStampColumns[3][2] = {
-    {"ORGFileDate", "ORGFileTime"},
-    {"INFFileDate", "INFFileTime"},
-    {"PNFFileDate", "PNFFileTime"},
-};
-
 // The values of rows of one table, bound once a row is complete: texts as UTF-8 in one buffer.
 class RowValues
 {

@@ -2,6 +2,8 @@
 
 #include "Database.h"
 #include "Files.h"
+#include "RunFiles.h"
+#include "StoredStamps.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -9,27 +11,15 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
-#include <array>
 #include <cstddef>
-#include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
 struct ImportLayout;
+struct ImportStatements;
 struct ParsedFile;
-
-// Import time frame: a file is imported again only when its time lies outside the frame after the
-// stamp its previous import left in Net.
-struct ImportTimeFrame
-{
-    int unit = 1;   // ImportTime: 0 seconds, 1 minutes, 2 hours, 3 days
-    int amount = 0; // ImportTimeNum
-
-    // The frame's length; 0 for a unit outside seconds to days or a negative amount.
-    qint64 seconds() const;
-};
 
 // Turns the information files of one folder into rows of the inventory database.
 class cQelImport : public QObject
@@ -67,30 +57,12 @@ public:
     // Whether a file of time `fileTime` lies outside the time frame after its stored stamp.
     static bool IsFileChanged(const QVariant& storedDate, const QVariant& storedTime, const QDateTime& fileTime,
                               ImportTimeFrame timeFrame);
-    // A device date as "yyyymmdd": empty for an empty value, "19800101" for one that is no date.
-    static QString DeviceDate(const QString& value);
-    // The same on a value of the file, written into `date`.
-    static QByteArrayView deviceDate(QByteArrayView value, std::array<char, 8>& date);
 
 signals:
     void DoneSoFarUsers(const QString& userName, double percent);
     void DoneSoFarUser(const QString& position, double percent);
 
 private:
-    struct Statements;
-    // A file of the run, in import order: the originals, the current files, the personal files.
-    struct RunFile
-    {
-        QString name;
-        QString path;
-        int confId = 0;   // 2 for a personal file
-        double share = 0; // of its pass's files started once it starts
-        QString computer; // personal files: the base name of the computer's .org file
-        // A computer without an .inf: its .org serves both configurations, read once. The original's
-        // entry keeps its text for the current's, which names the original's place in the run.
-        bool servesCurrent = false;
-        std::optional<size_t> original;
-    };
     // An .org that serves both configurations as its original's entry left it: its text when it was read
     // whole, or why it was passed over.
     struct KeptOriginal
@@ -99,14 +71,6 @@ private:
         files::FileStatus status;
         QString reason;
     };
-    // The stamps a computer's configuration files left in Net as the run began, in wall-clock
-    // seconds; none where a file is imported whatever its time.
-    struct KnownStamps
-    {
-        std::optional<qint64> stamp[2]; // by configuration id
-    };
-
-    void listRunFiles(const files::FolderIndex& folder, const QString& computerName);
     void keepOriginal(size_t index, const ParsedFile& parsed);
     void takeKeptOriginal(size_t original, ParsedFile& parsed) const;
     void endRun();
@@ -118,6 +82,11 @@ private:
     void ImportList(size_t table, const ParsedFile& parsed, int confId);
     void ImportDevices(const ParsedFile& parsed, int confId);
     void ImportPersonalValues(const ParsedFile& parsed);
+    // A computer's row of Net and its stamps as the writer left them; none when Net holds none.
+    std::optional<StoredStamps::NetRow> netRowOf(const QByteArray& computerUtf8);
+    // Keeps the stamp just written, in a run that knows every row.
+    void keepStamp(const QByteArray& computerUtf8, qlonglong rowId, int confId, QByteArrayView date,
+                   QByteArrayView time);
     void UpdateLastImportDate(const QString& date);
     void skip(const QString& name, const QString& reason);
 
@@ -127,16 +96,17 @@ private:
     // Whether the stamps as the run began say that a configuration file is to be imported.
     bool isChangedAsKnown(const ParsedFile& parsed, int confId) const;
     void makeConfigurationRows(const RunFile& file, ParsedFile& parsed) const;
-    void loadKnownStamps();
 
     DatabaseConnection& m_db;
     ImportTimeFrame m_timeFrame;
     std::unique_ptr<ImportLayout> m_layout;
-    std::unique_ptr<Statements> m_statements;
+    std::unique_ptr<ImportStatements> m_statements;
     std::vector<RunFile> m_files;
-    QHash<QByteArray, KnownStamps> m_knownStamps; // by the computer name in UTF-8, ASCII letters lower case
-    bool m_stampsKnown = false;                   // false: every file is read whole and its rows made ahead
-    QHash<size_t, KeptOriginal> m_keptOriginals;  // by the original's place in the run
+    StoredStamps m_knownStamps;                  // as the run began: what the readers judge by
+    StoredStamps m_writtenStamps;                // as the writer left them so far
+    size_t m_nextWrite = 0;                      // the place in the run of the file after the one written last
+    bool m_stampsKnown = false;                  // false: every file is read whole and its rows made ahead
+    QHash<size_t, KeptOriginal> m_keptOriginals; // by the original's place in the run
     std::vector<SkippedFile> m_skipped;
     QSet<QString> m_skippedNames;
 };

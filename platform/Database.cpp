@@ -436,6 +436,11 @@ void DatabaseConnection::startJournalWriteBack() const
     ::close(fd);
 }
 
+qint64 DatabaseConnection::lastInsertRowId() const
+{
+    return m_handle ? qint64(sqlite3_last_insert_rowid(m_handle)) : 0;
+}
+
 void Database::close()
 {
     if (m_handle) {

@@ -134,6 +134,8 @@ public:
     // Lets the disk start writing what the transaction has journaled so far, without waiting for it:
     // the commit still syncs the journal, but then finds its pages on the disk or on their way.
     void startJournalWriteBack() const;
+    // The rowid of the row that the last successful insert made.
+    qint64 lastInsertRowId() const;
     // A table or column name as a quoted SQL identifier.
     static QString quoteIdentifier(const QString& name);
     // Throws the connection's last error, or one with the given code when the connection has none.

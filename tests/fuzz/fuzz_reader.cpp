@@ -1,6 +1,7 @@
 // The information-file reader and the record functions on text from outside. Section and key
 // names come from the input itself so lookups hit, and a plain model of the format checks the
 // values the reader finds.
+#include "DeviceDate.h"
 #include "DeviceEntry.h"
 #include "FuzzSupport.h"
 #include "Text.h"
@@ -98,7 +99,7 @@ void exerciseRecord(const QString& record)
         FUZZ_CHECK(record.contains(QStringLiteral("PR%1=").arg(binding)));
     }
 
-    const QString date = cQelImport::DeviceDate(record);
+    const QString date = deviceDate(record);
     FUZZ_CHECK(date.isEmpty() || (date.size() == 8 && QDate::fromString(date, QStringLiteral("yyyyMMdd")).isValid()));
 
     text::leadingInt16Capped(record);

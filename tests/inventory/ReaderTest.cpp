@@ -1,3 +1,4 @@
+#include "DeviceDate.h"
 #include "DeviceEntry.h"
 #include "TestFolder.h"
 #include "cINIReader.h"
@@ -135,7 +136,7 @@ TEST(Reader, DeviceDate)
         {"1-2/03", "19800101"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cQelImport::DeviceDate(c.value), c.expected) << c.value;
+        EXPECT_EQ(deviceDate(c.value), c.expected) << c.value;
 }
 
 // The bindings of a network adapter come from the keys its entry holds, not from its count, so a

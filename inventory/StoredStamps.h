@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <ctime>
+#include <optional>
+
+class DatabaseConnection;
+class Statement;
+
+// Import time frame: a file is imported again only when its time lies outside the frame after the
+// stamp its previous import left in Net.
+struct ImportTimeFrame
+{
+    int unit = 1;   // ImportTime: 0 seconds, 1 minutes, 2 hours, 3 days
+    int amount = 0; // ImportTimeNum
+
+    // The frame's length; 0 for a unit outside seconds to days or a negative amount.
+    qint64 seconds() const;
+};
+
+// The stamp columns of Net by configuration id: date, then time.
+inline constexpr const char* kStampColumns[3][2] = {
+    {"ORGFileDate", "ORGFileTime"},
+    {"INFFileDate", "INFFileTime"},
+    {"PNFFileDate", "PNFFileTime"},
+};
+
+// A stored stamp as wall-clock seconds (counted as if local time were UTC); none when it is empty or
+// no date, which never hides a file.
+std::optional<qint64> stampSeconds(const QVariant& storedDate, const QVariant& storedTime);
+// The same for the stamp in columns `dateColumn` and `dateColumn` + 1 of a row.
+std::optional<qint64> stampSeconds(const Statement& row, int dateColumn);
+// The same for a stamp as written, in UTF-8.
+std::optional<qint64> stampSeconds(QByteArrayView date, QByteArrayView time);
+
+// Whether a file of wall-clock time `file` lies outside the time frame after its stamp.
+bool isChangedSince(std::optional<qint64> stamp, qint64 file, ImportTimeFrame timeFrame);
+
+// A file time as a stamp column holds it: "yyyymmdd" for the date, "hh:mm:ss" for the time.
+QByteArray stampDate(const std::tm& time);
+QByteArray stampTime(const std::tm& time);
+
+// The stamps that the files of every computer left in Net, with the row that holds them: read once
+// per run, so that the run judges an unchanged file without asking the database for it.
+class StoredStamps
+{
+public:
+    // A computer's row of Net and its stamps by configuration id.
+    struct NetRow
+    {
+        qlonglong rowId = 0;
+        std::optional<qint64> stamp[3];
+    };
+
+    // The select of the rows: rowid, COMPUTERNAME, then the stamps by configuration id, date and time.
+    static QString select();
+    // The row that select() stepped to.
+    static NetRow netRowOf(const Statement& select);
+
+    // Reads the rows of every computer.
+    void load(DatabaseConnection& db);
+    void clear() { m_rows.clear(); }
+    // The row of the computer `computerUtf8`, as SQLite's NOCASE compares names; nullptr when Net holds none.
+    const NetRow* find(QByteArrayView computerUtf8) const;
+    // Keeps what writing a configuration's stamp into the computer's row (made or found) left.
+    void keep(QByteArrayView computerUtf8, qlonglong rowId, int confId, std::optional<qint64> stamp);
+    // Whether a configuration file of the computer, of wall-clock time `file`, is to be imported.
+    bool isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame) const;
+
+private:
+    QHash<QByteArray, NetRow> m_rows; // by the computer name in UTF-8, ASCII letters lower case
+};

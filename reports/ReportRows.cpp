@@ -309,6 +309,8 @@ ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStr
 
 void ReportRows::sortBy(const QStringList& order, const std::function<void()>& checkpoint)
 {
+    if (order.isEmpty())
+        return;
     std::vector<SortColumn> sortColumns;
     for (const QString& name : order) {
         const int column = columnIndex(name);
@@ -318,8 +320,6 @@ void ReportRows::sortBy(const QStringList& order, const std::function<void()>& c
     }
     // The console's order replaces any the query gave.
     m_descendingColumn = -1;
-    if (sortColumns.empty())
-        return;
     std::vector<quint32> sorted(static_cast<size_t>(rowCount()));
     std::iota(sorted.begin(), sorted.end(), 0u);
     sortStably(sorted, sortColumns, checkpoint);

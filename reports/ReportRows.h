@@ -86,8 +86,8 @@ public:
     void sortStably(std::vector<quint32>& rows, const std::vector<SortColumn>& by,
                     const std::function<void()>& checkpoint = {}) const;
 
-    // Sorts the rows by those result columns as fromQuery does; `checkpoint` runs now and then and may throw to
-    // stop. Throws AppError when a column is missing.
+    // Sorts the rows by those result columns as fromQuery does (no order: leaves them as they are);
+    // `checkpoint` runs now and then and may throw to stop. Throws AppError when a column is missing.
     void sortBy(const QStringList& order, const std::function<void()>& checkpoint = {});
     // The same columns, without rows.
     ReportRows withoutRows() const;

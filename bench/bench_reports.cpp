@@ -36,6 +36,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -115,11 +116,11 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// Notes when the report window's pages are first painted with a page on them.
+// Notes when the report window's pages are first painted with a page on them: seconds since `clicked` started.
 class FirstPagePainted : public QObject
 {
 public:
-    explicit FirstPagePainted(frmAllReports& window) : m_window(window)
+    FirstPagePainted(frmAllReports& window, const QElapsedTimer& clicked) : m_window(window), m_clicked(clicked)
     {
         window.viewer()
             ->findChild<QAbstractScrollArea*>(QStringLiteral("pageView"))
@@ -127,6 +128,7 @@ public:
             ->installEventFilter(this);
     }
     bool painted() const { return m_painted; }
+    double seconds() const { return m_seconds; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -136,14 +138,46 @@ protected:
         // Painted here, so that what is measured ends when the page is on the screen.
         static_cast<QWidget*>(watched)->removeEventFilter(this);
         QCoreApplication::sendEvent(watched, event);
+        m_seconds = m_clicked.nsecsElapsed() / 1e9;
         m_painted = true;
         return true;
     }
 
 private:
     frmAllReports& m_window;
+    const QElapsedTimer& m_clicked;
     bool m_painted = false;
+    double m_seconds = 0;
 };
+
+// Rows of one page of the report: the anchor's LIMIT.
+constexpr int kPageRows = 80;
+
+// The sqlite3 command-line shell running a query, its output thrown away: the best wall time of `runs` and the
+// shell's CPU time then; none without the shell (Debian package sqlite3).
+std::optional<std::pair<double, double>> shellQuery(const QString& path, const QString& sql, int runs)
+{
+    std::optional<std::pair<double, double>> best;
+    for (int i = 0; i < runs; ++i) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_CHILDREN, &before);
+        QElapsedTimer timer;
+        timer.start();
+        QProcess sqlite;
+        sqlite.setStandardOutputFile(QProcess::nullDevice());
+        sqlite.start(QStringLiteral("sqlite3"), {path, sql});
+        if (!sqlite.waitForStarted(-1) || !sqlite.waitForFinished(-1) || sqlite.exitCode() != 0)
+            return std::nullopt;
+        const double wall = timer.nsecsElapsed() / 1e9;
+        getrusage(RUSAGE_CHILDREN, &after);
+        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+        const double cpu =
+            seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
+        if (!best || wall < best->first)
+            best = std::make_pair(wall, cpu);
+    }
+    return best;
+}
 
 struct Run
 {
@@ -171,7 +205,8 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
     const QString sortedSql = sql + QStringLiteral(" ORDER BY [Program Name], COMPUTERNAME");
 
     Run result{computers, 0, 0};
-    Time unsorted, sorted, sortedConsole, firstPage, allPages;
+    Time unsorted, sorted, sortedConsole, shown, allPages;
+    std::vector<double> firstPage; // click to page 1 painted, each opening in turn
     BareQuery bare(path, BareQuery::Settings::Defaults), console(path, BareQuery::Settings::Console);
     ReportPrinting printing;
     double heldMb = 0, textMb = 0;
@@ -182,20 +217,24 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
         sorted.measure([&] { bare.rows(sortedSql); });
         sortedConsole.measure([&] { console.rows(sortedSql); });
 
-        // The report window from its opening to its first page painted, then to every page laid out.
+        // The report window from its opening to its first page painted, to the whole report sorted and shown,
+        // then to every page laid out.
         window.reset();
         const double residentBefore = residentMb();
-        firstPage.measure([&] {
+        QElapsedTimer clicked;
+        clicked.start();
+        shown.measure([&] {
             window = std::make_unique<frmAllReports>(db, printing);
             window->Report = std::make_shared<ReportObject>(entry.definition);
             window->QueryString = sql;
             window->QueryOrder = entry.order;
             window->DisplayGroupTree = entry.displayGroupTree;
             window->resize(1200, 900);
-            FirstPagePainted watch(*window);
+            FirstPagePainted watch(*window, clicked);
             window->show();
             while (!watch.painted())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            firstPage.push_back(watch.seconds());
         });
         allPages.measure([&] {
             while (window->viewer()->isCounting())
@@ -223,11 +262,21 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
     // The anchor is the sort as fast as SQLite makes it on this data.
     if (sortedConsole.wall < sorted.wall)
         sorted = sortedConsole;
-    firstPage.print("  first page shown (the window's opening to page 1 painted: query, rows read and sorted, layout "
-                    "to page 1):");
+    // What a user waits for: the first opening in the process, against one page of the sorted rows in the shell.
+    const auto onePage = shellQuery(path, sortedSql + QStringLiteral(" LIMIT %1").arg(kPageRows), runs);
+    std::printf("  first opening, the window's opening to page 1 painted (query, rows read, page 1 from its first rows "
+                "in order): %.3f s (later openings %.3f s at best)\n",
+                firstPage.front(), *std::min_element(firstPage.begin(), firstPage.end()));
+    if (onePage)
+        std::printf("    anchor: the sqlite3 shell, the same query sorted with LIMIT %d (one page), %.3f s (its CPU "
+                    "%.3f s); %.2fx; goal <= 2x\n",
+                    kPageRows, onePage->first, onePage->second, firstPage.front() / onePage->first);
+    else
+        std::printf("    (no anchor: the sqlite3 shell is not installed)\n");
+    shown.print("  the whole report sorted and laid out to page 1, from the opening:");
     std::printf("\n    = %.2fx the faster sorted query, %.2fx the unsorted rows; goal < 1 s and <= 0.7x the sorted "
                 "query\n",
-                firstPage.wall / sorted.wall, firstPage.wall / unsorted.wall);
+                shown.wall / sorted.wall, shown.wall / unsorted.wall);
     allPages.print("  then every page laid out, between events:");
     std::printf("\n");
     std::printf("  the console's resident memory grows by %.1f MB with the open report, for %.1f MB of values "
@@ -298,21 +347,9 @@ bool sortReport(int values)
         rows.commit();
     }
     const QString sql = QStringLiteral("SELECT x FROM Numbers");
-    Time shell;
-    double shellCpu = 1e300; // the shell's own CPU time, which the wall clock of a loaded machine hides
-    for (int i = 0; i < 3; ++i)
-        shell.measure([&] {
-            rusage before{}, after{};
-            getrusage(RUSAGE_CHILDREN, &before);
-            QProcess sqlite;
-            sqlite.setStandardOutputFile(QProcess::nullDevice());
-            sqlite.start(QStringLiteral("sqlite3"), {path, sql + QStringLiteral(" ORDER BY x")});
-            sqlite.waitForFinished(-1);
-            getrusage(RUSAGE_CHILDREN, &after);
-            const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-            shellCpu = std::min(shellCpu, seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
-                                              seconds(before.ru_stime));
-        });
+    const auto shell = shellQuery(path, sql + QStringLiteral(" ORDER BY x"), 3);
+    if (!shell)
+        return false;
     const auto definition = std::make_shared<const ReportDefinition>(
         CustomReport::parse(QStringLiteral("VANDREPORT 1\nSort: x\n"), QStringLiteral("Sort")));
     Time firstPage;
@@ -333,11 +370,11 @@ bool sortReport(int values)
     }
     std::printf("Custom report \"Sort: x\" over %d integers stored shuffled (%.1f MB of rows held), %d page:\n", values,
                 rowsMb, pages);
-    shell.print("  anchor: the sqlite3 shell, the same query with ORDER BY x:");
-    std::printf(", the shell's CPU %.3f s\n", shellCpu);
+    std::printf("  anchor: the sqlite3 shell, the same query with ORDER BY x: %.3f s, the shell's CPU %.3f s\n",
+                shell->first, shell->second);
     firstPage.print("  page 1 (query read, rows sorted, laid out to page 1):");
-    std::printf("\n    = %.2fx the sqlite3 shell (CPU time %.2fx); goal <= 2x\n", firstPage.wall / shell.wall,
-                firstPage.allCpu / shellCpu);
+    std::printf("\n    = %.2fx the sqlite3 shell (CPU time %.2fx); goal <= 2x\n", firstPage.wall / shell->first,
+                firstPage.allCpu / shell->second);
     std::printf("  peak memory of making it %.1f MB (the rows' memory %.2fx + 64 MB); goal <= 2x + 64 MB = %.1f MB\n",
                 peakAboveMb, (peakAboveMb - 64) / rowsMb, 2 * rowsMb + 64);
     std::fflush(stdout);

@@ -48,6 +48,7 @@ public:
     explicit ReportObject(std::shared_ptr<const ReportDefinition> definition);
 
     const ReportDefinition& definition() const { return *m_definition; }
+    const std::shared_ptr<const ReportDefinition>& sharedDefinition() const { return m_definition; }
     // The detail columns: the definition's, or every query column when it names none.
     const std::vector<ReportColumn>& columns() const;
 

@@ -65,7 +65,7 @@ QPageLayout ReportPrinting::pageLayout(const ReportObject& report)
     return page;
 }
 
-void ReportPrinting::show(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop)
+QPageLayout ReportPrinting::screenPage(const ReportObject& report)
 {
     QPageLayout page = pageLayout(report);
     page.setOrientation(report.definition().landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -73,7 +73,18 @@ void ReportPrinting::show(const ReportObject& report, ReportPreview& viewer, con
     page.setMargins(QMarginsF(std::max(margins.left(), kLeastMargin), std::max(margins.top(), kLeastMargin),
                               std::max(margins.right(), kLeastMargin), std::max(margins.bottom(), kLeastMargin)));
     printer().setPageLayout(page);
-    auto layout = std::make_unique<ReportLayout>(report, pageLayout(report), Clock::now(), stop);
+    return pageLayout(report);
+}
+
+void ReportPrinting::show(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop)
+{
+    show(report, viewer, stop, Clock::now());
+}
+
+void ReportPrinting::show(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop,
+                          const QDateTime& printed)
+{
+    auto layout = std::make_unique<ReportLayout>(report, screenPage(report), printed, stop);
     layout->layOut(1, stop);
     viewer.setReportLayout(std::move(layout));
 }

@@ -36,6 +36,11 @@ public:
     // least half an inch. `stop` is asked while the report is laid out up to its first page (see
     // ReportLayout); throws AppError.
     void show(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop = {});
+    // The same, stamped with the given time of printing.
+    void show(const ReportObject& report, ReportPreview& viewer, const std::function<bool()>& stop,
+              const QDateTime& printed);
+    // The page a report is shown on (as show() lays it out), the printer set to it.
+    QPageLayout screenPage(const ReportObject& report);
     // "Printer Setup": the selection dialog, modal; its three strings then go to the report, after OK
     // and after Cancel alike. Laying the report out anew for other paper waits as the report's
     // preparing does, and can be stopped alike.

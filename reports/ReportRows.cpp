@@ -273,13 +273,6 @@ ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStr
         if (descending)
             rows.m_descendingColumn = rows.columnOf(term);
     }
-    std::vector<SortColumn> sortColumns;
-    for (const QString& name : order) {
-        const int column = rows.columnIndex(name);
-        if (column < 0)
-            throw AppError(kError, QStringLiteral("no such column: %1").arg(name));
-        sortColumns.push_back({column, info[size_t(column)].order});
-    }
     const int count = int(columns.size());
     while (statement.step()) {
         for (int i = 0; i < count; ++i) {
@@ -306,16 +299,39 @@ ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStr
             }
         }
     }
-    if (!sortColumns.empty()) {
-        std::vector<quint32> sorted(size_t(rows.rowCount()));
-        std::iota(sorted.begin(), sorted.end(), 0u);
-        rows.sortStably(sorted, sortColumns);
-        rows.reorder(sorted);
-    }
+    if (!order.isEmpty())
+        rows.sortBy(order);
     // A long report keeps no growth slack.
     rows.m_text.squeeze();
     rows.m_cells.squeeze();
     return rows;
+}
+
+void ReportRows::sortBy(const QStringList& order, const std::function<void()>& checkpoint)
+{
+    if (order.isEmpty())
+        return;
+    std::vector<SortColumn> sortColumns;
+    for (const QString& name : order) {
+        const int column = columnIndex(name);
+        if (column < 0)
+            throw AppError(kError, QStringLiteral("no such column: %1").arg(name));
+        sortColumns.push_back({column, m_columnInfo[size_t(column)].order});
+    }
+    // The console's order replaces any the query gave.
+    m_descendingColumn = -1;
+    std::vector<quint32> sorted(static_cast<size_t>(rowCount()));
+    std::iota(sorted.begin(), sorted.end(), 0u);
+    sortStably(sorted, sortColumns, checkpoint);
+    reorder(sorted);
+}
+
+ReportRows ReportRows::withoutRows() const
+{
+    ReportRows result(m_columns);
+    result.m_columnInfo = m_columnInfo;
+    result.m_descendingColumn = m_descendingColumn;
+    return result;
 }
 
 void ReportRows::sortStably(std::vector<quint32>& rows, const std::vector<SortColumn>& by,

@@ -86,7 +86,15 @@ public:
     void sortStably(std::vector<quint32>& rows, const std::vector<SortColumn>& by,
                     const std::function<void()>& checkpoint = {}) const;
 
+    // Sorts the rows by those result columns as fromQuery does (no order: leaves them as they are);
+    // `checkpoint` runs now and then and may throw to stop. Throws AppError when a column is missing.
+    void sortBy(const QStringList& order, const std::function<void()>& checkpoint = {});
+    // The same columns, without rows.
+    ReportRows withoutRows() const;
+
     void appendRow(const QVariantList& values);
+    // Appends a value as another row holds it.
+    void appendValue(const SqlValue& value) { append(value.kind, value.bytes); }
     // The rows with one more column of texts (compared as BINARY), made from each row.
     ReportRows withColumn(const QString& name, const std::function<QString(qsizetype row)>& text) const;
 

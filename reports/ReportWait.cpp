@@ -19,6 +19,12 @@ bool ReportWait::keepUp()
     return m_stopRequested;
 }
 
+bool ReportWait::keepUpNow()
+{
+    m_stopRequested = m_stopRequested || (m_window && m_window->keepUp(true));
+    return m_stopRequested;
+}
+
 bool ReportWait::run(const std::function<void()>& work, const std::function<void(const AppError&)>& failed)
 {
     m_busy = std::make_unique<BusyCursor>();

@@ -27,6 +27,8 @@ public:
     // Lets the windows repaint now and then and the wait window take Esc; true once the person asked to
     // stop.
     bool keepUp();
+    // The same at once: something new is to be painted.
+    bool keepUpNow();
     std::function<bool()> stopCheck()
     {
         return [this] { return keepUp(); };

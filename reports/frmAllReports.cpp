@@ -1,9 +1,11 @@
 #include "frmAllReports.h"
 
 #include "AppError.h"
+#include "Clock.h"
 #include "Database.h"
 #include "Helpers.h"
 #include "PieChart.h"
+#include "ReportFirstPage.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
 #include "ReportPreview.h"
@@ -22,6 +24,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <malloc.h>
+#include <optional>
+
+namespace {
+// SQLite's code for a statement that was interrupted: a stopped sort fails alike.
+constexpr int kInterrupted = 9;
+} // namespace
 
 frmAllReports::frmAllReports(DatabaseConnection& connection, ReportPrinting& printing, QWidget* owner)
     : QMainWindow(owner, Qt::Window), m_connection(connection), m_printing(printing)
@@ -116,14 +124,14 @@ void frmAllReports::Form_Activate()
                 rows = ReportRows::fromOutsideQuery(m_connection.path(), QueryString, m_wait->stopCheck());
             } else {
                 ProgressHandler progress(m_connection, m_wait->stopCheck());
-                rows = ReportRows::fromQuery(m_connection, QueryString, QueryOrder);
+                // Read as they come: sorted below, once page 1 shows.
+                rows = ReportRows::fromQuery(m_connection, QueryString);
             }
             noData = rows.isEmpty();
             if (noData)
                 return;
-            Report->setData(std::move(rows));
             m_viewer->setDisplayGroupTree(DisplayGroupTree);
-            m_printing.show(*Report, *m_viewer, m_wait->stopCheck());
+            showSorted(std::move(rows));
         },
         [this](const AppError& error) {
             // A custom query's refusal or fault is the administrator's to mend: say what it was.
@@ -139,6 +147,37 @@ void frmAllReports::Form_Activate()
                              Ui::Question, QStringLiteral("No data to display"));
     if (!shown || noData)
         close();
+}
+
+void frmAllReports::showSorted(ReportRows rows)
+{
+    const std::function<bool()> stop = m_wait->stopCheck();
+    // Page 1 and the whole layout bear one time of printing, so page 1 stays as it was shown.
+    const QDateTime printed = Clock::now();
+    std::optional<ReportPreview::CountingPause> pause;
+    if (!OutsideQuery)
+        m_firstPage = ReportFirstPage::make(*Report, rows, QueryOrder, m_printing.screenPage(*Report), printed, stop);
+    if (m_firstPage) {
+        // Only page 1 of these rows is the report's: the viewer lays out no more of it.
+        pause.emplace(*m_viewer);
+        m_viewer->setReportLayout(m_firstPage->takeLayout());
+        // Painted now, not when the wait next lets the windows repaint.
+        m_wait->keepUpNow();
+    }
+    try {
+        rows.sortBy(QueryOrder, [&stop] {
+            if (stop())
+                throw AppError(kInterrupted, QStringLiteral("interrupted"));
+        });
+        Report->setData(std::move(rows));
+        m_printing.show(*Report, *m_viewer, stop, printed);
+    } catch (...) {
+        // Stopped or failed: the rest of these rows' pages is never laid out.
+        m_viewer->setReportLayout(nullptr);
+        m_firstPage.reset();
+        throw;
+    }
+    m_firstPage.reset();
 }
 
 void frmAllReports::UnloadAll()

@@ -6,9 +6,11 @@
 #include <memory>
 
 class DatabaseConnection;
+class ReportFirstPage;
 class ReportObject;
 class ReportPreview;
 class ReportPrinting;
+class ReportRows;
 class ReportWait;
 
 // The one window that shows a fixed or custom report. The caller sets Report, QueryString and
@@ -48,12 +50,16 @@ protected:
 
 private:
     void Form_Load();
+    // Sorts the rows the console orders and shows the report; page 1 first, from its first rows, where it can.
+    void showSorted(ReportRows rows);
     class QLabel* m_notice;
 
     DatabaseConnection& m_connection;
     ReportPrinting& m_printing;
     ReportPreview* m_viewer;
     std::unique_ptr<ReportWait> m_wait;
+    // The rows page 1 shows from while the whole report is sorted and laid out.
+    std::unique_ptr<ReportFirstPage> m_firstPage;
     bool m_loaded = false;
     bool m_activated = false;
 };

@@ -50,11 +50,11 @@ void frmCompiling::showNow()
     m_sinceEvents.start();
 }
 
-bool frmCompiling::keepUp()
+bool frmCompiling::keepUp(bool now)
 {
     // A few times a second is enough to repaint and to notice Esc; the query runs on meanwhile.
     constexpr qint64 kIntervalMs = 50;
-    if (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(kIntervalMs)) {
+    if (now || !m_sinceEvents.isValid() || m_sinceEvents.hasExpired(kIntervalMs)) {
         // Every event: this window is modal, so input reaches no other window.
         QCoreApplication::processEvents();
         m_sinceEvents.start();

@@ -15,7 +15,8 @@ public:
     void showNow();
     // For the progress handler of a report's queries: now and then lets the windows repaint and this
     // window take Esc; true once the person asked to stop.
-    bool keepUp();
+    // `now`: whatever time has passed (something new to show).
+    bool keepUp(bool now = false);
     bool stopRequested() const { return m_stopRequested; }
 
     // Tells the person the report they stopped was not made: "The report was stopped."

@@ -17,6 +17,7 @@
 #include "frmAllReports.h"
 #include "frmSelectPrinter.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -402,6 +403,93 @@ TEST_F(PrintTest, ShowsTheFirstPageAtOnceAndCountsTheRestBetweenEvents)
     const QString path = fixture.folder.path("all.pdf");
     ReportPrinting::savePdf(*window->Report, path, QDateTime(QDate(2024, 3, 10), QTime(12, 30)));
     EXPECT_EQ(pdfPageCount(path), pages);
+}
+
+// Calls `painted` when the window's pages are first painted with a page on them.
+class PageOnePainted : public QObject
+{
+public:
+    PageOnePainted(frmAllReports& window, std::function<void()> painted)
+        : m_window(window), m_painted(std::move(painted))
+    {
+        window.viewer()->findChild<QAbstractScrollArea*>("pageView")->viewport()->installEventFilter(this);
+    }
+    bool fired() const { return m_fired; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_fired && m_window.viewer()->reportLayout()) {
+            m_fired = true;
+            m_painted();
+        }
+        return false;
+    }
+
+private:
+    frmAllReports& m_window;
+    std::function<void()> m_painted;
+    bool m_fired = false;
+};
+
+// Installed Software of 3,000 more rows, which the console sorts: shown, its query not run yet.
+class FirstPageWindowTest : public PrintTest
+{
+protected:
+    frmAllReports* sortedByTheConsole()
+    {
+        installPrograms(3000);
+        auto* window = new frmAllReports(session.connection(), printing);
+        const auto& entry = ReportCatalogue::entry(ReportCatalogue::Uninstall);
+        window->Report = std::make_shared<ReportObject>(entry.definition);
+        window->QueryString = ReportCatalogue::query(entry, 1);
+        window->QueryOrder = entry.order;
+        window->DisplayGroupTree = true;
+        window->show();
+        return window;
+    }
+};
+
+TEST_F(FirstPageWindowTest, PageOneShowsFromTheFirstRowsWhileTheWholeReportIsSortedAndLaidOut)
+{
+    frmAllReports* window = sortedByTheConsole();
+    bool waitStood = false;
+    const PageOnePainted watch(*window, [&] {
+        // Painted before the whole rows are sorted: the wait still stands, and the report holds no rows yet.
+        waitStood = !windowsNamed("frmCompiling").isEmpty() && window->Report->rows().isEmpty();
+        EXPECT_EQ(window->viewer()->pageCount(), 1);
+        EXPECT_EQ(window->findChild<QLabel*>("lblPage")->text(), " Page 1 of 1+ ");
+    });
+    // Painted once the window is on screen, from the query's run.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->Form_Activate();
+    EXPECT_TRUE(watch.fired());
+    EXPECT_TRUE(waitStood);
+    // Then the whole report (the fixture's three rows besides), the rest counted from the event loop.
+    EXPECT_EQ(window->Report->rows().rowCount(), 3003);
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    settle();
+    EXPECT_GT(window->viewer()->pageCount(), 20);
+    EXPECT_EQ(groupTexts(window).size(), 32);
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
+TEST_F(FirstPageWindowTest, EscWhilePageOneShowsStopsTheRest)
+{
+    frmAllReports* window = sortedByTheConsole();
+    const PageOnePainted watch(*window, [] {
+        const auto wait = windowsNamed("frmCompiling");
+        ASSERT_EQ(wait.size(), 1);
+        QTest::keyClick(wait.front()->windowHandle(), Qt::Key_Escape);
+    });
+    // The window runs its query from the event loop, and is gone once stopped.
+    settle();
+    EXPECT_TRUE(watch.fired());
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
+    EXPECT_FALSE(ui.busy());
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    EXPECT_TRUE(windowsNamed("frmAllReports").isEmpty());
 }
 
 TEST_F(PrintTest, PrintThroughTheDialogToPdf)

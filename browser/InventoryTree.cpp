@@ -1,6 +1,5 @@
 #include "InventoryTree.h"
 
-#include "RecordSet.h"
 #include "Text.h"
 
 #include <cstdio>
@@ -39,6 +38,20 @@ const std::vector<CategoryNode>& categoryNodes()
         return built;
     }();
     return nodes;
+}
+
+// "PC_1" to "PC_4" without a text made per computer.
+QString ageImageKey(int ageClass)
+{
+    switch (ageClass) {
+    case 1:
+        return QStringLiteral("PC_1");
+    case 2:
+        return QStringLiteral("PC_2");
+    case 3:
+        return QStringLiteral("PC_3");
+    }
+    return QStringLiteral("PC_4");
 }
 
 // Adds the category nodes below `owner`, nesting the sub-categories under DEV and DRV.
@@ -105,13 +118,8 @@ void InventoryTree::appendComputer(std::vector<TreeNode>& nodes, const QString& 
     computer.computerName = computerName;
     computer.code = QStringLiteral("MAIN");
     computer.text = computerName;
-    computer.imageKey = QStringLiteral("PC_") + QString::number(ageClass);
+    computer.imageKey = ageImageKey(ageClass);
     computer.parent = 0;
-    nodes.push_back(computer);
+    nodes.push_back(std::move(computer));
     appendCategories(nodes, int(nodes.size()) - 1);
-}
-
-long InventoryTree::GetRecordCount(const RecordSet& rs)
-{
-    return rs.isOpen() ? long(rs.recordCount()) : 0;
 }

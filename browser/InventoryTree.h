@@ -5,8 +5,6 @@
 #include <QDate>
 #include <QVariant>
 
-class RecordSet;
-
 // The tree of computers and categories as plain node data.
 namespace InventoryTree {
 
@@ -18,8 +16,5 @@ TreeNode rootNode(const QDate& today);
 void appendAllComputers(std::vector<TreeNode>& nodes);
 // Adds a computer's node and its categories below the root.
 void appendComputer(std::vector<TreeNode>& nodes, const QString& computerName, int ageClass);
-
-// Number of records of an open recordset without moving it; 0 on any error.
-long GetRecordCount(const RecordSet& rs);
 
 } // namespace InventoryTree

@@ -282,30 +282,39 @@ void readListRows(DatabaseConnection& db, const ListTab& tab, const QString& com
     }
 }
 
-namespace {
-enum DeviceColumn { Id = 0, Category = 3, Problem = 4, Name = 5, DriverDate = 6 };
-} // namespace
+QString deviceTreeQuery(int confId)
+{
+    return tabQuery("DeviceData", true, confId, " ORDER BY [Device Catagory], [Device Name]");
+}
+
+QString deviceDetailQuery(int confId)
+{
+    return QStringLiteral("SELECT * FROM DeviceData WHERE [Device Auto ID]=? AND ConfID=") + QString::number(confId);
+}
 
 void readDeviceTree(DatabaseConnection& db, const QString& computerName, int confId,
                     const std::function<void(const DeviceNode&)>& sink)
 {
-    Statement rows = openForComputer(
-        db, tabQuery("DeviceData", true, confId, " ORDER BY [Device Catagory], [Device Name]"), computerName);
+    Statement rows = openForComputer(db, deviceTreeQuery(confId), computerName);
+    const int idField = fieldPosition(deviceColumns.id, rows);
+    const int categoryField = fieldPosition(deviceColumns.category, rows);
+    const int problemField = fieldPosition(deviceColumns.details[0], rows);
+    const int nameField = fieldPosition(deviceColumns.name, rows);
     std::optional<QVariant> lastCategory; // none before the first row
     QString parentKey;
     while (rows.step()) {
-        const QString id = cellString(Cell::Text, rows, Id);
-        const QVariant category = rows.storage(Category) == Statement::Storage::Null
+        const QString id = cellString(Cell::Text, rows, idField);
+        const QVariant category = rows.storage(categoryField) == Statement::Storage::Null
                                       ? QVariant()
-                                      : QVariant(QString::fromUtf8(rows.rawText(Category)));
+                                      : QVariant(QString::fromUtf8(rows.rawText(categoryField)));
         if (!lastCategory || *lastCategory != category || lastCategory->isNull() != category.isNull()) {
             const QString text = category.toString();
             parentKey = id;
             sink({QString(), parentKey, text.isEmpty() ? QStringLiteral("n/a") : text, QStringLiteral("OS")});
             lastCategory = category;
         }
-        const bool problem = cellString(Cell::ProblemOne, rows, Problem) == QLatin1String("Yes");
-        sink({parentKey, id + QStringLiteral("?CHILD"), cellString(Cell::Text, rows, Name),
+        const bool problem = cellString(Cell::ProblemOne, rows, problemField) == QLatin1String("Yes");
+        sink({parentKey, id + QStringLiteral("?CHILD"), cellString(Cell::Text, rows, nameField),
               problem ? QStringLiteral("Pr_Yes") : QStringLiteral("Pr_No")});
     }
 }
@@ -316,17 +325,17 @@ std::optional<std::array<QString, 7>> readDeviceDetails(DatabaseConnection& db, 
         return std::nullopt;
     QString id = nodeKey;
     id.remove(QStringLiteral("?CHILD"));
-    Statement row(db, QStringLiteral("SELECT * FROM DeviceData WHERE [Device Auto ID]=? AND ConfID=") +
-                          QString::number(confId));
+    Statement row(db, deviceDetailQuery(confId));
     row.bindAll({id});
     if (!row.step())
         return std::nullopt;
     std::array<QString, 7> texts;
-    texts[0] = cellString(Cell::ProblemOne, row, Problem) == QLatin1String("Yes")
-                   ? QStringLiteral("Yes (") + QString::fromUtf8(row.rawText(Problem)).trimmed() + QLatin1Char(')')
+    const int problemField = fieldPosition(deviceColumns.details[0], row);
+    texts[0] = cellString(Cell::ProblemOne, row, problemField) == QLatin1String("Yes")
+                   ? QStringLiteral("Yes (") + QString::fromUtf8(row.rawText(problemField)).trimmed() + QLatin1Char(')')
                    : QStringLiteral("No");
-    for (int i = 1; i < 7; ++i)
-        texts[size_t(i)] = cellString(Cell::Text, row, DriverDate + i - 1);
+    for (size_t i = 1; i < texts.size(); ++i)
+        texts[i] = cellString(Cell::Text, row, fieldPosition(deviceColumns.details[i], row));
     return texts;
 }
 

@@ -79,6 +79,26 @@ struct DeviceNode
     QString text;
     QString image; // "OS" for a category, "Pr_Yes" / "Pr_No" for a device
 };
+// The DeviceData columns that the device tree and the device's detail boxes read.
+struct DeviceColumns
+{
+    const char* id;
+    const char* category;
+    const char* name;
+    // txtDevice 0-6: the problem code, then the driver date and the resources
+    std::array<const char*, 7> details;
+};
+inline constexpr DeviceColumns deviceColumns{
+    .id = "Device Auto ID",
+    .category = "Device Catagory",
+    .name = "Device Name",
+    .details = {"Device Problem", "Device Driver Date", "Device IO", "Device IRQ", "Device DMA", "Device Memory",
+                "Device Extra Info"},
+};
+// The devices of one computer (the parameter) and configuration, by category and name.
+QString deviceTreeQuery(int confId);
+// The device of one id (the parameter) in a configuration.
+QString deviceDetailQuery(int confId);
 // The device tree in the order of category, then device name. A category node carries the key of
 // its first device; a device node the device id followed by "?CHILD".
 void readDeviceTree(DatabaseConnection& db, const QString& computerName, int confId,

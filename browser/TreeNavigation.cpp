@@ -4,10 +4,12 @@
 #include "BrowserView.h"
 #include "Clock.h"
 #include "CommandStates.h"
+#include "Database.h"
 #include "DbSession.h"
 #include "InventoryTree.h"
 #include "ProgressDisplay.h"
 #include "Ui.h"
+#include "ViewSpecs.h"
 
 QString viewProcedureName(const QString& code, bool allComputers)
 {
@@ -27,12 +29,16 @@ void TreeNavigation::OpenQelDatabase()
     std::vector<TreeNode> nodes;
     bool cleared = false;
     try {
-        RecordSet& rs = m_session.openRecordset(QStringLiteral("SELECT * FROM Net"));
+        // The tree reads two columns of each computer: its rows are stepped, not held whole.
+        m_session.closeRecordset();
+        DatabaseConnection& db = m_session.connection();
+        const int count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Net")).toInt();
+        Statement rows(db, QStringLiteral("SELECT * FROM Net"));
         m_view.clearListItems();
         cleared = true;
         const QDate today = Clock::today();
         nodes.push_back(InventoryTree::rootNode(today));
-        ComputerCount = InventoryTree::GetRecordCount(rs);
+        ComputerCount = count;
         if (ComputerCount < 1) {
             m_view.setTreeNodes(std::move(nodes));
             return;
@@ -41,16 +47,23 @@ void TreeNavigation::OpenQelDatabase()
         InventoryTree::appendAllComputers(nodes);
         nodes.reserve(nodes.size() + size_t(ComputerCount) * (1 + categories().size()));
         int row = 0;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        int nameField = -1, dateField = -1;
+        ColumnInfo nameColumn;
+        while (rows.step()) {
             m_progress.setProgressValue(++row);
-            const QVariant logonDate = rs.field(QStringLiteral("Logon Date")).value;
+            // As a recordset's fields, the columns are looked up at a row: a missing one fails there.
+            if (row == 1) {
+                dateField = fieldPosition("Logon Date", rows);
+                nameField = fieldPosition("COMPUTERNAME", rows);
+                nameColumn = rows.column(nameField);
+            }
+            const QVariant logonDate = rows.value(dateField);
             if (logonDate.isNull())
                 m_session.markLastImportUnknown(QStringLiteral("n/a"));
-            InventoryTree::appendComputer(nodes, rs.field(QStringLiteral("COMPUTERNAME")).text(),
+            InventoryTree::appendComputer(nodes, Field{nameColumn, rows.value(nameField)}.text(),
                                           InventoryTree::ageClass(logonDate, today));
         }
         m_progress.setProgressValue(0);
-        rs.close();
         m_view.setTreeNodes(std::move(nodes));
         m_progress.setStatusText(QStringLiteral("Database Open."));
     } catch (const AppError& error) {

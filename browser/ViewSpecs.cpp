@@ -27,15 +27,13 @@ const char* const networkSource =
 constexpr ViewKind Rows = ViewKind::Rows;
 constexpr ViewKind DescValue = ViewKind::DescValue;
 
-// The columns of the device-detail views of all computers; one computer's lack the first.
+// The columns of the device-detail views of one computer.
 const std::vector<ColumnSpec> displayColumns{
-    {.header = "Computer Name", .twips = 2500, .field = "COMPUTERNAME"},
     {.header = "Device Name", .twips = 2500, .field = "Device Name"},
     {.header = "Video Memory", .twips = 1500, .field = "Video Memory"},
     {.header = "DAC Type", .twips = 1500, .field = "DAC Type"},
 };
 const std::vector<ColumnSpec> motherboardColumns{
-    {.header = "Computer Name", .twips = 1500, .field = "COMPUTERNAME"},
     {.header = "BIOS Name", .twips = 1500, .field = "BIOS Name"},
     {.header = "BIOS Date", .twips = 750, .field = "BIOS Date", .rule = Cell::Date},
     {.header = "BIOS Version", .twips = 1500, .field = "BIOS Version"},
@@ -45,7 +43,6 @@ const std::vector<ColumnSpec> motherboardColumns{
     {.header = "Model Number", .twips = 1500, .field = "Model"},
 };
 const std::vector<ColumnSpec> networkColumns{
-    {.header = "Computer Name", .twips = 1500, .field = "COMPUTERNAME"},
     {.header = "Device Name", .twips = 1500, .field = "Device Name"},
     {.header = "Protocol Name", .twips = 1500, .field = "Protocol Name"},
     {.header = "IP Address", .twips = 1500, .field = "Protocol IP"},
@@ -57,29 +54,126 @@ const std::vector<ColumnSpec> networkColumns{
     {.header = "Client 2", .twips = 1500, .field = "Protocol Client2"},
 };
 
-// A device-detail table joined to DeviceData: every computer's rows, keyed by row number, or one
-// computer's, without the name column, as rows or as Description/Value pairs.
-ViewSpec deviceDetailView(const char* code, const char* source, bool allComputers, ViewKind oneComputer,
-                          const std::vector<ColumnSpec>& columns)
+// The view of every computer that shows what the view of one computer shows, with the computer's
+// name first; its rows are keyed by row number.
+ViewSpec allComputersView(ViewSpec oneComputer, int nameTwips = 1500)
 {
-    std::vector<ColumnSpec> shown(columns.begin() + (allComputers ? 0 : 1), columns.end());
-    const ViewKind kind = allComputers ? Rows : oneComputer;
+    ViewSpec all = std::move(oneComputer);
+    all.allComputers = true;
+    all.key = KeyForm::MultiRow;
+    all.idField = nullptr;
+    all.columns.insert(all.columns.begin(), {.header = "Computer Name", .twips = nameTwips, .field = "COMPUTERNAME"});
+    return all;
+}
+
+// Every computer's device list counts an empty problem code as a problem; one computer's does not.
+ViewSpec allComputersDevices(const ViewSpec& devices)
+{
+    ViewSpec all = allComputersView(devices);
+    for (ColumnSpec& column : all.columns) {
+        if (column.rule == Cell::ProblemOne)
+            column.rule = Cell::ProblemAll;
+    }
+    return all;
+}
+
+// A device-detail table joined to DeviceData for one computer, as rows or as Description/Value pairs.
+ViewSpec deviceDetailView(const char* code, const char* source, ViewKind kind, std::vector<ColumnSpec> columns)
+{
     if (kind == DescValue) {
-        for (ColumnSpec& row : shown)
+        for (ColumnSpec& row : columns)
             row.twips = 0;
     }
     return {.code = code,
-            .allComputers = allComputers,
+            .allComputers = false,
             .source = source,
             .qualifier = "DeviceData.",
             .kind = kind,
-            .key = allComputers ? KeyForm::MultiRow : KeyForm::None,
             .image = "PC_DEVICE",
-            .columns = std::move(shown)};
+            .columns = std::move(columns)};
 }
 
 std::vector<ViewSpec> buildSpecs()
 {
+    // Views of one computer that a view of every computer repeats with the computer's name.
+    const ViewSpec devices{
+        .code = "DEV",
+        .allComputers = false,
+        .source = "SELECT * FROM DeviceData ",
+        .key = KeyForm::Device,
+        .idField = "Device Auto ID",
+        .image = "PC_DEVICE",
+        .columns =
+            {
+                {.header = "Category", .twips = 1500, .field = "Device Catagory"},
+                {.header = "Problem", .twips = 750, .field = "Device Problem", .rule = Cell::ProblemOne},
+                {.header = "Name", .twips = 1500, .field = "Device Name"},
+                {.header = "Driver Date", .twips = 750, .field = "Device Driver Date", .rule = Cell::Date},
+                {.header = "I/O", .twips = 750, .field = "Device IO"},
+                {.header = "IRQ", .twips = 750, .field = "Device IRQ"},
+                {.header = "DMA", .twips = 750, .field = "Device DMA"},
+                {.header = "Memory", .twips = 750, .field = "Device Memory"},
+                {.header = "Extra Info", .twips = 750, .field = "Device Extra Info"},
+            },
+    };
+    const ViewSpec driveDetails{
+        .code = "DRVDETAIL",
+        .allComputers = false,
+        .source = "SELECT * FROM DRIVESDATA ",
+        .image = "PC_DRIVE",
+        .columns =
+            {
+                {.header = "Root Letter", .twips = 1500, .field = "Drive Root"},
+                {.header = "Description", .twips = 1500, .field = "Drive Description"},
+                {.header = "File System", .twips = 750, .field = "Drive FileSystem"},
+                {.header = "Total Size", .twips = 750, .field = "Drive Size", .rule = Cell::MegabytesFromBytes},
+                {.header = "Free Space", .twips = 750, .field = "Drive Free", .rule = Cell::MegabytesFromBytes},
+                {.header = "Drive Label", .twips = 750, .field = "Drive Label"},
+                {.header = "Serial Number", .twips = 750, .field = "Drive Serial Number"},
+                {.header = "Drive mapping", .twips = 1500, .field = "Drive Mapping"},
+                {.header = "Connected As", .twips = 1500, .field = "Drive User Logon"},
+            },
+    };
+    const ViewSpec odbc{
+        .code = "ODB",
+        .allComputers = false,
+        .source = "SELECT * FROM ODBCData ",
+        .image = "PC_ODBC",
+        .columns =
+            {
+                {.header = "Driver Name", .twips = 2500, .field = "Driver Name"},
+                {.header = "Driver Path", .twips = 2500, .field = "Driver Path"},
+                {.header = "Driver Version", .twips = 1500, .field = "Driver Version"},
+            },
+    };
+    const ViewSpec printers{
+        .code = "PRN",
+        .allComputers = false,
+        .source = "SELECT * FROM PrinterData ",
+        .orderBy = " Order By LocalOrRemote",
+        .image = "PC_PRINTER",
+        .columns =
+            {
+                {.header = "Local/Remote", .twips = 750, .field = "LocalOrRemote", .rule = Cell::LocalRemote},
+                {.header = "Printer Name", .twips = 1500, .field = "Printer Name"},
+                {.header = "Printer Driver Name", .twips = 1500, .field = "Printer Driver"},
+                {.header = "Printer Port", .twips = 1500, .field = "Printer Port"},
+            },
+    };
+    const ViewSpec software{
+        .code = "UNI",
+        .allComputers = false,
+        .source = "SELECT * FROM UninstallData ",
+        .image = "PC_UNINSTALL",
+        .columns =
+            {
+                {.header = "Program Name", .twips = 2500, .field = "Program Name"},
+                {.header = "Uninstall String", .twips = 5000, .field = "Uninstall String"},
+            },
+    };
+    const ViewSpec display = deviceDetailView("DEVDISP", displaySource, Rows, displayColumns);
+    const ViewSpec network = deviceDetailView("DEVNET", networkSource, Rows, networkColumns);
+
     return {
         // CPU and memory
         {
@@ -157,54 +251,16 @@ std::vector<ViewSpec> buildSpecs()
         },
 
         // Devices
-        {
-            .code = "DEV",
-            .allComputers = true,
-            .source = "SELECT * FROM DeviceData ",
-            .key = KeyForm::MultiRow,
-            .image = "PC_DEVICE",
-            .columns =
-                {
-                    {.header = "Computer Name", .twips = 1500, .field = "COMPUTERNAME"},
-                    {.header = "Category", .twips = 1500, .field = "Device Catagory"},
-                    {.header = "Problem", .twips = 750, .field = "Device Problem", .rule = Cell::ProblemAll},
-                    {.header = "Name", .twips = 1500, .field = "Device Name"},
-                    {.header = "Driver Date", .twips = 750, .field = "Device Driver Date", .rule = Cell::Date},
-                    {.header = "I/O", .twips = 750, .field = "Device IO"},
-                    {.header = "IRQ", .twips = 750, .field = "Device IRQ"},
-                    {.header = "DMA", .twips = 750, .field = "Device DMA"},
-                    {.header = "Memory", .twips = 750, .field = "Device Memory"},
-                    {.header = "Extra Info", .twips = 750, .field = "Device Extra Info"},
-                },
-        },
-        {
-            .code = "DEV",
-            .allComputers = false,
-            .source = "SELECT * FROM DeviceData ",
-            .key = KeyForm::Device,
-            .idField = "Device Auto ID",
-            .image = "PC_DEVICE",
-            .columns =
-                {
-                    {.header = "Category", .twips = 1500, .field = "Device Catagory"},
-                    {.header = "Problem", .twips = 750, .field = "Device Problem", .rule = Cell::ProblemOne},
-                    {.header = "Name", .twips = 1500, .field = "Device Name"},
-                    {.header = "Driver Date", .twips = 750, .field = "Device Driver Date", .rule = Cell::Date},
-                    {.header = "I/O", .twips = 750, .field = "Device IO"},
-                    {.header = "IRQ", .twips = 750, .field = "Device IRQ"},
-                    {.header = "DMA", .twips = 750, .field = "Device DMA"},
-                    {.header = "Memory", .twips = 750, .field = "Device Memory"},
-                    {.header = "Extra Info", .twips = 750, .field = "Device Extra Info"},
-                },
-        },
+        allComputersDevices(devices),
+        devices,
 
-        deviceDetailView("DEVDISP", displaySource, true, Rows, displayColumns),
-        deviceDetailView("DEVDISP", displaySource, false, Rows, displayColumns),
-        deviceDetailView("DEVMB", motherboardSource, true, Rows, motherboardColumns),
-        deviceDetailView("DEVMB", motherboardSource, false, DescValue, motherboardColumns),
+        allComputersView(display, 2500),
+        display,
+        allComputersView(deviceDetailView("DEVMB", motherboardSource, Rows, motherboardColumns)),
+        deviceDetailView("DEVMB", motherboardSource, DescValue, motherboardColumns),
         // The IP address is sub-item 3 of all computers and 2 of one (the ping relies on it).
-        deviceDetailView("DEVNET", networkSource, true, Rows, networkColumns),
-        deviceDetailView("DEVNET", networkSource, false, Rows, networkColumns),
+        allComputersView(network),
+        network,
 
         // Drive counts
         {
@@ -242,44 +298,8 @@ std::vector<ViewSpec> buildSpecs()
         },
 
         // Drive details
-        {
-            .code = "DRVDETAIL",
-            .allComputers = true,
-            .source = "SELECT * FROM DRIVESDATA ",
-            .key = KeyForm::MultiRow,
-            .image = "PC_DRIVE",
-            .columns =
-                {
-                    {.header = "Computer Name", .twips = 1500, .field = "COMPUTERNAME"},
-                    {.header = "Root Letter", .twips = 1500, .field = "Drive Root"},
-                    {.header = "Description", .twips = 1500, .field = "Drive Description"},
-                    {.header = "File System", .twips = 750, .field = "Drive FileSystem"},
-                    {.header = "Total Size", .twips = 750, .field = "Drive Size", .rule = Cell::MegabytesFromBytes},
-                    {.header = "Free Space", .twips = 750, .field = "Drive Free", .rule = Cell::MegabytesFromBytes},
-                    {.header = "Drive Label", .twips = 750, .field = "Drive Label"},
-                    {.header = "Serial Number", .twips = 750, .field = "Drive Serial Number"},
-                    {.header = "Drive mapping", .twips = 1500, .field = "Drive Mapping"},
-                    {.header = "Connected As", .twips = 1500, .field = "Drive User Logon"},
-                },
-        },
-        {
-            .code = "DRVDETAIL",
-            .allComputers = false,
-            .source = "SELECT * FROM DRIVESDATA ",
-            .image = "PC_DRIVE",
-            .columns =
-                {
-                    {.header = "Root Letter", .twips = 1500, .field = "Drive Root"},
-                    {.header = "Description", .twips = 1500, .field = "Drive Description"},
-                    {.header = "File System", .twips = 750, .field = "Drive FileSystem"},
-                    {.header = "Total Size", .twips = 750, .field = "Drive Size", .rule = Cell::MegabytesFromBytes},
-                    {.header = "Free Space", .twips = 750, .field = "Drive Free", .rule = Cell::MegabytesFromBytes},
-                    {.header = "Drive Label", .twips = 750, .field = "Drive Label"},
-                    {.header = "Serial Number", .twips = 750, .field = "Drive Serial Number"},
-                    {.header = "Drive mapping", .twips = 1500, .field = "Drive Mapping"},
-                    {.header = "Connected As", .twips = 1500, .field = "Drive User Logon"},
-                },
-        },
+        allComputersView(driveDetails),
+        driveDetails,
 
         // Input devices
         {
@@ -340,32 +360,8 @@ std::vector<ViewSpec> buildSpecs()
         },
 
         // ODBC drivers
-        {
-            .code = "ODB",
-            .allComputers = true,
-            .source = "SELECT * FROM ODBCData ",
-            .key = KeyForm::MultiRow,
-            .image = "PC_ODBC",
-            .columns =
-                {
-                    {.header = "Computer Name", .twips = 1500, .field = "COMPUTERNAME"},
-                    {.header = "Driver Name", .twips = 2500, .field = "Driver Name"},
-                    {.header = "Driver Path", .twips = 2500, .field = "Driver Path"},
-                    {.header = "Driver Version", .twips = 1500, .field = "Driver Version"},
-                },
-        },
-        {
-            .code = "ODB",
-            .allComputers = false,
-            .source = "SELECT * FROM ODBCData ",
-            .image = "PC_ODBC",
-            .columns =
-                {
-                    {.header = "Driver Name", .twips = 2500, .field = "Driver Name"},
-                    {.header = "Driver Path", .twips = 2500, .field = "Driver Path"},
-                    {.header = "Driver Version", .twips = 1500, .field = "Driver Version"},
-                },
-        },
+        allComputersView(odbc),
+        odbc,
 
         // Operating system
         {
@@ -423,62 +419,12 @@ std::vector<ViewSpec> buildSpecs()
         },
 
         // Printers: local ones first; the row numbers follow that order.
-        {
-            .code = "PRN",
-            .allComputers = true,
-            .source = "SELECT * FROM PrinterData ",
-            .orderBy = " Order By LocalOrRemote",
-            .key = KeyForm::MultiRow,
-            .image = "PC_PRINTER",
-            .columns =
-                {
-                    {.header = "Computer Name", .twips = 1500, .field = "COMPUTERNAME"},
-                    {.header = "Local/Remote", .twips = 750, .field = "LocalOrRemote", .rule = Cell::LocalRemote},
-                    {.header = "Printer Name", .twips = 1500, .field = "Printer Name"},
-                    {.header = "Printer Driver Name", .twips = 1500, .field = "Printer Driver"},
-                    {.header = "Printer Port", .twips = 1500, .field = "Printer Port"},
-                },
-        },
-        {
-            .code = "PRN",
-            .allComputers = false,
-            .source = "SELECT * FROM PrinterData ",
-            .orderBy = " Order By LocalOrRemote",
-            .image = "PC_PRINTER",
-            .columns =
-                {
-                    {.header = "Local/Remote", .twips = 750, .field = "LocalOrRemote", .rule = Cell::LocalRemote},
-                    {.header = "Printer Name", .twips = 1500, .field = "Printer Name"},
-                    {.header = "Printer Driver Name", .twips = 1500, .field = "Printer Driver"},
-                    {.header = "Printer Port", .twips = 1500, .field = "Printer Port"},
-                },
-        },
+        allComputersView(printers),
+        printers,
 
         // Installed software
-        {
-            .code = "UNI",
-            .allComputers = true,
-            .source = "SELECT * FROM UninstallData ",
-            .key = KeyForm::MultiRow,
-            .image = "PC_UNINSTALL",
-            .columns =
-                {
-                    {.header = "Computer Name", .twips = 1500, .field = "COMPUTERNAME"},
-                    {.header = "Program Name", .twips = 2500, .field = "Program Name"},
-                    {.header = "Uninstall String", .twips = 5000, .field = "Uninstall String"},
-                },
-        },
-        {
-            .code = "UNI",
-            .allComputers = false,
-            .source = "SELECT * FROM UninstallData ",
-            .image = "PC_UNINSTALL",
-            .columns =
-                {
-                    {.header = "Program Name", .twips = 2500, .field = "Program Name"},
-                    {.header = "Uninstall String", .twips = 5000, .field = "Uninstall String"},
-                },
-        },
+        allComputersView(software),
+        software,
     };
 }
 

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <future>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -52,6 +55,25 @@ template <typename Word> void store(char* at, Word word)
 // the one before, so nothing outside the text is read and no byte is read back from where it was written.
 bool copyPlainCsv(char* to, const char* from, size_t size)
 {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte's high bit is set where it is 0x80 or more, and the comparison
+    // sets it where the byte is a quote.
+    if (size >= 16) {
+        const __m128i quote = _mm_set1_epi8('"');
+        const auto unplain = [&](__m128i bytes) {
+            return _mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, quote)));
+        };
+        int found = 0;
+        for (size_t at = 0; at + 16 < size; at += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            found |= unplain(bytes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
+        }
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16), last);
+        return (found | unplain(last)) == 0;
+    }
+#endif
     if (size >= 8) {
         uint64_t found = 0;
         for (size_t at = 0; at + 8 < size; at += 8) {

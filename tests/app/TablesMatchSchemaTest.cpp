@@ -54,6 +54,11 @@ TEST_F(TablesMatchSchema, ViewsAndPropertySheetNameColumnsOfTheirQueries)
     for (const PropertySheetData::ListTab* tab : {&PropertySheetData::drivesTab(), &PropertySheetData::odbcTab(),
                                                   &PropertySheetData::printerTab(), &PropertySheetData::uninstallTab()})
         expectColumns(PropertySheetData::tabQuery(tab->table, true, 1, tab->orderBy), tab->columns);
+    const PropertySheetData::DeviceColumns& device = PropertySheetData::deviceColumns;
+    std::vector<const char*> deviceFields{device.id, device.category, device.name};
+    deviceFields.insert(deviceFields.end(), device.details.begin(), device.details.end());
+    expectColumns(PropertySheetData::deviceTreeQuery(1), {}, deviceFields);
+    expectColumns(PropertySheetData::deviceDetailQuery(1), {}, deviceFields);
     for (const PropertySheetData::LabelTab* tab :
          {&PropertySheetData::netTab(), &PropertySheetData::personalTab(), &PropertySheetData::cpuTab(),
           &PropertySheetData::ioTab(), &PropertySheetData::osTab()}) {

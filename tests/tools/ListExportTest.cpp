@@ -129,13 +129,13 @@ TEST(ListExportFile, ALargeListIsWrittenWholeAcrossThePiecesHandedToTheDevice)
     EXPECT_EQ(csvOf(ListExport(table, {})), expected);
 }
 
-// A plain value is recognised eight bytes at a time: a quote or a non-ASCII character at any place of
-// any length, the last partial word included, still takes the careful way.
+// A plain value is recognised sixteen or eight bytes at a time: a quote or a non-ASCII character at any
+// place of any length, the last partial block included, still takes the careful way.
 TEST(ListExportFile, AQuoteOrAnAccentAnywhereIsFoundWhateverTheLength)
 {
     std::vector<QStringList> rows;
     QByteArray expected = "\"Name\"\r\n";
-    for (int length = 1; length <= 17; ++length) {
+    for (int length = 1; length <= 40; ++length) {
         for (int place = 0; place < length; ++place) {
             for (const char16_t odd : {u'"', u'\u00e9'}) {
                 QString value(length, u'x');

@@ -213,8 +213,6 @@ TEST(ReportGroups, AreTheGroupsOfGroupByInTheQuerysOrder)
     for (const auto& c : cases) {
         const ReportCatalogue::Entry& entry = ReportCatalogue::entry(c.id);
         SCOPED_TRACE(entry.caption.toStdString());
-        ReportObject report(entry.definition);
-        report.setData(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1), entry.order));
         Printed expected;
         const ReportRows groups = ReportRows::fromQuery(fixture.db, c.groups);
         for (qsizetype row = 0; row < groups.rowCount(); ++row) {
@@ -223,9 +221,18 @@ TEST(ReportGroups, AreTheGroupsOfGroupByInTheQuerysOrder)
             expected.headers << foldedAscii(shown.isEmpty() ? QStringLiteral("(none)") : shown);
             expected.counts << groups.text(row, 1);
         }
-        const Printed printed = printedGroups(report, folder.path("groups.pdf"));
-        EXPECT_EQ(printed.headers, expected.headers);
-        EXPECT_EQ(printed.counts, expected.counts);
+        // Sorted as they are read, and sorted after reading as the report window sorts them.
+        std::vector<ReportRows> ways;
+        ways.push_back(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1), entry.order));
+        ways.push_back(ReportRows::fromQuery(fixture.db, ReportCatalogue::query(entry, 1)));
+        ways.back().sortBy(entry.order);
+        for (ReportRows& rows : ways) {
+            ReportObject report(entry.definition);
+            report.setData(std::move(rows));
+            const Printed printed = printedGroups(report, folder.path("groups.pdf"));
+            EXPECT_EQ(printed.headers, expected.headers);
+            EXPECT_EQ(printed.counts, expected.counts);
+        }
     }
 }
 

@@ -280,3 +280,15 @@ Seconds plainReadSeconds(const QStringList& files)
     result.keepBest(watch);
     return result;
 }
+
+QList<int> computerCounts(const QStringList& args, const QList<int>& defaults)
+{
+    if (args.contains(QStringLiteral("--smoke")))
+        return {20};
+    if (args.isEmpty())
+        return defaults;
+    QList<int> counts;
+    for (const QString& arg : args)
+        counts << arg.toInt();
+    return counts;
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ struct Seconds
     // "CPU 1.234 s (calling thread 1.000 s)"
     QByteArray cpuText() const;
 };
+
+// The computer counts a benchmark runs: those given on its command line, 20 with --smoke, else `defaults`.
+QList<int> computerCounts(const QStringList& args, const QList<int>& defaults);
 
 // CPU time of every thread of this process, and of its children that have ended.
 double processCpuNow();

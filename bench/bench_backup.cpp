@@ -252,7 +252,6 @@ int main(int argc, char** argv)
     // The files it generates are at rest once written: the imports take them at once.
     files::setSettleTime(0);
     QApplication app(argc, argv);
-    QList<int> sizes{10000};
     QStringList args = app.arguments().mid(1);
     QString keep;
     const qsizetype keepAt = args.indexOf(QStringLiteral("--keep"));
@@ -260,14 +259,7 @@ int main(int argc, char** argv)
         keep = args[keepAt + 1];
         args.remove(keepAt, 2);
     }
-    if (args.contains(QStringLiteral("--smoke")))
-        sizes = {20};
-    else if (!args.isEmpty()) {
-        sizes.clear();
-        for (const QString& arg : args)
-            sizes << arg.toInt();
-    }
-    for (int n : sizes) {
+    for (int n : computerCounts(args, {10000})) {
         if (!measure(n, keep)) {
             std::fprintf(stderr, "bench_backup: run of %d computers failed\n", n);
             return 1;

@@ -348,15 +348,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QList<int> sizes{2000, 10000};
     const QStringList args = app.arguments().mid(1);
-    if (args.contains(QStringLiteral("--smoke")))
-        sizes = {20};
-    else if (!args.isEmpty()) {
-        sizes.clear();
-        for (const QString& arg : args)
-            sizes << arg.toInt();
-    }
+    const QList<int> sizes = computerCounts(args, {2000, 10000});
     double rowsPerSecond = 0;
     for (int n : sizes) {
         if (!measure(n, rowsPerSecond)) {

@@ -107,16 +107,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    QList<int> sizes{2000, 10000};
-    if (args.contains(QStringLiteral("--smoke")))
-        sizes = {20};
-    else if (!args.isEmpty()) {
-        sizes.clear();
-        for (const QString& arg : args)
-            sizes << arg.toInt();
-    }
-    for (int computers : sizes) {
+    for (int computers : computerCounts(app.arguments().mid(1), {2000, 10000})) {
         if (!measure(computers))
             return 1;
     }

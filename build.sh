@@ -44,9 +44,10 @@ run)
 test)
     # zip, unzip: the archive tests check both ways with them; poppler-utils: pdftotext reads the
     # reports' PDF output back; clang-format: a test checks that every source is formatted; cups-daemon,
-    # cups-client: a report is printed through a print system of the test's own (cupsd, lpstat).
+    # cups-client: a report is printed through a print system of the test's own (cupsd, lpstat); sqlite3:
+    # the benchmarks' smoke runs time their anchors in the sqlite3 shell.
     install_missing "${packages[@]}" clang-14 libclang-rt-14-dev zip unzip poppler-utils clang-format \
-        cups-daemon cups-client
+        cups-daemon cups-client sqlite3
     configure_and_build build -DVAND_TESTS=ON
     # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
     # Test discovery runs the programs during the build, so the options apply there too.

@@ -19,6 +19,25 @@ QByteArray utf8(const QString& text)
     return text.toUtf8();
 }
 
+// SQLite's own opens of files, made never to wait: a FIFO put in a database's place after it was
+// checked would otherwise hold a read-only open until someone writes to it. Regular files are
+// read and written as before.
+int openWithoutWaiting(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags | O_NONBLOCK, mode);
+}
+
+void letSqliteOpenWithoutWaiting()
+{
+    static const bool set = [] {
+        sqlite3_vfs* system = sqlite3_vfs_find("unix");
+        return system && system->iVersion >= 3 &&
+               system->xSetSystemCall(system, "open", reinterpret_cast<sqlite3_syscall_ptr>(openWithoutWaiting)) ==
+                   SQLITE_OK;
+    }();
+    if (!set)
+        throw AppError(SQLITE_ERROR, QStringLiteral("The file layer of the database could not be set up."));
+}
 } // namespace
 
 QString DatabaseConnection::quoteIdentifier(const QString& name)
@@ -374,6 +393,7 @@ void Database::openWithFlags(const QString& path, int flags, const char* vfs)
 {
     if (m_handle)
         close();
+    letSqliteOpenWithoutWaiting();
     sqlite3* handle = nullptr;
     // A connection is used by one thread only: no call needs to take the connection's mutex.
     const int rc = sqlite3_open_v2(utf8(path).constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, vfs);

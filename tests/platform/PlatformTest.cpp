@@ -14,8 +14,12 @@
 #include <QSet>
 #include <QTimer>
 #include <atomic>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 TEST(Files, FolderIndexMatchesWithoutCaseAndSorts)
 {
@@ -152,6 +156,30 @@ TEST(Database, OpenNeverCreatesAndRejectsOtherFiles)
     EXPECT_FALSE(db.isOpen());
     EXPECT_THROW(db.execute("SELECT 1"), AppError);
     db.close(); // closing what is not open does nothing
+}
+
+// A FIFO put in a database's place between its check and its opening must not hold the open until
+// someone writes to it: whatever the open then says, it says it at once.
+TEST(Database, OpeningAFifoInADatabasesPlaceDoesNotWait)
+{
+    TestFolder folder;
+    const QString path = folder.path("swapped.mdb");
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+    std::future<void> opened = std::async(std::launch::async, [&] {
+        Database db;
+        try {
+            db.openReadOnly(path, {}, Companions::Ignored);
+        } catch (const AppError&) {
+        }
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the waiting open go before failing.
+        const int writer = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+        opened.wait();
+        ::close(writer);
+        FAIL() << "the open waited on the FIFO";
+    }
 }
 
 TEST(Database, TransactionRollsBackUnlessCommitted)

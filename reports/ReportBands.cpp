@@ -26,6 +26,11 @@ constexpr size_t kRowsPerCheck = 4096;
 // The name of a slice of empty texts; a slice of Nulls is named as an empty group.
 const QString kEmptyText = QStringLiteral("(empty)");
 
+bool hasLineBreak(std::string_view text)
+{
+    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
+
 } // namespace
 
 ReportBands::ReportBands(const ReportObject& report, const QPageLayout& page, const QDateTime& printed,
@@ -87,6 +92,8 @@ ReportBands::Table ReportBands::tableFor(const ReportObject& report, const std::
     // What each column needs for its header and widest value on one line, and the least it can do with: its
     // longest word, so that only a word longer than the page allows breaks inside.
     std::vector<double> natural(count), least(count);
+    // A value of more than one line needs its lines however wide its column is.
+    std::vector<bool> multiLine(count, false);
     for (size_t c = 0; c < count; ++c) {
         table.columns.push_back(report.columnOf(columns[c].field));
         natural[c] = bold.width(columns[c].header);
@@ -121,6 +128,8 @@ ReportBands::Table ReportBands::tableFor(const ReportObject& report, const std::
                 if (i > 0 && previous.data() && plain == previous)
                     continue;
                 previous = plain;
+                if (!multiLine[c] && hasLineBreak(plain))
+                    multiLine[c] = true;
                 take(measure.width(QByteArrayView(plain.data(), qsizetype(plain.size()))), [&] {
                     if (words.size() > kRowsPerCheck)
                         words.clear();
@@ -134,6 +143,8 @@ ReportBands::Table ReportBands::tableFor(const ReportObject& report, const std::
             previous = std::string_view();
             const QString value =
                 ReportLayout::formatted(values.text(rows[i], column), values.isNull(rows[i], column), format);
+            if (!multiLine[c] && (value.contains(u'\n') || value.contains(u'\r')))
+                multiLine[c] = true;
             take(measure.width(value), [&] { return measure.widestWord(value); });
         }
     }
@@ -172,7 +183,7 @@ ReportBands::Table ReportBands::tableFor(const ReportObject& report, const std::
             w = least[c] + (natural[c] - least[c]) * (width - leastSum) / (naturalSum - leastSum);
         table.x.push_back(x);
         table.width.push_back(w);
-        table.wraps.push_back(natural[c] > w);
+        table.wraps.push_back(natural[c] > w || multiLine[c]);
         table.headerLines = std::max(table.headerLines, bold.lineCount(columns[c].header, w - kCellPadding));
         x += w;
     }

@@ -42,4 +42,33 @@ TEST(PagerTest, ARowOfMoreLinesThanSixteenBitsCountStaysWholeOnATallPage)
     EXPECT_GT(lines[1].y - lines[0].y, 65535.0 * 8);
 }
 
+// A value of several short lines in a column wide enough for its widest line keeps every line: the row
+// is as tall as its lines, whichever way its text is held.
+TEST(PagerTest, AValueOfSeveralLinesInAWideColumnKeepsEveryLine)
+{
+    ReportDefinition definition;
+    definition.name = "CRPLines";
+    definition.title = "Lines";
+    definition.fields = {{"Name"}, {"Notes"}};
+    definition.columns = {{"Name", "Name", 1}, {"Notes", "Notes", 1}};
+    ReportObject report(std::make_shared<const ReportDefinition>(definition));
+    ReportRows rows({"Name", "Notes"});
+    rows.appendRow({QStringLiteral("one"), QStringLiteral("first\nsecond\r\nthird")});
+    rows.appendRow({QStringLiteral("two"), QStringLiteral("alone")});
+    rows.appendRow({QStringLiteral("three"), QStringLiteral("up\rdown")});
+    report.setData(std::move(rows));
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
+                         QPageLayout::Point);
+
+    ReportLayout layout(report, a4, QDateTime(QDate(2024, 3, 10), QTime(12, 30)));
+    layout.layOutAll();
+
+    ASSERT_EQ(layout.pageCount(), 1);
+    std::vector<int> detailLines;
+    for (const ReportLayout::Line& line : layout.pageLines(0))
+        if (line.kind == LineKind::Detail)
+            detailLines.push_back(line.lines);
+    EXPECT_EQ(detailLines, (std::vector<int>{3, 1, 2}));
+}
+
 } // namespace

@@ -1,6 +1,9 @@
+#include "PdfText.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
+#include "ReportPrinting.h"
 #include "ReportRows.h"
+#include "TestFolder.h"
 
 #include <QPageLayout>
 #include <algorithm>
@@ -43,7 +46,7 @@ TEST(PagerTest, ARowOfMoreLinesThanSixteenBitsCountStaysWholeOnATallPage)
 }
 
 // A value of several short lines in a column wide enough for its widest line keeps every line: the row
-// is as tall as its lines, whichever way its text is held.
+// is as tall as its lines, whichever way they are broken, and every line prints.
 TEST(PagerTest, AValueOfSeveralLinesInAWideColumnKeepsEveryLine)
 {
     ReportDefinition definition;
@@ -69,6 +72,13 @@ TEST(PagerTest, AValueOfSeveralLinesInAWideColumnKeepsEveryLine)
         if (line.kind == LineKind::Detail)
             detailLines.push_back(line.lines);
     EXPECT_EQ(detailLines, (std::vector<int>{3, 1, 2}));
+
+    TestFolder folder;
+    const QString pdf = folder.path("lines.pdf");
+    ReportPrinting::savePdf(report, pdf, QDateTime(QDate(2024, 3, 10), QTime(12, 30)));
+    const QString text = pdfText(pdf);
+    for (const char* line : {"first", "second", "third", "alone", "up", "down"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
 }
 
 } // namespace

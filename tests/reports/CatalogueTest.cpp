@@ -114,6 +114,18 @@ TEST(ReportRowsTest, RefusesAStatementThatWouldWrite)
     EXPECT_EQ(fixture.db.scalar("SELECT COUNT(*) FROM Net").toInt(), 2);
 }
 
+// A report reads its rows with a small page cache; the connection keeps its own for what comes after, also
+// when the query fails while its rows are read.
+TEST(ReportRowsTest, ReadingLeavesTheConnectionsPageCacheAsItWas)
+{
+    ReportFixture fixture;
+    const QVariant pages = fixture.db.scalar("PRAGMA cache_size");
+    ReportRows::fromQuery(fixture.db, "SELECT * FROM Net");
+    EXPECT_EQ(fixture.db.scalar("PRAGMA cache_size"), pages);
+    EXPECT_THROW(ReportRows::fromQuery(fixture.db, "SELECT abs(-9223372036854775807 - 1) FROM Net"), AppError);
+    EXPECT_EQ(fixture.db.scalar("PRAGMA cache_size"), pages);
+}
+
 TEST(ReportRowsTest, KeepsNullsAndTextsApart)
 {
     ReportRows rows({"a", "b"});

@@ -10,14 +10,18 @@
 
 namespace {
 
-// The computer name as SQLite's NOCASE compares it: ASCII letters in one case, other bytes as they are.
+// Writes the computer name as SQLite's NOCASE compares it to `key`: ASCII letters in one case, other
+// bytes as they are.
+void writeNocaseKey(QByteArrayView utf8, char* key)
+{
+    for (const char c : utf8)
+        *key++ = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 QByteArray nocaseKey(QByteArrayView utf8)
 {
-    QByteArray key = utf8.toByteArray();
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
+    QByteArray key(utf8.size(), Qt::Uninitialized);
+    writeNocaseKey(utf8, key.data());
     return key;
 }
 
@@ -143,7 +147,16 @@ void StoredStamps::load(DatabaseConnection& db)
 
 const StoredStamps::NetRow* StoredStamps::find(QByteArrayView computerUtf8) const
 {
-    const auto found = m_rows.constFind(nocaseKey(computerUtf8));
+    // Looked up twice for every file of a run: a name of usual length is keyed without an allocation.
+    char room[128];
+    QByteArray key;
+    if (computerUtf8.size() <= qsizetype(sizeof(room))) {
+        writeNocaseKey(computerUtf8, room);
+        key = QByteArray::fromRawData(room, computerUtf8.size());
+    } else {
+        key = nocaseKey(computerUtf8);
+    }
+    const auto found = m_rows.constFind(key);
     return found == m_rows.constEnd() ? nullptr : &*found;
 }
 

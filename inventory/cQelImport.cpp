@@ -97,10 +97,12 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         }
         m_nextWrite = 0;
         // Files are read on a thread per core beside this one, the writer: a reader often waits for the
-        // disk, and the writer then less often for a reader.
+        // disk, and the writer then less often for a reader. On a single core a reader would only take
+        // turns with the writer, each turn a switch between threads: the writer reads every file itself.
+        const int cores = QThread::idealThreadCount();
         ImportRun run(
             m_db, m_files.size(), [this](size_t index, ParsedFile& parsed) { readFile(index, parsed); },
-            std::clamp(QThread::idealThreadCount(), 1, 4));
+            cores > 1 ? std::min(cores, 4) : 0);
         run.run([this](size_t index, ParsedFile& parsed) { writeFile(index, parsed); },
                 [this] { UpdateLastImportDate(Clock::today().toString(QStringLiteral("yyyyMMdd"))); });
     } catch (const AppError& error) {

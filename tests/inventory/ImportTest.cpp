@@ -22,12 +22,14 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QStorageInfo>
+#include <QThread>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -730,6 +732,44 @@ TEST_F(ImportTest, AKilledImportKeepsEveryBatchCommittedBeforeIt)
     db.open(path);
     ASSERT_TRUE(import({}, {1, 30}).result) << ScriptedUi::instance().boxes().value(0).text.toStdString();
     EXPECT_EQ(holdings(db), whole);
+}
+
+// A process that may run on one core only reads every file on the writer's thread, without readers:
+// what it writes, shows and passes over is what a run with readers writes, shows and passes over, on
+// the first run and on a run of unchanged files.
+TEST_F(ImportTest, OnOneCoreTheWriterReadsEveryFileAndWritesTheSame)
+{
+    ASSERT_TRUE(InfoFileGenerator(7).writeFolder(folder.path("inf"), 40));
+    writeInfo("NONAME.org", InfoFileBuilder()); // passed over: no computer name
+    const Run withReaders = import({}, {1, 30});
+    const Run unchangedWithReaders = import({}, {1, 30});
+    const QMap<QString, QString> written = holdings(db);
+    ASSERT_EQ(withReaders.skipped, QStringList{"NONAME.org: no computer name"});
+    ASSERT_EQ(written.size(), 80);
+
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(all), &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
+    const auto restore = qScopeGuard([&] { ::sched_setaffinity(0, sizeof(all), &all); });
+    ASSERT_EQ(QThread::idealThreadCount(), 1);
+    db.close();
+    folder.createDatabase(db, QStringLiteral("one-core.mdb"));
+    for (const auto& [run, expected] :
+         {std::pair{import({}, {1, 30}), withReaders}, std::pair{import({}, {1, 30}), unchangedWithReaders}}) {
+        EXPECT_TRUE(run.result);
+        EXPECT_EQ(run.users, expected.users);
+        EXPECT_EQ(run.sections, expected.sections);
+        EXPECT_EQ(run.skipped, expected.skipped);
+    }
+    EXPECT_EQ(holdings(db), written);
 }
 
 // A re-import of every computer, all changed, needs room for the journal of a batch, not for one of

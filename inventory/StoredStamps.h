@@ -64,6 +64,7 @@ public:
     // Reads the rows of every computer.
     void load(DatabaseConnection& db);
     void clear() { m_rows.clear(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
     // The row of the computer `computerUtf8`, as SQLite's NOCASE compares names; nullptr when Net holds none.
     const NetRow* find(QByteArrayView computerUtf8) const;
     // Keeps what writing a configuration's stamp into the computer's row (made or found) left.

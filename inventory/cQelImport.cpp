@@ -97,12 +97,15 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         }
         m_nextWrite = 0;
         // Files are read on a thread per core beside this one, the writer: a reader often waits for the
-        // disk, and the writer then less often for a reader. On a single core a reader would only take
-        // turns with the writer, each turn a switch between threads: the writer reads every file itself.
+        // disk, and the writer then less often for a reader. On a single core, over computers already
+        // held, most files are unchanged and a reader would only take turns with the writer, each turn a
+        // switch between threads: the writer reads every file itself. A first import keeps its reader,
+        // which reads while the writer waits for the disk at each commit.
         const int cores = QThread::idealThreadCount();
+        const bool writerReads = cores <= 1 && m_stampsKnown && !m_knownStamps.isEmpty();
         ImportRun run(
             m_db, m_files.size(), [this](size_t index, ParsedFile& parsed) { readFile(index, parsed); },
-            cores > 1 ? std::min(cores, 4) : 0);
+            writerReads ? 0 : std::clamp(cores, 1, 4));
         run.run([this](size_t index, ParsedFile& parsed) { writeFile(index, parsed); },
                 [this] { UpdateLastImportDate(Clock::today().toString(QStringLiteral("yyyyMMdd"))); });
     } catch (const AppError& error) {

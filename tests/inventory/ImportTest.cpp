@@ -734,10 +734,11 @@ TEST_F(ImportTest, AKilledImportKeepsEveryBatchCommittedBeforeIt)
     EXPECT_EQ(holdings(db), whole);
 }
 
-// A process that may run on one core only reads every file on the writer's thread, without readers:
-// what it writes, shows and passes over is what a run with readers writes, shows and passes over, on
-// the first run and on a run of unchanged files.
-TEST_F(ImportTest, OnOneCoreTheWriterReadsEveryFileAndWritesTheSame)
+// A process that may run on one core only reads the files of computers already held on the writer's
+// thread, without readers (a first import keeps its reader): what it writes, shows and passes over is
+// what a run with readers writes, shows and passes over, on the first run and on a run of unchanged
+// files.
+TEST_F(ImportTest, OnOneCoreTheImportWritesWhatARunWithReadersWrites)
 {
     ASSERT_TRUE(InfoFileGenerator(7).writeFolder(folder.path("inf"), 40));
     writeInfo("NONAME.org", InfoFileBuilder()); // passed over: no computer name

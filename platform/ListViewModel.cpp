@@ -194,7 +194,7 @@ void ListViewModel::setCell(int row, int column, QByteArrayView text)
 {
     if (static_cast<size_t>(column) >= m_cells.size())
         m_cells.resize(static_cast<size_t>(column) + 1);
-    std::vector<uint64_t>& cells = m_cells[static_cast<size_t>(column)];
+    RowArray<uint64_t>& cells = m_cells[static_cast<size_t>(column)];
     uint64_t handle = 0;
     if (!text.isEmpty()) {
         const uint64_t above = row > 0 && static_cast<size_t>(row - 1) < cells.size() ? cells[size_t(row - 1)] : 0;
@@ -396,9 +396,9 @@ void ListViewModel::clearRows()
 {
     beginResetModel();
     // Assigned empty vectors rather than `{}`, which would keep their room.
-    m_imageOfRow = std::vector<uint16_t>();
-    for (std::vector<uint64_t>& cells : m_cells)
-        cells = std::vector<uint64_t>();
+    m_imageOfRow = RowArray<uint16_t>();
+    for (RowArray<uint64_t>& cells : m_cells)
+        cells = RowArray<uint64_t>();
     m_keys = std::vector<uint64_t>();
     m_addedAs = std::vector<uint32_t>();
     m_numbering = {};
@@ -450,7 +450,7 @@ void ListViewModel::sortRows(int column, Qt::SortOrder order, std::vector<int>& 
     apply(m_imageOfRow);
     apply(m_addedAs);
     apply(m_keys);
-    for (std::vector<uint64_t>& cells : m_cells)
+    for (RowArray<uint64_t>& cells : m_cells)
         apply(cells);
     rebuildKeyTable();
     endResetModel();
@@ -461,7 +461,7 @@ qint64 ListViewModel::memoryUsed() const
     qint64 bytes = m_store.memoryUsed();
     bytes += qint64(m_imageOfRow.capacity() * sizeof(uint16_t) + m_keys.capacity() * sizeof(uint64_t) +
                     m_addedAs.capacity() * sizeof(uint32_t) + m_keyTable.capacity() * sizeof(uint64_t));
-    for (const std::vector<uint64_t>& cells : m_cells)
+    for (const RowArray<uint64_t>& cells : m_cells)
         bytes += qint64(cells.capacity() * sizeof(uint64_t));
     return bytes;
 }

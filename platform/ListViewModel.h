@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LargeAllocator.h"
+
 #include <QAbstractTableModel>
 #include <QByteArrayView>
 #include <QString>
@@ -78,6 +80,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // The arrays that grow with the rows: they double as they grow, and huge pages spare the page
+    // faults of the copy.
+    template <typename T> using RowArray = std::vector<T, LargeAllocator<T>>;
+
     // UTF-8 texts in blocks that never move; a text is a 64-bit handle (block, offset, length).
     class TextStore
     {
@@ -120,7 +126,7 @@ private:
     {
         if (row < 0 || column < 0 || static_cast<size_t>(column) >= m_cells.size())
             return 0;
-        const std::vector<uint64_t>& cells = m_cells[static_cast<size_t>(column)];
+        const RowArray<uint64_t>& cells = m_cells[static_cast<size_t>(column)];
         return static_cast<size_t>(row) < cells.size() ? cells[static_cast<size_t>(row)] : 0;
     }
     // Stores `text` as the cell's text; a cell equal to the one above shares its text.
@@ -152,11 +158,11 @@ private:
 
     std::vector<Header> m_headers;
     TextStore m_store;
-    std::vector<uint16_t> m_imageOfRow;
+    RowArray<uint16_t> m_imageOfRow;
     QStringList m_imageNames;
-    std::vector<std::vector<uint64_t>> m_cells; // per column; sub-item columns grow when first set
-    std::vector<uint64_t> m_keys;               // stored keys by row; empty while no row has one
-    std::vector<uint32_t> m_addedAs;            // empty until the rows are sorted
+    std::vector<RowArray<uint64_t>> m_cells; // per column; sub-item columns grow when first set
+    std::vector<uint64_t> m_keys;            // stored keys by row; empty while no row has one
+    std::vector<uint32_t> m_addedAs;         // empty until the rows are sorted
     Numbering m_numbering;
     std::vector<uint64_t> m_keyTable;
     size_t m_keyCount = 0;

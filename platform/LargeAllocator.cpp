@@ -1,0 +1,56 @@
+#include "LargeAllocator.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
+
+namespace {
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+// Below this the heap serves: there is no whole huge page in the first half.
+constexpr std::size_t LargeFrom = 2 * HugePage;
+
+std::size_t mappedSize(std::size_t bytes)
+{
+    return (bytes + HugePage - 1) & ~(HugePage - 1);
+}
+} // namespace
+
+namespace largememory {
+
+void* allocate(std::size_t bytes)
+{
+    if (bytes < LargeFrom) {
+        if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
+            return memory;
+        throw std::bad_alloc();
+    }
+    // Map a huge page more than needed and give back what lies outside the aligned part.
+    const std::size_t size = mappedSize(bytes);
+    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + HugePage - 1) & ~std::uintptr_t(HugePage - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const std::size_t after = start + size + HugePage - (aligned + size); after > 0)
+        munmap(reinterpret_cast<void*>(aligned + size), after);
+    auto* memory = reinterpret_cast<void*>(aligned);
+    // Huge pages for the whole ones in the first half only: an array that doubles has that half
+    // written at once, while the rest fills as it grows, and a huge page only partly written would
+    // still be all resident. Only advice: without huge pages the memory works all the same.
+    madvise(memory, (bytes / 2) & ~(HugePage - 1), MADV_HUGEPAGE);
+    return memory;
+}
+
+void deallocate(void* memory, std::size_t bytes) noexcept
+{
+    if (!memory)
+        return;
+    if (bytes < LargeFrom)
+        std::free(memory);
+    else
+        munmap(memory, mappedSize(bytes));
+}
+
+} // namespace largememory

@@ -128,6 +128,24 @@ QMap<QString, QString> holdings(Database& db)
     return result;
 }
 
+// Lets this thread, and the threads it starts, run on the first of its CPUs only; false where it
+// cannot.
+bool runOnOneCpu()
+{
+    cpu_set_t all;
+    if (::sched_getaffinity(0, sizeof(all), &all) != 0)
+        return false;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    return ::sched_setaffinity(0, sizeof(one), &one) == 0;
+}
+
 } // namespace
 
 TEST_F(ImportTest, CompleteComputerFillsEveryTable)
@@ -665,7 +683,8 @@ TEST_F(ImportTest, LongListsKeepTheirOrderAndFailWhole)
 }
 
 // A killed import keeps every batch it committed, each file whole: a configuration holds all the rows
-// of its file with its stamp, or nothing. A run after a kill goes on from what was kept.
+// of its file with its stamp, or nothing. A run after a kill goes on from what was kept, also on one
+// core, where a run over computers already held reads its files on the writer's thread.
 TEST_F(ImportTest, AKilledImportKeepsEveryBatchCommittedBeforeIt)
 {
     const int computers = 300;
@@ -690,10 +709,12 @@ TEST_F(ImportTest, AKilledImportKeepsEveryBatchCommittedBeforeIt)
         const char* file;
         const char* section;
         bool keepsAComputer;
+        bool oneCpu = false;
     } kills[] = {
-        {"PC100.org", "Uninstall Data", false}, // in the first batch
-        {"PC250.inf", "Devices Data", true},    // file 550: the first batch is committed
-        {"PC050.pnf", "Personal Values", true}, // the next run takes up the second batch again
+        {"PC100.org", "Uninstall Data", false},    // in the first batch
+        {"PC250.inf", "Devices Data", true},       // file 550: the first batch is committed
+        {"PC220.inf", "Devices Data", true, true}, // the next run, without readers
+        {"PC050.pnf", "Personal Values", true},    // the next run takes up the second batch again
         {"PC299.inf", "Finished..", true},
     };
     const QString path = db.path();
@@ -701,6 +722,8 @@ TEST_F(ImportTest, AKilledImportKeepsEveryBatchCommittedBeforeIt)
     for (const auto& kill : kills) {
         EXPECT_EXIT(
             {
+                if (kill.oneCpu && !runOnOneCpu())
+                    std::_Exit(1);
                 Database child;
                 child.open(path);
                 cQelImport engine(child, {1, 30});
@@ -750,15 +773,7 @@ TEST_F(ImportTest, OnOneCoreTheImportWritesWhatARunWithReadersWrites)
 
     cpu_set_t all;
     ASSERT_EQ(::sched_getaffinity(0, sizeof(all), &all), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    }
-    ASSERT_EQ(::sched_setaffinity(0, sizeof(one), &one), 0);
+    ASSERT_TRUE(runOnOneCpu());
     const auto restore = qScopeGuard([&] { ::sched_setaffinity(0, sizeof(all), &all); });
     ASSERT_EQ(QThread::idealThreadCount(), 1);
     db.close();

@@ -223,9 +223,8 @@ DatabaseCheck::CheckedFile DatabaseCheck::checkWhole(const QString& path, Compan
         checked.status = statusAt(path);
         Database db;
         db.openReadOnly(path, {}, companions);
-        // The check reads each page about once: SQLite's own small cache serves it, where the room the
-        // import keeps for its pages would cost a fresh 64 MB on this thread.
-        db.execute(QStringLiteral("PRAGMA cache_size = -2000"));
+        // The check reads each page about once.
+        const SmallPageCache cache(db);
         checked.version = checkedVersion(db, limit);
         sqlite3_int64 size = 0;
         checked.header = openFileHeader(db, size);

@@ -555,6 +555,23 @@ ProgressHandler::~ProgressHandler()
     sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
 }
 
+// ---- SmallPageCache
+
+SmallPageCache::SmallPageCache(DatabaseConnection& db)
+    : m_db(db), m_pages(db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
+{
+    m_db.execute(QStringLiteral("PRAGMA cache_size = -2000"));
+}
+
+SmallPageCache::~SmallPageCache()
+{
+    try {
+        m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_pages));
+    } catch (const AppError&) {
+        // The connection keeps the small cache: slower imports, nothing lost.
+    }
+}
+
 // ---- Transaction
 
 Transaction::Transaction(DatabaseConnection& db, const char* name) : m_db(db), m_name(QString::fromLatin1(name))

@@ -202,6 +202,24 @@ private:
     std::function<bool()> m_poll;
 };
 
+// SQLite's own small page cache (2 MB) on a connection for the life of the object, for work that reads
+// each page about once (a check of the whole file, a report's query): the room the connection keeps for
+// imports would cost a fresh page of memory for every page read, which on a virtual machine costs more
+// than reading it. The connection's own setting comes back after; what its cache held is read again
+// when needed.
+class SmallPageCache
+{
+public:
+    explicit SmallPageCache(DatabaseConnection& db);
+    ~SmallPageCache();
+    SmallPageCache(const SmallPageCache&) = delete;
+    SmallPageCache& operator=(const SmallPageCache&) = delete;
+
+private:
+    DatabaseConnection& m_db;
+    qint64 m_pages;
+};
+
 // Undoes a transaction or savepoint that is left without commit (the one rollback path of every
 // multi-row write).
 class Transaction

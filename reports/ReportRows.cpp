@@ -209,33 +209,6 @@ std::pair<QString, bool> leadingOrderTerm(const QString& sql)
     return {term.trimmed(), descending};
 }
 
-// While a report's rows are read, the connection keeps SQLite's own small page cache: the query reads each
-// page about once, and the room the connection keeps for imports would cost fresh memory for every page
-// (on a virtual machine, more than reading them). What the cache held before is read again when needed.
-class SmallPageCache
-{
-public:
-    explicit SmallPageCache(DatabaseConnection& db)
-        : m_db(db), m_pages(db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
-    {
-        m_db.execute(QStringLiteral("PRAGMA cache_size = -2000"));
-    }
-    SmallPageCache(const SmallPageCache&) = delete;
-    SmallPageCache& operator=(const SmallPageCache&) = delete;
-    ~SmallPageCache()
-    {
-        try {
-            m_db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_pages));
-        } catch (const AppError&) {
-            // The connection keeps the small cache: slower imports, nothing lost.
-        }
-    }
-
-private:
-    DatabaseConnection& m_db;
-    qint64 m_pages;
-};
-
 } // namespace
 
 ReportRows::ReportRows(const QStringList& columns, const std::vector<ColumnOrder::Collation>& collations)
@@ -250,6 +223,7 @@ ReportRows ReportRows::fromQuery(DatabaseConnection& db, const QString& sql, con
     Statement statement(db, sql);
     if (!statement.isReadOnly())
         throw AppError(kReadOnly, QStringLiteral("A report query may not change the database."));
+    // The query reads each page about once.
     const SmallPageCache cache(db);
     return read(statement, sql, order);
 }

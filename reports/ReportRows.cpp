@@ -1,5 +1,6 @@
 #include "ReportRows.h"
 
+#include "AheadFaulter.h"
 #include "AppError.h"
 #include "AppPaths.h"
 #include "Database.h"
@@ -276,7 +277,17 @@ ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStr
             rows.m_descendingColumn = rows.columnOf(term);
     }
     const int count = int(columns.size());
+    // Within the rows' cap the values and cells fill room taken beforehand, where their next pages are faulted
+    // in ahead of them; the faulter stops before the rows may go.
+    std::optional<AheadFaulter> ahead;
+    if (rows.m_text.reserveAddresses(size_t(kMaxBytes)) && rows.m_cells.reserveAddresses(size_t(kMaxBytes)))
+        ahead.emplace(std::vector<AheadFaulter::Region>{{rows.m_text.roomBegin(), rows.m_text.capacityBytes()},
+                                                        {rows.m_cells.roomBegin(), rows.m_cells.capacityBytes()}});
     while (statement.step()) {
+        if (ahead) {
+            ahead->filled(0, rows.m_text.sizeBytes());
+            ahead->filled(1, rows.m_cells.sizeBytes());
+        }
         for (int i = 0; i < count; ++i) {
             switch (statement.storage(i)) {
             case Statement::Storage::Null:
@@ -301,6 +312,7 @@ ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStr
             }
         }
     }
+    ahead.reset();
     if (!order.isEmpty())
         rows.sortBy(order);
     // A long report keeps no growth slack.

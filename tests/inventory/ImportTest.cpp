@@ -6,6 +6,7 @@
 #include "InfoFileBuilder.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
+#include "OneCpu.h"
 #include "QtPrinters.h"
 #include "RecordSet.h"
 #include "ScriptedUi.h"
@@ -126,24 +127,6 @@ QMap<QString, QString> holdings(Database& db)
     for (auto it = parts.cbegin(); it != parts.cend(); ++it)
         result[it.key()] = it.value().join(u' ');
     return result;
-}
-
-// Lets this thread, and the threads it starts, run on the first of its CPUs only; false where it
-// cannot.
-bool runOnOneCpu()
-{
-    cpu_set_t all;
-    if (::sched_getaffinity(0, sizeof(all), &all) != 0)
-        return false;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    }
-    return ::sched_setaffinity(0, sizeof(one), &one) == 0;
 }
 
 } // namespace

@@ -208,10 +208,22 @@ void ListViewModel::setCell(int row, int column, QByteArrayView text)
     cells[static_cast<size_t>(row)] = handle;
 }
 
-void ListViewModel::rowUtf8(int row, int columns, QByteArrayView* cells) const
+void ListViewModel::rowsUtf8(const int* rows, int count, int columns, QByteArrayView* cells) const
 {
-    for (int column = 0; column < columns; ++column)
-        cells[column] = m_store.view(cellHandle(row, column));
+    // A column at a time: copy and export read a million rows this way.
+    for (int column = 0; column < columns; ++column) {
+        const uint64_t* handles = nullptr;
+        size_t size = 0;
+        if (size_t(column) < m_cells.size()) {
+            handles = m_cells[size_t(column)].data();
+            size = m_cells[size_t(column)].size();
+        }
+        for (int i = 0; i < count; ++i) {
+            const auto row = size_t(rows[i]); // a row below 0 is past the end here
+            cells[size_t(i) * size_t(columns) + size_t(column)] =
+                row < size ? m_store.view(handles[row]) : QByteArrayView();
+        }
+    }
 }
 
 QString ListViewModel::text(int row, int column) const

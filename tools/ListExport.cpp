@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <future>
+#include <mutex>
+#include <numeric>
+#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -100,18 +103,93 @@ bool copyPlainCsv(char* to, const char* from, size_t size)
     return plain;
 }
 
-// The CSV text, gathered in large pieces for the device. Every value stands in double quotes, as
-// Windows-1252, a quote inside it doubled, so the file reads back as the list showed it; values
-// separated by commas, lines ending CR LF.
+// Writes pieces of text to a device on a thread of its own, in order, while the caller makes the next:
+// the system's copy of the bytes costs about half as much as making them. One piece is written at a
+// time, and the caller touches the device only through this. The thread starts with the first piece
+// handed on; the last piece is written by the caller, so a small text starts none.
+class PieceWriter
+{
+public:
+    explicit PieceWriter(QIODevice& out) : m_out(out) {}
+    ~PieceWriter()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+
+    // Waits for the piece before, then hands on `size` bytes at `data`, which stay untouched until
+    // the next call; false when a write has failed.
+    bool handOn(const char* data, size_t size)
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_piece == nullptr; });
+        if (m_failed)
+            return false;
+        m_piece = data;
+        m_pieceSize = size;
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+    // Waits for the piece handed on, then writes the last one here; false when a write failed.
+    bool writeLast(const char* data, size_t size)
+    {
+        if (m_thread.joinable()) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_piece == nullptr; });
+            if (m_failed)
+                return false;
+        }
+        return write(data, size);
+    }
+
+private:
+    bool write(const char* data, size_t size) { return m_out.write(data, qint64(size)) == qint64(size); }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_piece != nullptr || m_stopping; });
+            if (m_piece == nullptr)
+                return;
+            lock.unlock();
+            const bool written = write(m_piece, m_pieceSize);
+            lock.lock();
+            m_failed = m_failed || !written;
+            m_piece = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    QIODevice& m_out;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    const char* m_piece = nullptr; // handed on, not yet written
+    size_t m_pieceSize = 0;
+    bool m_failed = false;
+    bool m_stopping = false;
+    std::thread m_thread; // last: it starts once the rest is there
+};
+
+// The CSV text, gathered in large pieces for the device in two buffers that take turns: one is
+// written while the other fills. Every value stands in double quotes, as Windows-1252, a quote inside
+// it doubled, so the file reads back as the list showed it; values separated by commas, lines ending
+// CR LF.
 class CsvChunk
 {
 public:
-    explicit CsvChunk(QIODevice& out) : m_out(out), m_bytes(ChunkSize + 4096), m_written(ChunkSize + 4096) {}
-    ~CsvChunk()
-    {
-        if (m_writing.valid())
-            m_writing.wait();
-    }
+    explicit CsvChunk(QIODevice& out) : m_writer(out) {}
     CsvChunk(const CsvChunk&) = delete;
     CsvChunk& operator=(const CsvChunk&) = delete;
 
@@ -131,14 +209,11 @@ public:
                 *at++ = '"';
             } else {
                 m_used = size_t(at - m_bytes.data());
-                QByteArray text = isAscii(value) ? value.toByteArray() : text::toCp1252(QString::fromUtf8(value));
-                if (text.contains('"'))
-                    text.replace("\"", "\"\"");
-                // The rest of the line still fits in what was asked for the plain values.
-                at = room(size_t(text.size()) + 2 + plainSize);
+                // A quote doubled takes two bytes, a character of several bytes one; the rest of the line
+                // still fits in what was asked for the plain values.
+                at = room(2 * size_t(value.size()) + 2 + plainSize);
                 *at++ = '"';
-                std::memcpy(at, text.constData(), size_t(text.size()));
-                at += text.size();
+                at = appendQuoted(at, value);
                 *at++ = '"';
             }
         }
@@ -146,38 +221,93 @@ public:
         *at++ = '\n';
         m_used = size_t(at - m_bytes.data());
     }
-    // Hands a full chunk to the device; false when the device refused it.
-    bool flushWhenFull() { return m_used < ChunkSize || flush(); }
-    // Hands the chunk to the device on a thread of its own while the next one is made: the system's
-    // copy of the bytes costs about half as much as making them. One chunk is written at a time, and
-    // this thread touches the device only through it.
-    bool flush()
+    // Hands a full chunk to the device; false when the device refused one.
+    bool flushWhenFull()
     {
-        if (!finish())
+        if (m_used < ChunkSize)
+            return true;
+        if (!m_writer.handOn(m_bytes.data(), std::exchange(m_used, 0)))
             return false;
         std::swap(m_bytes, m_written);
-        const qint64 used = qint64(std::exchange(m_used, 0));
-        m_writing =
-            std::async(std::launch::async, [this, used] { return m_out.write(m_written.data(), used) == used; });
         return true;
     }
-    // Waits for the chunk being written; false when the device refused it.
-    bool finish() { return !m_writing.valid() || m_writing.get(); }
+    // Writes the rest; false when the device refused a chunk.
+    bool finish() { return m_writer.writeLast(m_bytes.data(), std::exchange(m_used, 0)); }
 
 private:
     // Room for `bytes` more after what is used.
     char* room(size_t bytes)
     {
         if (m_used + bytes > m_bytes.size())
-            m_bytes.resize(std::max(m_used + bytes, m_bytes.size() * 2));
+            m_bytes.resize(std::max(m_used + bytes, std::max(m_bytes.size() * 2, ChunkSize + 4096)));
         return m_bytes.data() + m_used;
     }
+    // Writes a value that is not plain at `at`, its quotes doubled, and returns its end.
+    char* appendQuoted(char* at, QByteArrayView value)
+    {
+        m_scratch.resize(value.size());
+        const char* end = text::utf8ToCp1252(value, m_scratch.data());
+        if (!end) {
+            m_scratch = text::toCp1252(QString::fromUtf8(value));
+            end = m_scratch.constData() + m_scratch.size();
+        }
+        for (const char* from = m_scratch.constData(); from != end; ++from) {
+            *at++ = *from;
+            if (*from == '"')
+                *at++ = '"';
+        }
+        return at;
+    }
 
-    QIODevice& m_out;
     std::vector<char> m_bytes;
     size_t m_used = 0;
     std::vector<char> m_written; // the chunk being written
-    std::future<bool> m_writing;
+    QByteArray m_scratch;
+    PieceWriter m_writer; // last: it stops before the chunks it writes go
+};
+
+// The taken rows' texts, read a batch of rows at a time.
+class RowBatches
+{
+public:
+    static constexpr int BatchRows = 256;
+
+    RowBatches(const ListTable& table, const std::vector<int>& taken)
+        : m_table(table), m_taken(taken), m_columns(table.columnCount()),
+          m_total(taken.empty() ? table.rowCount() : int(taken.size())),
+          m_cells(size_t(BatchRows) * size_t(std::max(m_columns, 1)))
+    {
+        if (taken.empty())
+            m_numbers.resize(BatchRows);
+    }
+
+    // Reads the next batch; false when every row is read.
+    bool next()
+    {
+        m_start += m_count;
+        m_count = std::min(BatchRows, m_total - m_start);
+        if (m_count <= 0)
+            return false;
+        const int* rows = m_taken.data() + m_start;
+        if (m_taken.empty()) {
+            std::iota(m_numbers.begin(), m_numbers.begin() + m_count, m_start);
+            rows = m_numbers.data();
+        }
+        m_table.rowsUtf8(rows, m_count, m_cells.data());
+        return true;
+    }
+    int count() const { return m_count; }
+    const QByteArrayView* row(int i) const { return m_cells.data() + size_t(i) * size_t(m_columns); }
+
+private:
+    const ListTable& m_table;
+    const std::vector<int>& m_taken;
+    const int m_columns;
+    const int m_total;
+    int m_start = 0;
+    int m_count = 0;
+    std::vector<int> m_numbers; // the row numbers of a batch when every row is taken
+    std::vector<QByteArrayView> m_cells;
 };
 
 void appendText(QString& out, QByteArrayView utf8)
@@ -190,10 +320,7 @@ void appendText(QString& out, QByteArrayView utf8)
 
 } // namespace
 
-ListExport::ListExport(const ListTable& table, std::vector<int> rows)
-    : m_table(table), m_rows(std::move(rows)), m_allRows(m_rows.empty())
-{
-}
+ListExport::ListExport(const ListTable& table, std::vector<int> rows) : m_table(table), m_rows(std::move(rows)) {}
 
 QString ListExport::clipboardText() const
 {
@@ -202,16 +329,17 @@ QString ListExport::clipboardText() const
     for (int column = 0; column < columns; ++column)
         text.append(m_table.header(column)).append(u'\t');
     text.append(QLatin1StringView("\r\n"));
-    std::vector<QByteArrayView> cells(static_cast<size_t>(columns));
-    const int rows = takenCount();
-    for (int i = 0; i < rows; ++i) {
-        m_table.rowUtf8(takenRow(i), cells.data());
-        for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                text.append(u'\t');
-            appendText(text, cells[size_t(column)]);
+    RowBatches rows(m_table, m_rows);
+    while (rows.next()) {
+        for (int i = 0; i < rows.count(); ++i) {
+            const QByteArrayView* cells = rows.row(i);
+            for (int column = 0; column < columns; ++column) {
+                if (column > 0)
+                    text.append(u'\t');
+                appendText(text, cells[column]);
+            }
+            text.append(QLatin1StringView("\r\n"));
         }
-        text.append(QLatin1StringView("\r\n"));
     }
     return text;
 }
@@ -221,19 +349,19 @@ bool ListExport::writeCsv(QIODevice& out) const
     const int columns = m_table.columnCount();
     CsvChunk chunk(out);
     std::vector<QByteArray> headers;
-    std::vector<QByteArrayView> cells;
     for (int column = 0; column < columns; ++column)
         headers.push_back(m_table.header(column).toUtf8());
-    cells.assign(headers.begin(), headers.end());
-    chunk.line(cells.data(), columns);
-    const int rows = takenCount();
-    for (int i = 0; i < rows; ++i) {
-        m_table.rowUtf8(takenRow(i), cells.data());
-        chunk.line(cells.data(), columns);
-        if (!chunk.flushWhenFull())
-            return false;
+    const std::vector<QByteArrayView> headerCells(headers.begin(), headers.end());
+    chunk.line(headerCells.data(), columns);
+    RowBatches rows(m_table, m_rows);
+    while (rows.next()) {
+        for (int i = 0; i < rows.count(); ++i) {
+            chunk.line(rows.row(i), columns);
+            if (!chunk.flushWhenFull())
+                return false;
+        }
     }
-    return chunk.flush() && chunk.finish();
+    return chunk.finish();
 }
 
 void ListExport::exportCsv(const QString& path) const

@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -20,7 +22,8 @@
 
 namespace {
 
-constexpr size_t ChunkSize = 1 << 20;
+// Cells in a piece of the CSV text: for three columns about 400 KB of text.
+constexpr int PieceCells = 1 << 14;
 
 bool isAscii(QByteArrayView text)
 {
@@ -103,96 +106,12 @@ bool copyPlainCsv(char* to, const char* from, size_t size)
     return plain;
 }
 
-// Writes pieces of text to a device on a thread of its own, in order, while the caller makes the next:
-// the system's copy of the bytes costs about half as much as making them. One piece is written at a
-// time, and the caller touches the device only through this. The thread starts with the first piece
-// handed on; the last piece is written by the caller, so a small text starts none.
-class PieceWriter
+// A piece of the CSV text in a buffer kept from piece to piece. Every value stands in double quotes,
+// as Windows-1252, a quote inside it doubled, so the file reads back as the list showed it; values
+// separated by commas, lines ending CR LF.
+class CsvText
 {
 public:
-    explicit PieceWriter(QIODevice& out) : m_out(out) {}
-    ~PieceWriter()
-    {
-        if (!m_thread.joinable())
-            return;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-    PieceWriter(const PieceWriter&) = delete;
-    PieceWriter& operator=(const PieceWriter&) = delete;
-
-    // Waits for the piece before, then hands on `size` bytes at `data`, which stay untouched until
-    // the next call; false when a write has failed.
-    bool handOn(const char* data, size_t size)
-    {
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_piece == nullptr; });
-        if (m_failed)
-            return false;
-        m_piece = data;
-        m_pieceSize = size;
-        lock.unlock();
-        m_changed.notify_all();
-        return true;
-    }
-    // Waits for the piece handed on, then writes the last one here; false when a write failed.
-    bool writeLast(const char* data, size_t size)
-    {
-        if (m_thread.joinable()) {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_piece == nullptr; });
-            if (m_failed)
-                return false;
-        }
-        return write(data, size);
-    }
-
-private:
-    bool write(const char* data, size_t size) { return m_out.write(data, qint64(size)) == qint64(size); }
-
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_piece != nullptr || m_stopping; });
-            if (m_piece == nullptr)
-                return;
-            lock.unlock();
-            const bool written = write(m_piece, m_pieceSize);
-            lock.lock();
-            m_failed = m_failed || !written;
-            m_piece = nullptr;
-            m_changed.notify_all();
-        }
-    }
-
-    QIODevice& m_out;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    const char* m_piece = nullptr; // handed on, not yet written
-    size_t m_pieceSize = 0;
-    bool m_failed = false;
-    bool m_stopping = false;
-    std::thread m_thread; // last: it starts once the rest is there
-};
-
-// The CSV text, gathered in large pieces for the device in two buffers that take turns: one is
-// written while the other fills. Every value stands in double quotes, as Windows-1252, a quote inside
-// it doubled, so the file reads back as the list showed it; values separated by commas, lines ending
-// CR LF.
-class CsvChunk
-{
-public:
-    explicit CsvChunk(QIODevice& out) : m_writer(out) {}
-    CsvChunk(const CsvChunk&) = delete;
-    CsvChunk& operator=(const CsvChunk&) = delete;
-
     void line(const QByteArrayView* values, int count)
     {
         size_t plainSize = 2;
@@ -221,25 +140,16 @@ public:
         *at++ = '\n';
         m_used = size_t(at - m_bytes.data());
     }
-    // Hands a full chunk to the device; false when the device refused one.
-    bool flushWhenFull()
-    {
-        if (m_used < ChunkSize)
-            return true;
-        if (!m_writer.handOn(m_bytes.data(), std::exchange(m_used, 0)))
-            return false;
-        std::swap(m_bytes, m_written);
-        return true;
-    }
-    // Writes the rest; false when the device refused a chunk.
-    bool finish() { return m_writer.writeLast(m_bytes.data(), std::exchange(m_used, 0)); }
+    const char* data() const { return m_bytes.data(); }
+    size_t size() const { return m_used; }
+    void clear() { m_used = 0; }
 
 private:
     // Room for `bytes` more after what is used.
     char* room(size_t bytes)
     {
         if (m_used + bytes > m_bytes.size())
-            m_bytes.resize(std::max(m_used + bytes, std::max(m_bytes.size() * 2, ChunkSize + 4096)));
+            m_bytes.resize(std::max(m_used + bytes, m_bytes.size() * 2));
         return m_bytes.data() + m_used;
     }
     // Writes a value that is not plain at `at`, its quotes doubled, and returns its end.
@@ -261,9 +171,61 @@ private:
 
     std::vector<char> m_bytes;
     size_t m_used = 0;
-    std::vector<char> m_written; // the chunk being written
     QByteArray m_scratch;
-    PieceWriter m_writer; // last: it stops before the chunks it writes go
+};
+
+// Hands out the pieces of a text, 0, 1, 2 and on, to the threads that make them, and lets each piece
+// be written only after the one before it, so the pieces are made side by side and written in order.
+class PieceTurns
+{
+public:
+    explicit PieceTurns(int count) : m_count(count) {}
+
+    // The next piece to make; -1 when none is left or a piece was not written.
+    int take()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_failed || m_next == m_count ? -1 : m_next++;
+    }
+    // Waits until the pieces before `piece` are written; false when one was not.
+    bool awaitTurn(int piece)
+    {
+        std::unique_lock lock(m_mutex);
+        m_turn.wait(lock, [&] { return m_written == piece || m_failed; });
+        return !m_failed;
+    }
+    // After the turn of the piece written last: whether it was written.
+    void done(bool written)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_failed = m_failed || !written;
+            ++m_written;
+        }
+        m_turn.notify_all();
+    }
+    // A piece could not be made: no more are taken or written.
+    void fail()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_failed = true;
+        }
+        m_turn.notify_all();
+    }
+    bool failed() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_failed;
+    }
+
+private:
+    const int m_count;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_turn;
+    int m_next = 0;
+    int m_written = 0;
+    bool m_failed = false;
 };
 
 // The taken rows' texts, read a batch of rows at a time.
@@ -272,9 +234,9 @@ class RowBatches
 public:
     static constexpr int BatchRows = 256;
 
-    RowBatches(const ListTable& table, const std::vector<int>& taken)
-        : m_table(table), m_taken(taken), m_columns(table.columnCount()),
-          m_total(taken.empty() ? table.rowCount() : int(taken.size())),
+    // The taken rows from place `first` to before `end`: every row of the table when none are taken.
+    RowBatches(const ListTable& table, const std::vector<int>& taken, int first, int end)
+        : m_table(table), m_taken(taken), m_columns(table.columnCount()), m_end(end), m_start(first),
           m_cells(size_t(BatchRows) * size_t(std::max(m_columns, 1)))
     {
         if (taken.empty())
@@ -285,7 +247,7 @@ public:
     bool next()
     {
         m_start += m_count;
-        m_count = std::min(BatchRows, m_total - m_start);
+        m_count = std::min(BatchRows, m_end - m_start);
         if (m_count <= 0)
             return false;
         const int* rows = m_taken.data() + m_start;
@@ -303,8 +265,8 @@ private:
     const ListTable& m_table;
     const std::vector<int>& m_taken;
     const int m_columns;
-    const int m_total;
-    int m_start = 0;
+    const int m_end;
+    int m_start;
     int m_count = 0;
     std::vector<int> m_numbers; // the row numbers of a batch when every row is taken
     std::vector<QByteArrayView> m_cells;
@@ -329,7 +291,7 @@ QString ListExport::clipboardText() const
     for (int column = 0; column < columns; ++column)
         text.append(m_table.header(column)).append(u'\t');
     text.append(QLatin1StringView("\r\n"));
-    RowBatches rows(m_table, m_rows);
+    RowBatches rows(m_table, m_rows, 0, takenCount());
     while (rows.next()) {
         for (int i = 0; i < rows.count(); ++i) {
             const QByteArrayView* cells = rows.row(i);
@@ -347,21 +309,57 @@ QString ListExport::clipboardText() const
 bool ListExport::writeCsv(QIODevice& out) const
 {
     const int columns = m_table.columnCount();
-    CsvChunk chunk(out);
     std::vector<QByteArray> headers;
     for (int column = 0; column < columns; ++column)
         headers.push_back(m_table.header(column).toUtf8());
     const std::vector<QByteArrayView> headerCells(headers.begin(), headers.end());
-    chunk.line(headerCells.data(), columns);
-    RowBatches rows(m_table, m_rows);
-    while (rows.next()) {
-        for (int i = 0; i < rows.count(); ++i) {
-            chunk.line(rows.row(i), columns);
-            if (!chunk.flushWhenFull())
-                return false;
+    const int rows = takenCount();
+    const int pieceRows = std::max(1, PieceCells / std::max(columns, 1));
+    PieceTurns turns(std::max(1, (rows + pieceRows - 1) / pieceRows));
+    // Each thread makes a piece, writes it in its turn and takes the next one: the system's copy of
+    // the bytes into the file costs about half as much as making them, so on two cores the text is
+    // made while the pieces before are written.
+    const auto makeAndWrite = [&] {
+        CsvText text;
+        for (int piece; (piece = turns.take()) >= 0;) {
+            text.clear();
+            if (piece == 0)
+                text.line(headerCells.data(), columns);
+            RowBatches batches(m_table, m_rows, piece * pieceRows, std::min(rows, (piece + 1) * pieceRows));
+            while (batches.next()) {
+                for (int i = 0; i < batches.count(); ++i)
+                    text.line(batches.row(i), columns);
+            }
+            if (!turns.awaitTurn(piece))
+                return;
+            turns.done(out.write(text.data(), qint64(text.size())) == qint64(text.size()));
         }
+    };
+    std::exception_ptr failure;
+    std::thread helper;
+    if (rows > pieceRows && QThread::idealThreadCount() > 1) {
+        helper = std::thread([&] {
+            try {
+                makeAndWrite();
+            } catch (...) {
+                failure = std::current_exception();
+                turns.fail();
+            }
+        });
     }
-    return chunk.finish();
+    try {
+        makeAndWrite();
+    } catch (...) {
+        turns.fail();
+        if (helper.joinable())
+            helper.join();
+        throw;
+    }
+    if (helper.joinable())
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return !turns.failed();
 }
 
 void ListExport::exportCsv(const QString& path) const

@@ -7,7 +7,7 @@
 class QIODevice;
 
 // What copy and export read of a list: the column headers and the cells' texts as UTF-8 (an unset
-// cell is empty), many rows at a time.
+// cell is empty), many rows at a time, from two threads at once while it is not changed.
 class ListTable
 {
 public:
@@ -38,6 +38,8 @@ public:
     void exportCsv(const QString& path) const;
 
 private:
+    int takenCount() const { return m_rows.empty() ? m_table.rowCount() : int(m_rows.size()); }
+
     const ListTable& m_table;
     std::vector<int> m_rows; // none: every row
 };

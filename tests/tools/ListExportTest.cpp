@@ -135,6 +135,21 @@ TEST(ListExportFile, ALargeListIsWrittenWholeAcrossThePiecesHandedToTheDevice)
     }
     const PlainTable table({"Name", "Value"}, rows);
     EXPECT_EQ(csvOf(ListExport(table, {})), expected);
+
+    // Selected rows in the given order, across the pieces too.
+    std::vector<int> taken;
+    QByteArray expectedTaken = "\"Name\",\"Value\"\r\n";
+    for (int row = 19999; row >= 0; row -= 3) {
+        taken.push_back(row);
+        expectedTaken += "\"" + rows[size_t(row)][0].toLatin1().replace("\"", "\"\"") + "\",\"" +
+                         rows[size_t(row)][1].toLatin1() + "\"\r\n";
+    }
+    EXPECT_EQ(csvOf(ListExport(table, taken)), expectedTaken);
+
+    // A device that refuses the first piece is told, whichever piece is made first.
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(ListExport(table, {}).writeCsv(readOnly));
 }
 
 // A plain value is recognised sixteen or eight bytes at a time: a quote or a non-ASCII character at any

@@ -57,7 +57,7 @@ test)
     configure_and_build build-asan -DVAND_TESTS=ON -DVAND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     (cd build-asan && ctest --output-on-failure -j "$jobs")
     # The tests of the work on threads of its own again under ThreadSanitizer: the import engine with its
-    # workers, the database check with its thread, and the list export with its writer; any report fails
+    # workers, the database check with its thread, and the list export with its second thread; any report fails
     # the run. Only those two programs are built. Left out: tests that fork (Kill, Fork or Death in the
     # name), since the sanitizer misreports a child forked beside threads, and the import's window tests,
     # where Qt's own painting threads, not instrumented, would be misreported.

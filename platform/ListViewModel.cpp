@@ -203,7 +203,11 @@ void ListViewModel::setCell(int row, int column, QByteArrayView text)
     if (cells.size() <= static_cast<size_t>(row)) {
         if (cells.capacity() < m_imageOfRow.capacity())
             cells.reserve(m_imageOfRow.capacity());
-        cells.resize(static_cast<size_t>(row) + 1, 0);
+        // Rows above without this column stay unset; a fill appends, so the cell goes on the end.
+        if (cells.size() < static_cast<size_t>(row))
+            cells.resize(static_cast<size_t>(row), 0);
+        cells.push_back(handle);
+        return;
     }
     cells[static_cast<size_t>(row)] = handle;
 }

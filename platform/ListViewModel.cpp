@@ -43,6 +43,10 @@ uint64_t ListViewModel::TextStore::add(QByteArrayView text)
         m_blocks.back().capacity() > BlockSize) {
         m_blocks.emplace_back();
         m_blocks.back().reserve(BlockSize);
+        // A list of more than one block fills each new one at once: its pages are mapped in one call,
+        // not faulted in one by one as the texts reach them. A small list keeps its one block sparse.
+        if (m_blocks.size() > 1)
+            largememory::populate(m_blocks.back().data(), BlockSize);
     }
     std::vector<char>& block = m_blocks.back();
     const size_t offset = block.size();

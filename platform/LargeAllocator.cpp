@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace {
 constexpr std::size_t HugePage = std::size_t(2) << 20;
@@ -51,6 +56,16 @@ void deallocate(void* memory, std::size_t bytes) noexcept
         std::free(memory);
     else
         munmap(memory, mappedSize(bytes));
+}
+
+void populate(void* memory, std::size_t bytes) noexcept
+{
+    static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<std::uintptr_t>(memory) + pageSize - 1) & ~(pageSize - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(pageSize - 1);
+    // Only advice: an older kernel refuses it, and the pages then fault in as they are written.
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 } // namespace largememory

@@ -11,6 +11,9 @@
 namespace largememory {
 void* allocate(std::size_t bytes);
 void deallocate(void* memory, std::size_t bytes) noexcept;
+// Maps the whole pages within `bytes` from `memory` in one call, where the system can, instead of a
+// page fault at the first write to each: memory about to be filled at once.
+void populate(void* memory, std::size_t bytes) noexcept;
 } // namespace largememory
 
 template <typename T> struct LargeAllocator

@@ -43,6 +43,10 @@ uint64_t ListViewModel::TextStore::add(QByteArrayView text)
         m_blocks.back().capacity() > BlockSize) {
         m_blocks.emplace_back();
         m_blocks.back().reserve(BlockSize);
+        // A list of more than one block fills each new one at once: its pages are mapped in one call,
+        // not faulted in one by one as the texts reach them. A small list keeps its one block sparse.
+        if (m_blocks.size() > 1)
+            largememory::populate(m_blocks.back().data(), BlockSize);
     }
     std::vector<char>& block = m_blocks.back();
     const size_t offset = block.size();
@@ -203,15 +207,31 @@ void ListViewModel::setCell(int row, int column, QByteArrayView text)
     if (cells.size() <= static_cast<size_t>(row)) {
         if (cells.capacity() < m_imageOfRow.capacity())
             cells.reserve(m_imageOfRow.capacity());
-        cells.resize(static_cast<size_t>(row) + 1, 0);
+        // Rows above without this column stay unset; a fill appends, so the cell goes on the end.
+        if (cells.size() < static_cast<size_t>(row))
+            cells.resize(static_cast<size_t>(row), 0);
+        cells.push_back(handle);
+        return;
     }
     cells[static_cast<size_t>(row)] = handle;
 }
 
-void ListViewModel::rowUtf8(int row, int columns, QByteArrayView* cells) const
+void ListViewModel::rowsUtf8(const int* rows, int count, int columns, QByteArrayView* cells) const
 {
-    for (int column = 0; column < columns; ++column)
-        cells[column] = m_store.view(cellHandle(row, column));
+    // A column at a time: copy and export read a million rows this way.
+    for (int column = 0; column < columns; ++column) {
+        const uint64_t* handles = nullptr;
+        size_t size = 0;
+        if (size_t(column) < m_cells.size()) {
+            handles = m_cells[size_t(column)].data();
+            size = m_cells[size_t(column)].size();
+        }
+        for (int i = 0; i < count; ++i) {
+            const auto row = size_t(rows[i]); // a row below 0 is past the end here
+            cells[size_t(i) * size_t(columns) + size_t(column)] =
+                row < size ? m_store.view(handles[row]) : QByteArrayView();
+        }
+    }
 }
 
 QString ListViewModel::text(int row, int column) const

@@ -40,9 +40,9 @@ public:
     int addRow(const QString& key, const QString& text, const QString& imageKey);
     void setText(int row, int column, const QString& text);
     QString text(int row, int column) const;
-    // The texts of columns 0 to `columns` - 1 of `row` as UTF-8 into `cells`, valid until the rows
-    // change; empty for an unset cell.
-    void rowUtf8(int row, int columns, QByteArrayView* cells) const;
+    // The texts of columns 0 to `columns` - 1 of `count` rows as UTF-8 into `cells`, a row's cells
+    // after the row before, valid until the rows change; empty for an unset cell.
+    void rowsUtf8(const int* rows, int count, int columns, QByteArrayView* cells) const;
     QString key(int row) const;
     QString imageKey(int row) const;
     int findKey(const QString& key) const;

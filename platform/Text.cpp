@@ -53,25 +53,58 @@ void appendCp1252AsUtf8(QByteArrayView bytes, QByteArray& utf8)
     utf8.truncate(out - utf8.constData());
 }
 
+namespace {
+// The byte of one UTF-16 unit: '?' for a character the page lacks.
+char cp1252Byte(char16_t unit)
+{
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
+        return static_cast<char>(unit);
+    for (int k = 0; k < 32; ++k) {
+        if (kHighBlock[k] == unit)
+            return static_cast<char>(0x80 + k);
+    }
+    return '?';
+}
+} // namespace
+
 QByteArray toCp1252(QStringView text)
 {
     QByteArray result(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        char byte = '?';
-        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
-            byte = static_cast<char>(unit);
-        } else {
-            for (int k = 0; k < 32; ++k) {
-                if (kHighBlock[k] == unit) {
-                    byte = static_cast<char>(0x80 + k);
-                    break;
-                }
-            }
-        }
-        result[i] = byte;
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        result[i] = cp1252Byte(text[i].unicode());
     return result;
+}
+
+char* utf8ToCp1252(QByteArrayView utf8, char* out)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = at + utf8.size();
+    const auto continues = [&](qsizetype bytes) {
+        if (end - at < bytes)
+            return false;
+        for (qsizetype i = 1; i < bytes; ++i) {
+            if ((at[i] & 0xC0) != 0x80)
+                return false;
+        }
+        return true;
+    };
+    while (at < end) {
+        const unsigned lead = *at;
+        if (lead < 0x80) {
+            *out++ = char(lead);
+            ++at;
+        } else if (lead >= 0xC2 && lead <= 0xDF && continues(2)) {
+            *out++ = cp1252Byte(char16_t(((lead & 0x1F) << 6) | (at[1] & 0x3F)));
+            at += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF && continues(3) && (lead != 0xE0 || at[1] >= 0xA0) &&
+                   (lead != 0xED || at[1] < 0xA0)) {
+            *out++ = cp1252Byte(char16_t(((lead & 0x0F) << 12) | ((at[1] & 0x3F) << 6) | (at[2] & 0x3F)));
+            at += 3;
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
 }
 
 double leadingNumber(QStringView text)

@@ -12,6 +12,10 @@ namespace text {
 // their C1 control characters, so a decode and encode round trip keeps every byte.
 QString fromCp1252(QByteArrayView bytes);
 QByteArray toCp1252(QStringView text);
+// Writes UTF-8 text to `out` as the bytes toCp1252 gives for it (at most utf8.size() of them) and
+// returns their end; nullptr, with `out` undefined, for text that is not plain UTF-8 of characters up
+// to U+FFFF, which only a decode to QString judges as Qt does.
+char* utf8ToCp1252(QByteArrayView utf8, char* out);
 // Appends Windows-1252 bytes to `utf8` as UTF-8, the same characters fromCp1252 gives.
 void appendCp1252AsUtf8(QByteArrayView bytes, QByteArray& utf8);
 

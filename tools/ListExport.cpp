@@ -6,10 +6,15 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <future>
+#include <exception>
+#include <mutex>
+#include <numeric>
+#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,7 +22,8 @@
 
 namespace {
 
-constexpr size_t ChunkSize = 1 << 20;
+// Cells in a piece of the CSV text: for three columns about 400 KB of text.
+constexpr int PieceCells = 1 << 14;
 
 bool isAscii(QByteArrayView text)
 {
@@ -100,21 +106,12 @@ bool copyPlainCsv(char* to, const char* from, size_t size)
     return plain;
 }
 
-// The CSV text, gathered in large pieces for the device. Every value stands in double quotes, as
-// Windows-1252, a quote inside it doubled, so the file reads back as the list showed it; values
+// A piece of the CSV text in a buffer kept from piece to piece. Every value stands in double quotes,
+// as Windows-1252, a quote inside it doubled, so the file reads back as the list showed it; values
 // separated by commas, lines ending CR LF.
-class CsvChunk
+class CsvText
 {
 public:
-    explicit CsvChunk(QIODevice& out) : m_out(out), m_bytes(ChunkSize + 4096), m_written(ChunkSize + 4096) {}
-    ~CsvChunk()
-    {
-        if (m_writing.valid())
-            m_writing.wait();
-    }
-    CsvChunk(const CsvChunk&) = delete;
-    CsvChunk& operator=(const CsvChunk&) = delete;
-
     void line(const QByteArrayView* values, int count)
     {
         size_t plainSize = 2;
@@ -131,14 +128,11 @@ public:
                 *at++ = '"';
             } else {
                 m_used = size_t(at - m_bytes.data());
-                QByteArray text = isAscii(value) ? value.toByteArray() : text::toCp1252(QString::fromUtf8(value));
-                if (text.contains('"'))
-                    text.replace("\"", "\"\"");
-                // The rest of the line still fits in what was asked for the plain values.
-                at = room(size_t(text.size()) + 2 + plainSize);
+                // A quote doubled takes two bytes, a character of several bytes one; the rest of the line
+                // still fits in what was asked for the plain values.
+                at = room(2 * size_t(value.size()) + 2 + plainSize);
                 *at++ = '"';
-                std::memcpy(at, text.constData(), size_t(text.size()));
-                at += text.size();
+                at = appendQuoted(at, value);
                 *at++ = '"';
             }
         }
@@ -146,23 +140,9 @@ public:
         *at++ = '\n';
         m_used = size_t(at - m_bytes.data());
     }
-    // Hands a full chunk to the device; false when the device refused it.
-    bool flushWhenFull() { return m_used < ChunkSize || flush(); }
-    // Hands the chunk to the device on a thread of its own while the next one is made: the system's
-    // copy of the bytes costs about half as much as making them. One chunk is written at a time, and
-    // this thread touches the device only through it.
-    bool flush()
-    {
-        if (!finish())
-            return false;
-        std::swap(m_bytes, m_written);
-        const qint64 used = qint64(std::exchange(m_used, 0));
-        m_writing =
-            std::async(std::launch::async, [this, used] { return m_out.write(m_written.data(), used) == used; });
-        return true;
-    }
-    // Waits for the chunk being written; false when the device refused it.
-    bool finish() { return !m_writing.valid() || m_writing.get(); }
+    const char* data() const { return m_bytes.data(); }
+    size_t size() const { return m_used; }
+    void clear() { m_used = 0; }
 
 private:
     // Room for `bytes` more after what is used.
@@ -172,12 +152,124 @@ private:
             m_bytes.resize(std::max(m_used + bytes, m_bytes.size() * 2));
         return m_bytes.data() + m_used;
     }
+    // Writes a value that is not plain at `at`, its quotes doubled, and returns its end.
+    char* appendQuoted(char* at, QByteArrayView value)
+    {
+        m_scratch.resize(value.size());
+        const char* end = text::utf8ToCp1252(value, m_scratch.data());
+        if (!end) {
+            m_scratch = text::toCp1252(QString::fromUtf8(value));
+            end = m_scratch.constData() + m_scratch.size();
+        }
+        for (const char* from = m_scratch.constData(); from != end; ++from) {
+            *at++ = *from;
+            if (*from == '"')
+                *at++ = '"';
+        }
+        return at;
+    }
 
-    QIODevice& m_out;
     std::vector<char> m_bytes;
     size_t m_used = 0;
-    std::vector<char> m_written; // the chunk being written
-    std::future<bool> m_writing;
+    QByteArray m_scratch;
+};
+
+// Hands out the pieces of a text, 0, 1, 2 and on, to the threads that make them, and lets each piece
+// be written only after the one before it, so the pieces are made side by side and written in order.
+class PieceTurns
+{
+public:
+    explicit PieceTurns(int count) : m_count(count) {}
+
+    // The next piece to make; -1 when none is left or a piece was not written.
+    int take()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_failed || m_next == m_count ? -1 : m_next++;
+    }
+    // Waits until the pieces before `piece` are written; false when one was not.
+    bool awaitTurn(int piece)
+    {
+        std::unique_lock lock(m_mutex);
+        m_turn.wait(lock, [&] { return m_written == piece || m_failed; });
+        return !m_failed;
+    }
+    // After the turn of the piece written last: whether it was written.
+    void done(bool written)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_failed = m_failed || !written;
+            ++m_written;
+        }
+        m_turn.notify_all();
+    }
+    // A piece could not be made: no more are taken or written.
+    void fail()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_failed = true;
+        }
+        m_turn.notify_all();
+    }
+    bool failed() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_failed;
+    }
+
+private:
+    const int m_count;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_turn;
+    int m_next = 0;
+    int m_written = 0;
+    bool m_failed = false;
+};
+
+// The taken rows' texts, read a batch of rows at a time.
+class RowBatches
+{
+public:
+    static constexpr int BatchRows = 256;
+
+    // The taken rows from place `first` to before `end`: every row of the table when none are taken.
+    RowBatches(const ListTable& table, const std::vector<int>& taken, int first, int end)
+        : m_table(table), m_taken(taken), m_columns(table.columnCount()), m_end(end), m_start(first),
+          m_cells(size_t(BatchRows) * size_t(std::max(m_columns, 1)))
+    {
+        if (taken.empty())
+            m_numbers.resize(BatchRows);
+    }
+
+    // Reads the next batch; false when every row is read.
+    bool next()
+    {
+        m_start += m_count;
+        m_count = std::min(BatchRows, m_end - m_start);
+        if (m_count <= 0)
+            return false;
+        const int* rows = m_taken.data() + m_start;
+        if (m_taken.empty()) {
+            std::iota(m_numbers.begin(), m_numbers.begin() + m_count, m_start);
+            rows = m_numbers.data();
+        }
+        m_table.rowsUtf8(rows, m_count, m_cells.data());
+        return true;
+    }
+    int count() const { return m_count; }
+    const QByteArrayView* row(int i) const { return m_cells.data() + size_t(i) * size_t(m_columns); }
+
+private:
+    const ListTable& m_table;
+    const std::vector<int>& m_taken;
+    const int m_columns;
+    const int m_end;
+    int m_start;
+    int m_count = 0;
+    std::vector<int> m_numbers; // the row numbers of a batch when every row is taken
+    std::vector<QByteArrayView> m_cells;
 };
 
 void appendText(QString& out, QByteArrayView utf8)
@@ -190,10 +282,7 @@ void appendText(QString& out, QByteArrayView utf8)
 
 } // namespace
 
-ListExport::ListExport(const ListTable& table, std::vector<int> rows)
-    : m_table(table), m_rows(std::move(rows)), m_allRows(m_rows.empty())
-{
-}
+ListExport::ListExport(const ListTable& table, std::vector<int> rows) : m_table(table), m_rows(std::move(rows)) {}
 
 QString ListExport::clipboardText() const
 {
@@ -202,16 +291,17 @@ QString ListExport::clipboardText() const
     for (int column = 0; column < columns; ++column)
         text.append(m_table.header(column)).append(u'\t');
     text.append(QLatin1StringView("\r\n"));
-    std::vector<QByteArrayView> cells(static_cast<size_t>(columns));
-    const int rows = takenCount();
-    for (int i = 0; i < rows; ++i) {
-        m_table.rowUtf8(takenRow(i), cells.data());
-        for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                text.append(u'\t');
-            appendText(text, cells[size_t(column)]);
+    RowBatches rows(m_table, m_rows, 0, takenCount());
+    while (rows.next()) {
+        for (int i = 0; i < rows.count(); ++i) {
+            const QByteArrayView* cells = rows.row(i);
+            for (int column = 0; column < columns; ++column) {
+                if (column > 0)
+                    text.append(u'\t');
+                appendText(text, cells[column]);
+            }
+            text.append(QLatin1StringView("\r\n"));
         }
-        text.append(QLatin1StringView("\r\n"));
     }
     return text;
 }
@@ -219,21 +309,57 @@ QString ListExport::clipboardText() const
 bool ListExport::writeCsv(QIODevice& out) const
 {
     const int columns = m_table.columnCount();
-    CsvChunk chunk(out);
     std::vector<QByteArray> headers;
-    std::vector<QByteArrayView> cells;
     for (int column = 0; column < columns; ++column)
         headers.push_back(m_table.header(column).toUtf8());
-    cells.assign(headers.begin(), headers.end());
-    chunk.line(cells.data(), columns);
+    const std::vector<QByteArrayView> headerCells(headers.begin(), headers.end());
     const int rows = takenCount();
-    for (int i = 0; i < rows; ++i) {
-        m_table.rowUtf8(takenRow(i), cells.data());
-        chunk.line(cells.data(), columns);
-        if (!chunk.flushWhenFull())
-            return false;
+    const int pieceRows = std::max(1, PieceCells / std::max(columns, 1));
+    PieceTurns turns(std::max(1, (rows + pieceRows - 1) / pieceRows));
+    // Each thread makes a piece, writes it in its turn and takes the next one: the system's copy of
+    // the bytes into the file costs about half as much as making them, so on two cores the text is
+    // made while the pieces before are written.
+    const auto makeAndWrite = [&] {
+        CsvText text;
+        for (int piece; (piece = turns.take()) >= 0;) {
+            text.clear();
+            if (piece == 0)
+                text.line(headerCells.data(), columns);
+            RowBatches batches(m_table, m_rows, piece * pieceRows, std::min(rows, (piece + 1) * pieceRows));
+            while (batches.next()) {
+                for (int i = 0; i < batches.count(); ++i)
+                    text.line(batches.row(i), columns);
+            }
+            if (!turns.awaitTurn(piece))
+                return;
+            turns.done(out.write(text.data(), qint64(text.size())) == qint64(text.size()));
+        }
+    };
+    std::exception_ptr failure;
+    std::thread helper;
+    if (rows > pieceRows && QThread::idealThreadCount() > 1) {
+        helper = std::thread([&] {
+            try {
+                makeAndWrite();
+            } catch (...) {
+                failure = std::current_exception();
+                turns.fail();
+            }
+        });
     }
-    return chunk.flush() && chunk.finish();
+    try {
+        makeAndWrite();
+    } catch (...) {
+        turns.fail();
+        if (helper.joinable())
+            helper.join();
+        throw;
+    }
+    if (helper.joinable())
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return !turns.failed();
 }
 
 void ListExport::exportCsv(const QString& path) const

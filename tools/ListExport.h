@@ -7,7 +7,7 @@
 class QIODevice;
 
 // What copy and export read of a list: the column headers and the cells' texts as UTF-8 (an unset
-// cell is empty), a row at a time.
+// cell is empty), many rows at a time, from two threads at once while it is not changed.
 class ListTable
 {
 public:
@@ -15,8 +15,9 @@ public:
     virtual int columnCount() const = 0;
     virtual QString header(int column) const = 0;
     virtual int rowCount() const = 0;
-    // The texts of `row`, one per column, valid until the list changes.
-    virtual void rowUtf8(int row, QByteArrayView* cells) const = 0;
+    // The texts of `count` rows, one per column, a row's after the row before, valid until the list
+    // changes.
+    virtual void rowsUtf8(const int* rows, int count, QByteArrayView* cells) const = 0;
 };
 
 // The list as clipboard text (tab-separated) or as a CSV file (every value in double quotes), lines
@@ -37,10 +38,8 @@ public:
     void exportCsv(const QString& path) const;
 
 private:
-    int takenCount() const { return m_allRows ? m_table.rowCount() : int(m_rows.size()); }
-    int takenRow(int i) const { return m_allRows ? i : m_rows[size_t(i)]; }
+    int takenCount() const { return m_rows.empty() ? m_table.rowCount() : int(m_rows.size()); }
 
     const ListTable& m_table;
-    std::vector<int> m_rows;
-    bool m_allRows;
+    std::vector<int> m_rows; // none: every row
 };

@@ -17,7 +17,7 @@ int ListViewTable::rowCount() const
     return m_list.count();
 }
 
-void ListViewTable::rowUtf8(int row, QByteArrayView* cells) const
+void ListViewTable::rowsUtf8(const int* rows, int count, QByteArrayView* cells) const
 {
-    m_list.model()->rowUtf8(row, m_list.columnCount(), cells);
+    m_list.model()->rowsUtf8(rows, count, m_list.columnCount(), cells);
 }

@@ -13,7 +13,7 @@ public:
     int columnCount() const override;
     QString header(int column) const override;
     int rowCount() const override;
-    void rowUtf8(int row, QByteArrayView* cells) const override;
+    void rowsUtf8(const int* rows, int count, QByteArrayView* cells) const override;
 
 private:
     const ListView& m_list;

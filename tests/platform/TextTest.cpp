@@ -21,6 +21,30 @@ TEST(Text, Cp1252RoundTripKeepsEveryByte)
     EXPECT_EQ(utf8, "x" + decoded.toUtf8());
 }
 
+// UTF-8 straight to the code page gives what the decoding to QString gives, or declines.
+TEST(Text, Utf8ToCp1252AgreesWithTheDecodingOrDeclines)
+{
+    // Every character up to U+FFFF but the surrogates: each is converted, not declined.
+    QString every;
+    for (char32_t code = 1; code <= 0xFFFF; ++code) {
+        if (code < 0xD800 || code > 0xDFFF)
+            every.append(QChar(char16_t(code)));
+    }
+    const QByteArray utf8 = every.toUtf8();
+    QByteArray out(utf8.size(), '\0');
+    const char* end = text::utf8ToCp1252(utf8, out.data());
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(QByteArray(out.constData(), end - out.constData()), text::toCp1252(every));
+
+    // Bytes that are not plain UTF-8, or a character beyond U+FFFF, are left to the decoding.
+    for (const QByteArray& odd :
+         {QByteArray("a\x80"), QByteArray("\xC3"), QByteArray("\xC0\xAF"), QByteArray("\xE0\x80\xAF"),
+          QByteArray("\xED\xA0\x80"), QByteArray("\xE2\x82"), QByteArray("\xC3x"), QByteArray("\xF0\x9F\x98\x80")}) {
+        QByteArray scratch(odd.size(), '\0');
+        EXPECT_EQ(text::utf8ToCp1252(odd, scratch.data()), nullptr) << odd.toHex().constData();
+    }
+}
+
 TEST(Text, LeadingNumber)
 {
     const struct

@@ -33,11 +33,13 @@ public:
     int columnCount() const override { return int(m_headers.size()); }
     QString header(int column) const override { return m_headers.at(column); }
     int rowCount() const override { return int(m_rows.size()); }
-    void rowUtf8(int row, QByteArrayView* cells) const override
+    void rowsUtf8(const int* rows, int count, QByteArrayView* cells) const override
     {
-        const auto& texts = m_rows.at(size_t(row));
-        for (size_t column = 0; column < size_t(m_headers.size()); ++column)
-            cells[column] = column < texts.size() ? QByteArrayView(texts[column]) : QByteArrayView();
+        for (int i = 0; i < count; ++i) {
+            const auto& texts = m_rows.at(size_t(rows[i]));
+            for (size_t column = 0; column < size_t(m_headers.size()); ++column)
+                *cells++ = column < texts.size() ? QByteArrayView(texts[column]) : QByteArrayView();
+        }
     }
 
 private:
@@ -111,7 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                              {{"\u00e9\u20ac"}, {"\u4e2d"}},
                              {},
                              "Caf\u00e9\t\r\n\u00e9\u20ac\r\n\u4e2d\r\n",
-                             "\"Caf\xe9\"\r\n\"\xe9\x80\"\r\n\"?\"\r\n"}),
+                             "\"Caf\xe9\"\r\n\"\xe9\x80\"\r\n\"?\"\r\n"},
+                    TextCase{"BeyondTheBasicPlaneOneQuestionMarkPerHalf",
+                             {"Name"},
+                             {{"a\U0001F600\"b"}},
+                             {},
+                             "Name\t\r\na\U0001F600\"b\r\n",
+                             "\"Name\"\r\n\"a??\"\"b\"\r\n"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(ListExportFile, ALargeListIsWrittenWholeAcrossThePiecesHandedToTheDevice)
@@ -127,6 +135,21 @@ TEST(ListExportFile, ALargeListIsWrittenWholeAcrossThePiecesHandedToTheDevice)
     }
     const PlainTable table({"Name", "Value"}, rows);
     EXPECT_EQ(csvOf(ListExport(table, {})), expected);
+
+    // Selected rows in the given order, across the pieces too.
+    std::vector<int> taken;
+    QByteArray expectedTaken = "\"Name\",\"Value\"\r\n";
+    for (int row = 19999; row >= 0; row -= 3) {
+        taken.push_back(row);
+        expectedTaken += "\"" + rows[size_t(row)][0].toLatin1().replace("\"", "\"\"") + "\",\"" +
+                         rows[size_t(row)][1].toLatin1() + "\"\r\n";
+    }
+    EXPECT_EQ(csvOf(ListExport(table, taken)), expectedTaken);
+
+    // A device that refuses the first piece is told, whichever piece is made first.
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(ListExport(table, {}).writeCsv(readOnly));
 }
 
 // A plain value is recognised sixteen or eight bytes at a time: a quote or a non-ASCII character at any

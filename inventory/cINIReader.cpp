@@ -7,8 +7,8 @@
 #include <cstring>
 
 namespace {
-// Calls `visit(start, line, next)` for each line of text[begin, end): `line` without its line end,
-// `next` the first byte after it. With `crlf` only CR LF ends a line, else LF does.
+// Calls `visit(start, line, next)` for each line of text[begin, end), until it returns false: `line`
+// without its line end, `next` the first byte after it. With `crlf` only CR LF ends a line, else LF does.
 template <typename Visit>
 void forEachLine(const QByteArray& text, qsizetype begin, qsizetype end, bool crlf, Visit visit)
 {
@@ -34,7 +34,8 @@ void forEachLine(const QByteArray& text, qsizetype begin, qsizetype end, bool cr
             }
             from = newline + 1; // a bare LF inside a value
         }
-        visit(start, QByteArrayView(data + start, lineEnd - start), next);
+        if (!visit(start, QByteArrayView(data + start, lineEnd - start), next))
+            return;
         start = next;
     }
 }
@@ -108,7 +109,8 @@ void cINIReader::loadUpTo(int folder, const QString& name, QByteArrayView sectio
         // first occurrence of an entry among them is its first in the whole file.
         const qsizetype end = m_text.lastIndexOf("\r\n");
         if (end >= 0) {
-            indexSections(end + 2);
+            // Only as far as the section asked for: the name stands on the second line of the file.
+            indexSections(end + 2, section);
             if (value(section, key)) {
                 m_partial = true;
                 return;
@@ -189,17 +191,22 @@ void cINIReader::clearText()
     clearKeepingRoom(m_keys);
 }
 
-void cINIReader::indexSections(qsizetype end)
+void cINIReader::indexSections(qsizetype end, QByteArrayView last)
 {
     // A byte-order mark (some editors add one) would hide the first section header.
     m_begin = m_text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     m_crlf = QByteArrayView(m_text).sliced(m_begin).indexOf("\r\n") >= 0;
+    bool lastFound = false;
     forEachLine(m_text, m_begin, end, m_crlf, [&](qsizetype start, QByteArrayView line, qsizetype next) {
         if (line.size() < 2 || line.front() != '[' || line.back() != ']')
-            return;
+            return true;
         if (!m_sections.empty())
             m_sections.back().end = start;
+        if (lastFound)
+            return false;
         m_sections.push_back(Section{line.sliced(1, line.size() - 2), next, end, false, 0, 0});
+        lastFound = !last.isNull() && m_sections.back().name == last;
+        return true;
     });
     // A section that appears twice is read from its first occurrence, up to the header after it.
     m_sections.erase(
@@ -214,6 +221,7 @@ void cINIReader::indexKeys(Section& section) const
         const qsizetype equals = line.indexOf('=');
         if (equals > 0)
             m_keys.push_back(Key{line.first(equals), line.sliced(equals + 1)});
+        return true;
     });
     const auto first = m_keys.begin() + qsizetype(section.firstKey);
     m_keys.erase(keepFirstByName(first, m_keys.end(), [](const Key& key) { return key.name.data(); }), m_keys.end());

@@ -35,8 +35,8 @@ public:
     void setINIFilename(int folder, const QString& name);
     // The same, except that a file whose entry `key` of `section` stands near its start (the
     // computer name of an information file) is read only that far, and kept open for readRest().
-    // Until then, value() gives that entry as the whole file does, and others as they stand in the
-    // start that was read.
+    // Until then, value() gives that entry as the whole file does, and others of `section` as they
+    // stand in the start that was read; other sections wait for readRest().
     void loadUpTo(const QString& filename, QByteArrayView section, QByteArrayView key);
     void loadUpTo(int folder, const QString& name, QByteArrayView section, QByteArrayView key);
     // Whether only the start of the file is loaded.
@@ -86,8 +86,9 @@ private:
         size_t endKey = 0;
     };
 
-    // Indexes the sections of m_text up to `end`.
-    void indexSections(qsizetype end);
+    // Indexes the sections of m_text up to `end`; with `last`, only up to the end of the first
+    // section of that name.
+    void indexSections(qsizetype end, QByteArrayView last = {});
     void indexKeys(Section& section) const;
     // Empties the text and its index, keeping their room for the next file unless it is large.
     void clearText();

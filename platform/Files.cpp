@@ -363,6 +363,13 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
     // The names' bytes one after another: a folder of thousands is sorted within a small buffer.
     std::vector<char> bytes;
     std::vector<ListedName> listed;
+    // A folder's size tells about how many names it holds (some 20 to 30 bytes a name in ext4 and
+    // tmpfs): room for them is made once.
+    struct stat folderInfo
+    {
+    };
+    if (::fstat(m_fd, &folderInfo) == 0)
+        listed.reserve(size_t(std::clamp<qint64>(qint64(folderInfo.st_size) / 24, 0, 1 << 16)));
     for (;;) {
         errno = 0;
         const dirent* item = ::readdir(handle);

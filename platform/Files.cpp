@@ -67,6 +67,11 @@ QString changeCase(const QString& name, QString (QString::*change)() const&)
     return from == 0 ? (name.*change)() : result + (name.mid(from).*change)();
 }
 
+char foldedAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 bool isAscii(QStringView name)
 {
     for (const QChar c : name) {
@@ -83,10 +88,8 @@ QString lowerKey(QStringView name, QVarLengthArray<QChar, 256>& room)
     if (!isAscii(name))
         return changeCase(name.toString(), &QString::toLower);
     room.resize(name.size());
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        room[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c);
-    }
+    for (qsizetype i = 0; i < name.size(); ++i)
+        room[i] = QChar(char16_t(foldedAscii(char(name[i].unicode()))));
     return QString::fromRawData(room.constData(), room.size());
 }
 
@@ -316,11 +319,6 @@ struct ListedName
     bool ascii = true;
 };
 
-char foldedAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 // listingLess of two ASCII names, as their bytes.
 bool asciiListingLess(QByteArrayView a, QByteArrayView b)
 {
@@ -341,12 +339,17 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
 {
     if (dir.isEmpty())
         return;
+    // Listed through a descriptor of its own, so that the folder's stays open for its files.
     m_fd = ::open(encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-    DIR* handle = m_fd < 0 ? nullptr : ::fdopendir(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+    const int listFd = m_fd < 0 ? -1 : ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    DIR* handle = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (!handle) {
-        if (errno != ENOENT)
-            m_listError = systemError(errno);
+        const int why = errno;
+        if (listFd >= 0)
+            ::close(listFd);
         closeFolder();
+        if (why != ENOENT)
+            m_listError = systemError(why);
         return;
     }
     m_exists = true;

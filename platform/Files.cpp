@@ -317,6 +317,7 @@ struct ListedName
     qsizetype size = 0;
     qint64 modified = -1;
     bool ascii = true;
+    bool capitals = false; // ASCII capitals
 };
 
 // listingLess of two ASCII names, as their bytes.
@@ -395,6 +396,7 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
         for (qsizetype i = 0; i < name.size; ++i) {
             const char c = item->d_name[i];
             name.ascii = name.ascii && uchar(c) < 0x80;
+            name.capitals = name.capitals || (c >= 'A' && c <= 'Z');
             if (i < 16)
                 name.head[i / 8] |= quint64(uchar(foldedAscii(c))) << (56 - 8 * (i % 8));
         }
@@ -430,11 +432,24 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
     QVarLengthArray<QChar, 256> room;
     bool respelled = false;
     for (const qsizetype i : order) {
-        FileEntry entry{std::move(names[size_t(i)]), listed[size_t(i)].modified, {}};
-        const QString key = lowerKey(entry.name, room);
-        const auto found = m_byLowerName.constFind(key);
-        if (found != m_byLowerName.constEnd()) {
-            FileEntry& kept = m_entries[size_t(*found)];
+        const ListedName& name = listed[size_t(i)];
+        FileEntry entry{std::move(names[size_t(i)]), name.modified, {}};
+        // An ASCII name's key is its bytes folded, or the name itself when it has no capitals.
+        QString key;
+        if (!name.ascii) {
+            key = changeCase(entry.name, &QString::toLower);
+        } else if (!name.capitals) {
+            key = entry.name;
+        } else {
+            key = QString(name.size, Qt::Uninitialized);
+            QChar* out = key.data();
+            for (const char c : bytesOf(name))
+                *out++ = QChar(char16_t(foldedAscii(c)));
+        }
+        const qsizetype before = m_byLowerName.size();
+        qsizetype& place = m_byLowerName[key];
+        if (m_byLowerName.size() == before) {
+            FileEntry& kept = m_entries[size_t(place)];
             // The newest spelling is kept, so both times are needed; one that cannot be read loses.
             if (entry.modified < 0)
                 status(encodeName(entry.name).constData(), entry.modified);
@@ -450,9 +465,7 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
             }
             continue;
         }
-        // The key is kept as its own text: the name itself when it is in lower case already.
-        m_byLowerName.insert(key == entry.name ? entry.name : QString(key.constData(), key.size()),
-                             qsizetype(m_entries.size()));
+        place = qsizetype(m_entries.size());
         m_entries.push_back(std::move(entry));
     }
     // A newer spelling takes its own place in the order.

@@ -1,6 +1,7 @@
 // Start-up with N computers' information files in the program's INF folder, from launching the console
 // to its main window shown, against a bare insert of the same rows through SQLite's C API plus the
-// tree of those computers, at 2,000 and 10,000 computers unless told: bench_startup [--smoke] [N ...]
+// tree of those computers, at 2,000 and 10,000 computers unless told: bench_startup [--smoke] [N ...].
+// A start is a new process, so the bare insert runs in one of its own too.
 #include "BenchSupport.h"
 #include "Files.h"
 #include "InfoFileGenerator.h"
@@ -31,31 +32,18 @@ double processCpu(qint64 pid)
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// One launch with `computers` computers' files; false when it could not be measured.
-bool measure(int computers)
+// One launch of the console as a user launches it, a first start: from the program folder `program`,
+// with a data folder that does not exist yet and an empty settings folder; false when it did not show
+// its main window.
+bool launch(const QString& program, const QString& data, const QString& config, Seconds& best)
 {
-    // A program folder of its own (the template and the INF folder), data and settings folders of its own.
-    QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("program"));
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QString config = dir.filePath(QStringLiteral("config"));
-    QDir().mkpath(program);
     QDir().mkpath(config);
-    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Template.kdb"),
-                     program + QStringLiteral("/Template.kdb")) ||
-        !InfoFileGenerator(42).writeFolder(program + QStringLiteral("/INF"), computers)) {
-        std::fprintf(stderr, "bench_startup: cannot make the program folder\n");
-        return false;
-    }
-    // The console leaves files changed moments ago for its next import.
-    QThread::msleep(files::DefaultSettleTime / 1000000);
-    qputenv("VANDADMIN_PROGRAM_DIR", program.toUtf8());
-    qputenv("VANDADMIN_DATA_DIR", data.toUtf8());
-    qputenv("VANDADMIN_CONFIG_DIR", config.toUtf8());
-
-    // The console itself, launched as a user launches it; it says when its main window is shown.
     QProcess console;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VANDADMIN_PROGRAM_DIR"), program);
+    environment.insert(QStringLiteral("VANDADMIN_DATA_DIR"), data);
+    environment.insert(QStringLiteral("VANDADMIN_CONFIG_DIR"), config);
+    // It says when its main window is shown, and ends.
     environment.insert(QStringLiteral("VANDADMIN_QUIT_WHEN_SHOWN"), QStringLiteral("1"));
     console.setProcessEnvironment(environment);
     console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -64,13 +52,60 @@ bool measure(int computers)
     QByteArray said;
     while (!said.contains('\n') && console.waitForReadyRead(-1))
         said += console.readAllStandardOutput();
-    const double startupSeconds = watch.wall();
-    const double startupCpu = processCpu(console.processId());
+    const double wall = watch.wall();
+    const double cpu = processCpu(console.processId());
     console.waitForFinished(-1);
     if (!said.startsWith("main window shown")) {
         std::fprintf(stderr, "bench_startup: the console did not show its main window\n");
         return false;
     }
+    best.keepBest(wall, cpu, cpu);
+    return true;
+}
+
+// The bare insert of `source`'s rows into a new `target`, in a process of its own as a user's tool runs
+// it, so that its memory is as fresh as the console's at a start; false when it failed.
+bool bareInsertInOwnProcess(const QString& source, const QString& target, Seconds& best)
+{
+    QFile::remove(target);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-insert"), source, target});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 2)
+        return false;
+    best.keepBest(figures[0].toDouble(), figures[1].toDouble(), figures[1].toDouble());
+    QFile::remove(target);
+    return true;
+}
+
+// Launches with `computers` computers' files, each a first start; false when they could not be measured.
+bool measure(int computers)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program"));
+    QDir().mkpath(program);
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Template.kdb"),
+                     program + QStringLiteral("/Template.kdb")) ||
+        !InfoFileGenerator(42).writeFolder(program + QStringLiteral("/INF"), computers)) {
+        std::fprintf(stderr, "bench_startup: cannot make the program folder\n");
+        return false;
+    }
+    // The console leaves files changed moments ago for its next import.
+    QThread::msleep(files::DefaultSettleTime / 1000000);
+    Seconds startup;
+    QString data;
+    for (int run = 0; run < kRuns; ++run) {
+        data = dir.filePath(QStringLiteral("data%1").arg(run));
+        if (!launch(program, data, dir.filePath(QStringLiteral("config%1").arg(run)), startup))
+            return false;
+    }
+    // The main window below works on the last launch's folders.
+    qputenv("VANDADMIN_PROGRAM_DIR", program.toUtf8());
+    qputenv("VANDADMIN_DATA_DIR", data.toUtf8());
+    qputenv("VANDADMIN_CONFIG_DIR", dir.filePath(QStringLiteral("config%1").arg(kRuns - 1)).toUtf8());
 
     // The tree of the computers it imported, in a main window on the same working database.
     Seconds tree;
@@ -84,17 +119,28 @@ bool measure(int computers)
         }
     }
     const QString working = data + QStringLiteral("/Demodb.mdb");
-    const Seconds bare = bestBareInsert(working, dir.filePath(QStringLiteral("bare.mdb")), kRuns);
+    Seconds bare;
+    for (int run = 0; run < kRuns; ++run) {
+        if (!bareInsertInOwnProcess(working, dir.filePath(QStringLiteral("bare.mdb")), bare)) {
+            std::fprintf(stderr, "bench_startup: the bare insert failed\n");
+            return false;
+        }
+    }
+    const Seconds warmBare = bestBareInsert(working, dir.filePath(QStringLiteral("bare.mdb")), kRuns);
     const double anchor = bare.wall + tree.wall;
-    const double ratio = startupSeconds / anchor;
+    const double ratio = startup.wall / anchor;
     std::printf("start-up with %d computers' files in the INF folder (geninf %d DIR 42), %lld rows; wall time\n",
                 computers, computers, static_cast<long long>(inventoryRows(working)));
-    std::printf("  launch of vandadmin to its main window shown  %8.3f s  (one run; CPU of all its threads %.3f s)\n",
-                startupSeconds, startupCpu);
+    std::printf("  launch of vandadmin to its main window shown, a first start (best of %d)  %8.3f s  (CPU of all its "
+                "threads %.3f s)\n",
+                kRuns, startup.wall, startup.processCpu);
     std::printf("    the tree of the imported computers (OpenQelDatabase, best of %d)  %8.3f s  (%s)\n", kRuns,
                 tree.wall, tree.cpuText().constData());
-    std::printf("    C-API bare insert of the same rows, one transaction (best of %d)  %8.3f s  (%s)\n", kRuns,
-                bare.wall, bare.cpuText().constData());
+    std::printf("    C-API bare insert of the same rows, one transaction, each in a process of its own (best of %d)  "
+                "%8.3f s  (%s)\n",
+                kRuns, bare.wall, bare.cpuText().constData());
+    std::printf("      beside it: the same repeated in one process, its memory used before (best of %d)  %8.3f s\n",
+                kRuns, warmBare.wall);
     std::printf("    anchor: bare insert + tree  %8.3f s\n", anchor);
     std::printf("    start-up / anchor %.2fx   goal <= %.2fx  %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "NOT MET");
     std::fflush(stdout);
@@ -106,6 +152,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && QByteArrayView(argv[1]) == "--bare-insert") {
+        QCoreApplication app(argc, argv);
+        const Seconds bare = bareInsert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        std::printf("%.6f %.6f\n", bare.wall, bare.cpu);
+        return 0;
+    }
     QApplication app(argc, argv);
     for (int computers : computerCounts(app.arguments().mid(1), {2000, 10000})) {
         if (!measure(computers))

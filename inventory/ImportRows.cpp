@@ -395,6 +395,7 @@ void ParsedFile::release(size_t keptRoom)
     reader.CloseINI();
     rowsReady = false;
     keptText = QByteArray();
+    keptDigest = QByteArray();
     if (memory() <= keptRoom)
         forEachRows(*this, [](RowValues& rows) { rows.clear(); });
     else
@@ -403,7 +404,7 @@ void ParsedFile::release(size_t keptRoom)
 
 size_t ParsedFile::memory() const
 {
-    size_t bytes = size_t(reader.size()) + size_t(keptText.size());
+    size_t bytes = size_t(reader.size()) + size_t(keptText.size()) + size_t(keptDigest.size());
     forEachRows(*this, [&](const RowValues& rows) { bytes += rows.memory(); });
     return bytes;
 }

@@ -180,6 +180,7 @@ struct ParsedFile
     files::FileStatus status;       // the file's as the reader opened it
     bool stillBeingWritten = false; // changed so recently that its writer may still be at it
     QByteArray keptText;            // an .org that is also the current configuration: its text, compressed
+    QByteArray keptDigest;          // and the text's digest
     QString computer;               // configuration files: field 1 of the NET record
     QByteArray computerUtf8;
     bool rowsReady = false;

@@ -11,6 +11,7 @@
 #include "Ui.h"
 #include "cINIReader.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QThread>
 #include <algorithm>
@@ -127,6 +128,7 @@ void cQelImport::endRun()
     m_knownStamps.clear();
     m_writtenStamps.clear();
     m_keptOriginals.clear();
+    m_keptTextBytes = 0;
 }
 
 void cQelImport::readFile(size_t index, ParsedFile& parsed) const
@@ -163,19 +165,28 @@ void cQelImport::makeConfigurationRows(const RunFile& file, ParsedFile& parsed) 
 {
     if (file.servesCurrent) {
         parsed.keptText = qCompress(parsed.reader.text(), 1);
-        // It is kept until the run ends: without the room for the whole text that qCompress made.
+        // It may be kept until the run ends: without the room for the whole text that qCompress made.
         parsed.keptText.squeeze();
+        parsed.keptDigest = QCryptographicHash::hash(parsed.reader.text(), QCryptographicHash::Sha256);
     }
     parsed.makeConfigurationRows(*m_layout, file.confId);
 }
 
 void cQelImport::keepOriginal(size_t index, const ParsedFile& parsed)
 {
+    m_keptTextBytes -= m_keptOriginals.take(index).text.size(); // written again after its batch was undone
     // Passed over just now, it is passed over for the current configuration too.
-    if (!m_skipped.empty() && m_skipped.back().name == m_files[index].name)
-        m_keptOriginals.insert(index, KeptOriginal{{}, {}, m_skipped.back().reason});
-    else if (!parsed.keptText.isEmpty())
-        m_keptOriginals.insert(index, KeptOriginal{parsed.keptText, parsed.status, {}});
+    if (!m_skipped.empty() && m_skipped.back().name == m_files[index].name) {
+        m_keptOriginals.insert(index, KeptOriginal{{}, {}, {}, m_skipped.back().reason});
+    } else if (!parsed.keptText.isEmpty()) {
+        // A run of many such files keeps their texts up to a bound; past it, what the current
+        // configuration reads again must be the same version.
+        const bool keepText = m_keptTextBytes + parsed.keptText.size() <= m_keptTextBound;
+        if (keepText)
+            m_keptTextBytes += parsed.keptText.size();
+        m_keptOriginals.insert(
+            index, KeptOriginal{keepText ? parsed.keptText : QByteArray(), parsed.keptDigest, parsed.status, {}});
+    }
     // Else it was not read whole, being unchanged: the current configuration reads the file itself.
 }
 
@@ -190,7 +201,21 @@ void cQelImport::takeKeptOriginal(size_t original, ParsedFile& parsed) const
         parsed.reader.failLoad(kept->reason);
         return;
     }
-    parsed.reader.loadText(qUncompress(kept->text), kept->status);
+    QByteArray text;
+    if (!kept->text.isEmpty()) {
+        text = qUncompress(kept->text);
+    } else {
+        // Its text was not kept: read again, the file serves only as the version its original came from.
+        parsed.reader.setINIFilename(m_folder, m_files[original].name);
+        if (!parsed.reader.loadError().isEmpty())
+            return;
+        if (QCryptographicHash::hash(parsed.reader.text(), QCryptographicHash::Sha256) != kept->digest) {
+            parsed.reader.failLoad(QString::fromLatin1(files::ChangedWhileRead));
+            return;
+        }
+        text = parsed.reader.text();
+    }
+    parsed.reader.loadText(text, kept->status);
     parsed.takeFileTime();
     parsed.stillBeingWritten = false; // it was at rest when it was read
     parsed.takeComputerName();

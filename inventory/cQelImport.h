@@ -48,6 +48,10 @@ public:
     // Shows that notice in one box, when there is one; copying the box takes every name.
     static void ReportSkippedFiles(const std::vector<SkippedFile>& files);
 
+    // How many bytes of compressed text a run keeps of .org files that serve both configurations.
+    static constexpr qsizetype KeptTextBound = 16 * 1024 * 1024;
+    void setKeptTextBound(qsizetype bytes) { m_keptTextBound = bytes; }
+
     // Field n (from 1) of a "|"-terminated record; empty when the record has fewer fields.
     static QString GetField(const QString& record, int n);
     // The "|"-terminated fields of a record, at most `limit` of them; text after the last "|" is no field.
@@ -64,10 +68,11 @@ signals:
 
 private:
     // An .org that serves both configurations as its original's entry left it: its text when it was read
-    // whole, or why it was passed over.
+    // whole (past the bound only the text's digest), or why it was passed over.
     struct KeptOriginal
     {
         QByteArray text; // compressed
+        QByteArray digest;
         files::FileStatus status;
         QString reason;
     };
@@ -108,6 +113,8 @@ private:
     size_t m_nextWrite = 0;                      // the place in the run of the file after the one written last
     bool m_stampsKnown = false;                  // false: every file is read whole and its rows made ahead
     QHash<size_t, KeptOriginal> m_keptOriginals; // by the original's place in the run
+    qsizetype m_keptTextBytes = 0;
+    qsizetype m_keptTextBound = KeptTextBound;
     std::vector<SkippedFile> m_skipped;
     QSet<QString> m_skippedNames;
 };

@@ -11,7 +11,8 @@
 // A growable array of plain values in pages of its own, for the rows of a large report. It grows in place
 // (the system moves its pages, never copies them), and once large it asks for huge pages: filling a hundred
 // megabytes then takes a few dozen page faults instead of tens of thousands, which on a virtual machine
-// cost as much as reading the rows.
+// cost as much as reading the rows. Given room beforehand, it stays at one address while it fills that room, so
+// that another thread may fault in its next pages (AheadFaulter).
 template <typename T> class PageArray
 {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -46,6 +47,11 @@ public:
 
     qsizetype size() const { return m_size; }
     const T* data() const { return m_data; }
+    // The bytes of values, and of the room they may fill without moving.
+    size_t sizeBytes() const { return size_t(m_size) * sizeof(T); }
+    size_t capacityBytes() const { return m_bytes; }
+    // Where that room starts, for a thread that faults its pages in (it writes no value).
+    char* roomBegin() { return reinterpret_cast<char*>(m_data); }
     const T& operator[](qsizetype index) const { return m_data[index]; }
 
     void append(const T* values, qsizetype count)
@@ -61,6 +67,22 @@ public:
         const size_t wanted = size_t(count) * sizeof(T);
         if (wanted > m_bytes)
             grow(std::max({wanted, 2 * m_bytes, kFirstBytes}));
+    }
+    // Takes `bytes` of addresses for an empty array, which then fills them in place; the system gives them pages
+    // only where values are written (or faulted in). False, and nothing taken, where the system refuses.
+    bool reserveAddresses(size_t bytes)
+    {
+        bytes = roundUp(bytes);
+        void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (pages == MAP_FAILED)
+            return false;
+        release();
+        // Huge pages only beyond the first ones, as when it grows: a small array keeps small pages.
+        if (bytes > kHugeBytes)
+            madvise(static_cast<char*>(pages) + kHugeBytes, bytes - kHugeBytes, MADV_HUGEPAGE);
+        m_data = static_cast<T*>(pages);
+        m_bytes = bytes;
+        return true;
     }
     // Gives back the pages beyond the values.
     void squeeze()

@@ -1,5 +1,6 @@
 #include "ReportRows.h"
 
+#include "AheadFaulter.h"
 #include "AppError.h"
 #include "AppPaths.h"
 #include "Database.h"
@@ -30,6 +31,8 @@ constexpr int kError = 1;
 constexpr int kTooBig = 18;
 // How many rows are read or sorted between two checkpoints.
 constexpr size_t kRowsPerCheckpoint = 1 << 16;
+// How many rows are read between two tellings of a follower.
+constexpr qsizetype kRowsPerTell = 1 << 13;
 
 std::string_view view(QByteArrayView bytes)
 {
@@ -218,14 +221,15 @@ ReportRows::ReportRows(const QStringList& columns, const std::vector<ColumnOrder
         m_columnInfo[i].order = ColumnOrder(collations[i]);
 }
 
-ReportRows ReportRows::fromQuery(DatabaseConnection& db, const QString& sql, const QStringList& order)
+ReportRows ReportRows::fromQuery(DatabaseConnection& db, const QString& sql, const QStringList& order,
+                                 const Follower& follower)
 {
     Statement statement(db, sql);
     if (!statement.isReadOnly())
         throw AppError(kReadOnly, QStringLiteral("A report query may not change the database."));
     // The query reads each page about once.
     const SmallPageCache cache(db);
-    return read(statement, sql, order);
+    return read(statement, sql, order, follower);
 }
 
 ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QString& sql, std::function<bool()> poll)
@@ -258,7 +262,8 @@ QString ReportRows::tempFolder()
     return files::joinPath(paths::dataFolder(), QStringLiteral("ReportTemp"));
 }
 
-ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStringList& order)
+ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStringList& order,
+                            const Follower& follower)
 {
     QStringList columns;
     std::vector<Column> info;
@@ -275,38 +280,72 @@ ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStr
         if (descending)
             rows.m_descendingColumn = rows.columnOf(term);
     }
-    const int count = int(columns.size());
-    while (statement.step()) {
-        for (int i = 0; i < count; ++i) {
-            switch (statement.storage(i)) {
-            case Statement::Storage::Null:
-                rows.append(SqlValue::Kind::Null, {});
-                break;
-            case Statement::Storage::Integer:
-                rows.append(SqlValue::Kind::Integer, view(statement.rawText(i)));
-                break;
-            case Statement::Storage::Real: {
-                const double real = statement.real(i);
-                rows.append(SqlValue::Kind::Real, std::string_view(reinterpret_cast<const char*>(&real), sizeof real));
-                break;
-            }
-            case Statement::Storage::Text:
-                rows.append(SqlValue::Kind::Text, view(statement.rawText(i)));
-                break;
-            case Statement::Storage::Blob:
-                // The size first: SQLite makes a zeroblob only when it is read.
-                rows.reserveFor(size_t(statement.byteCount(i)));
-                rows.append(SqlValue::Kind::Blob, view(statement.blob(i)));
-                break;
-            }
+    // Within the rows' cap the values and cells fill room taken beforehand, where their next pages are faulted
+    // in ahead of them; the faulter stops before the rows may go.
+    std::optional<AheadFaulter> ahead;
+    if (rows.m_text.reserveAddresses(size_t(kMaxBytes)) && rows.m_cells.reserveAddresses(size_t(kMaxBytes)))
+        ahead.emplace(std::vector<AheadFaulter::Region>{{rows.m_text.roomBegin(), rows.m_text.capacityBytes()},
+                                                        {rows.m_cells.roomBegin(), rows.m_cells.capacityBytes()}});
+    // A follower hears of the rows as they come only where they stay in place; otherwise once they are all read.
+    qsizetype rowsRead = 0, told = 0;
+    const auto tell = [&] {
+        if (follower && rowsRead > told) {
+            follower(rows, rows.filled());
+            told = rowsRead;
         }
+    };
+    try {
+        while (statement.step()) {
+            if (ahead && rowsRead - told == kRowsPerTell)
+                tell();
+            if (ahead) {
+                ahead->filled(0, rows.m_text.sizeBytes());
+                ahead->filled(1, rows.m_cells.sizeBytes());
+            }
+            rows.appendCurrentRow(statement);
+            ++rowsRead;
+        }
+    } catch (...) {
+        // What the follower was told of goes with the rows.
+        if (told > 0)
+            follower(rows, Filled());
+        throw;
     }
+    tell();
+    ahead.reset();
     if (!order.isEmpty())
         rows.sortBy(order);
     // A long report keeps no growth slack.
     rows.m_text.squeeze();
     rows.m_cells.squeeze();
     return rows;
+}
+
+void ReportRows::appendCurrentRow(Statement& statement)
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        switch (statement.storage(i)) {
+        case Statement::Storage::Null:
+            append(SqlValue::Kind::Null, {});
+            break;
+        case Statement::Storage::Integer:
+            append(SqlValue::Kind::Integer, view(statement.rawText(i)));
+            break;
+        case Statement::Storage::Real: {
+            const double real = statement.real(i);
+            append(SqlValue::Kind::Real, std::string_view(reinterpret_cast<const char*>(&real), sizeof real));
+            break;
+        }
+        case Statement::Storage::Text:
+            append(SqlValue::Kind::Text, view(statement.rawText(i)));
+            break;
+        case Statement::Storage::Blob:
+            // The size first: SQLite makes a zeroblob only when it is read.
+            reserveFor(size_t(statement.byteCount(i)));
+            append(SqlValue::Kind::Blob, view(statement.blob(i)));
+            break;
+        }
+    }
 }
 
 void ReportRows::sortBy(const QStringList& order, const std::function<void()>& checkpoint)
@@ -397,6 +436,17 @@ int ReportRows::columnIndex(const QString& name) const
             return i;
     }
     return -1;
+}
+
+ReportRows::Filled ReportRows::filled() const
+{
+    Filled filled;
+    filled.m_cells = m_cells.data();
+    filled.m_text = m_text.data();
+    filled.m_columns = size_t(m_columns.size());
+    filled.m_rows = rowCount();
+    filled.m_textEnd = quint32(m_text.size());
+    return filled;
 }
 
 SqlValue ReportRows::value(qsizetype row, int column) const

@@ -26,6 +26,33 @@ public:
     // cell, and laying one out takes many times its size.
     static constexpr int kMaxValueBytes = 1 << 20;
 
+    // The rows read so far of rows still being read in, which another thread may read meanwhile: their cells
+    // and values are written once and stay where they are until the rows are sorted or go.
+    class Filled
+    {
+    public:
+        qsizetype rowCount() const { return m_rows; }
+        SqlValue value(qsizetype row, int column) const
+        {
+            const size_t index = size_t(row) * m_columns + size_t(column);
+            const quint32 start = m_cells[index] & kStartMask;
+            const quint32 end = index + 1 < size_t(m_rows) * m_columns ? m_cells[index + 1] & kStartMask : m_textEnd;
+            return {kindOf(m_cells[index]), std::string_view(m_text + start, end - start)};
+        }
+
+    private:
+        friend class ReportRows;
+        const quint32* m_cells = nullptr;
+        const char* m_text = nullptr;
+        size_t m_columns = 0;
+        qsizetype m_rows = 0;
+        quint32 m_textEnd = 0;
+    };
+    // Told of the rows as they are read, on the reading thread, every few thousand rows and once they are all
+    // read: `rows` may be used there and then only, `read` also on another thread until the rows are sorted or
+    // go. Where the reading fails after it was told of rows, it is told of none: they go when it returns.
+    using Follower = std::function<void(const ReportRows& rows, const Filled& read)>;
+
     ReportRows() = default;
     // Rows to append to, their columns compared with the given collations (BINARY where none is given).
     explicit ReportRows(const QStringList& columns, const std::vector<ColumnOrder::Collation>& collations = {});
@@ -34,7 +61,9 @@ public:
     // With `order`, the rows are sorted by those result columns, ascending, as "ORDER BY" on them sorts
     // them (rows that tie keep the query's order); on a million rows that is several times faster than
     // SQLite's sort.
-    static ReportRows fromQuery(DatabaseConnection& db, const QString& sql, const QStringList& order = {});
+    // `follower`, where given, is told of the rows as they are read (only without `order`: the sort moves them).
+    static ReportRows fromQuery(DatabaseConnection& db, const QString& sql, const QStringList& order = {},
+                                const Follower& follower = {});
     // Runs a query from outside the program (a custom report's settings file) on its own read-only
     // connection to the database file: exactly one statement that only reads, no ATTACH. Its sorts and
     // temporary tables are kept on disk in the data folder, within kMaxBytes, and no value may pass
@@ -45,6 +74,9 @@ public:
                                        std::function<bool()> poll = {});
     // The folder of those temporary files, in the data folder; made and removed by each query.
     static QString tempFolder();
+
+    // Every row, as a follower is told of them.
+    Filled filled() const;
 
     const QStringList& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
@@ -109,7 +141,8 @@ private:
         ColumnOrder order;
         bool yesNo = false;
     };
-    static ReportRows read(class Statement& statement, const QString& sql, const QStringList& order);
+    static ReportRows read(class Statement& statement, const QString& sql, const QStringList& order,
+                           const Follower& follower = {});
     // A cell is the start of its value in m_text, with the value's kind in the top bits; a value ends where
     // the next begins.
     static constexpr int kKindShift = 29;
@@ -120,6 +153,8 @@ private:
     {
         return index < size_t(m_cells.size()) ? m_cells[qsizetype(index)] & kStartMask : quint32(m_text.size());
     }
+    // Appends the statement's current row.
+    void appendCurrentRow(class Statement& statement);
     // Throws when `bytes` more would take the rows beyond kMaxBytes.
     void reserveFor(size_t bytes) const;
     void append(SqlValue::Kind kind, std::string_view bytes);

@@ -120,18 +120,21 @@ void frmAllReports::Form_Activate()
             m_notice->setText(Notice);
             m_notice->setVisible(!Notice.isEmpty());
             ReportRows rows;
+            // After the rows: it stops following them before they go.
+            std::unique_ptr<ReportFirstPage> firstPage;
             if (OutsideQuery) {
                 rows = ReportRows::fromOutsideQuery(m_connection.path(), QueryString, m_wait->stopCheck());
             } else {
                 ProgressHandler progress(m_connection, m_wait->stopCheck());
-                // Read as they come: sorted below, once page 1 shows.
-                rows = ReportRows::fromQuery(m_connection, QueryString);
+                // Read as they come, page 1 picked from them meanwhile: sorted below, once page 1 shows.
+                firstPage = std::make_unique<ReportFirstPage>(*Report, QueryOrder);
+                rows = ReportRows::fromQuery(m_connection, QueryString, {}, firstPage->follower());
             }
             noData = rows.isEmpty();
             if (noData)
                 return;
             m_viewer->setDisplayGroupTree(DisplayGroupTree);
-            showSorted(std::move(rows));
+            showSorted(std::move(rows), std::move(firstPage));
         },
         [this](const AppError& error) {
             // A custom query's refusal or fault is the administrator's to mend: say what it was.
@@ -149,22 +152,21 @@ void frmAllReports::Form_Activate()
         close();
 }
 
-void frmAllReports::showSorted(ReportRows rows)
+void frmAllReports::showSorted(ReportRows rows, std::unique_ptr<ReportFirstPage> firstPage)
 {
     const std::function<bool()> stop = m_wait->stopCheck();
     // Page 1 and the whole layout bear one time of printing, so page 1 stays as it was shown.
     const QDateTime printed = Clock::now();
     std::optional<ReportPreview::CountingPause> pause;
-    if (!OutsideQuery)
-        m_firstPage = ReportFirstPage::make(*Report, rows, QueryOrder, m_printing.screenPage(*Report), printed, stop);
-    if (m_firstPage) {
-        // Only page 1 of these rows is the report's: the viewer lays out no more of it.
-        pause.emplace(*m_viewer);
-        m_viewer->setReportLayout(m_firstPage->takeLayout());
-        // Painted now, not when the wait next lets the windows repaint.
-        m_wait->keepUpNow();
-    }
+    m_firstPage = std::move(firstPage);
     try {
+        if (m_firstPage && m_firstPage->layOut(rows, m_printing.screenPage(*Report), printed, stop)) {
+            // Only page 1 of these rows is the report's: the viewer lays out no more of it.
+            pause.emplace(*m_viewer);
+            m_viewer->setReportLayout(m_firstPage->takeLayout());
+            // Painted now, not when the wait next lets the windows repaint.
+            m_wait->keepUpNow();
+        }
         rows.sortBy(QueryOrder, [&stop] {
             if (stop())
                 throw AppError(kInterrupted, QStringLiteral("interrupted"));

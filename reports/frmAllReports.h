@@ -51,7 +51,7 @@ protected:
 private:
     void Form_Load();
     // Sorts the rows the console orders and shows the report; page 1 first, from its first rows, where it can.
-    void showSorted(ReportRows rows);
+    void showSorted(ReportRows rows, std::unique_ptr<ReportFirstPage> firstPage);
     class QLabel* m_notice;
 
     DatabaseConnection& m_connection;

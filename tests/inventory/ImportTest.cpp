@@ -6,6 +6,7 @@
 #include "InfoFileBuilder.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
+#include "OneCpu.h"
 #include "QtPrinters.h"
 #include "RecordSet.h"
 #include "ScriptedUi.h"
@@ -126,24 +127,6 @@ QMap<QString, QString> holdings(Database& db)
     for (auto it = parts.cbegin(); it != parts.cend(); ++it)
         result[it.key()] = it.value().join(u' ');
     return result;
-}
-
-// Lets this thread, and the threads it starts, run on the first of its CPUs only; false where it
-// cannot.
-bool runOnOneCpu()
-{
-    cpu_set_t all;
-    if (::sched_getaffinity(0, sizeof(all), &all) != 0)
-        return false;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    }
-    return ::sched_setaffinity(0, sizeof(one), &one) == 0;
 }
 
 } // namespace
@@ -950,6 +933,57 @@ TEST_F(ImportTest, AFileRewrittenByAForkedWriterIsTakenFromOneVersionWholeOrPass
     EXPECT_EQ(text("SELECT group_concat(n) FROM (SELECT count(*) || substr(\"Program Name\", -1) AS n FROM "
                    "UninstallData GROUP BY ConfID, substr(\"Program Name\", -1))"),
               "400B,400B");
+}
+
+// An .org without an .inf serves both configurations from one version of it. A run keeps such texts up
+// to a bound; past it the file is read again for the current configuration, which it serves only if
+// it is still the version the original came from, and is passed over if not.
+TEST_F(ImportTest, AnOrgPastTheBoundOfKeptTextsServesBothConfigurationsFromOneVersion)
+{
+    const auto version = [](const char* program) {
+        InfoFileBuilder file;
+        file.section("NET").record("INFO0", {"PC1", "admin"});
+        file.section("UNINSTALL").record("INFO0", {"1"});
+        file.section("UNINSTALLDATA").record("INFO0", {program, "u"});
+        return file.bytes();
+    };
+    struct Case
+    {
+        qsizetype bound;
+        bool rewrittenMeanwhile;
+        const char* programs; // by configuration
+        QStringList skipped;
+    };
+    const Case cases[] = {
+        {cQelImport::KeptTextBound, true, "0:Program A,1:Program A", {}},
+        {0, false, "0:Program A,1:Program A", {}},
+        {0, true, "0:Program A", {"PC1.org: changed while it was read"}},
+    };
+    for (const Case& c : cases) {
+        TestFolder files;
+        Database inventory;
+        files.createDatabase(inventory);
+        files.write("inf/PC1.org", version("Program A"), kFileTime);
+        cQelImport engine(inventory, {1, 0});
+        engine.setKeptTextBound(c.bound);
+        // The collector rewrites the file once its original has been read and is being written.
+        bool rewritten = false;
+        QObject::connect(&engine, &cQelImport::DoneSoFarUsers, [&](const QString&, double) {
+            if (c.rewrittenMeanwhile && !rewritten)
+                files.write("inf/PC1.org", version("Program B"), kFileTime);
+            rewritten = true;
+        });
+        bool cancelMoreMsg = false;
+        ASSERT_TRUE(engine.ImportInfData(files.path("inf"), {}, cancelMoreMsg));
+        QStringList skipped;
+        for (const cQelImport::SkippedFile& file : engine.skippedFiles())
+            skipped << file.name + ": " + file.reason;
+        EXPECT_EQ(skipped, c.skipped) << "bound " << c.bound;
+        RecordSet programs;
+        programs.open(inventory, "SELECT group_concat(ConfID || ':' || \"Program Name\") FROM "
+                                 "(SELECT ConfID, \"Program Name\" FROM UninstallData ORDER BY ConfID)");
+        EXPECT_EQ(programs.field(0).text(), c.programs) << "bound " << c.bound;
+    }
 }
 
 // A file changed moments ago may still be in its writer's hands: it waits for the next run, which

@@ -1,8 +1,10 @@
+#include "Database.h"
 #include "ReportCatalogue.h"
 #include "ReportFirstPage.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
 #include "ReportRows.h"
+#include "TestFolder.h"
 
 #include <QImage>
 #include <QPainter>
@@ -23,8 +25,12 @@ ReportRows unsortedRows()
     const QVariant programs[] = {QVariant(),        QString(""),          QString("Editor"),
                                  QString("EDITOR"), QString("Tool"),      QString("tool "),
                                  QString("Zip"),    QString("caf\u00e9"), QString("CAF\u00c9")};
-    for (int i = 0; i < 6000; ++i) {
-        const QVariant program = programs[random() % std::size(programs)];
+    // Many more rows than the reading tells a follower of at a time, in groups smaller than page 1 is laid out
+    // from: the programs above, and as many of other names.
+    for (int i = 0; i < 30000; ++i) {
+        const auto pick = random() % (2 * std::size(programs));
+        const QVariant program =
+            pick < std::size(programs) ? programs[pick] : QVariant(QStringLiteral("Suite %1").arg(pick));
         rows.appendRow({QStringLiteral("PC%1").arg(random() % 40), 1, program,
                         QStringLiteral("uninstall %1 /row %2").arg(program.toString()).arg(i)});
     }
@@ -41,10 +47,32 @@ QImage paintedPage(const ReportLayout& layout)
     return image;
 }
 
+// The rows in an inventory's UninstallData, in the order the report's query reads them.
+void store(Database& db, const ReportRows& rows)
+{
+    Transaction transaction(db);
+    Statement insert(db, QStringLiteral("INSERT INTO UninstallData VALUES (?, ?, ?, ?)"));
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        for (int column = 0; column < rows.columnCount(); ++column) {
+            const SqlValue value = rows.value(row, column);
+            if (value.kind == SqlValue::Kind::Null)
+                insert.bindNull(column + 1);
+            else if (value.kind == SqlValue::Kind::Integer)
+                insert.bindInteger(column + 1, QByteArrayView(value.bytes).toLongLong());
+            else
+                insert.bindText(column + 1, QByteArrayView(value.bytes));
+        }
+        insert.runBound();
+    }
+    transaction.commit();
+}
+
 struct FirstPageCase
 {
     const char* name;
     bool grouped;
+    // Page 1 picked from the rows as the query reads them, rather than from rows already read.
+    bool followed;
 };
 
 class FirstPageTest : public ::testing::TestWithParam<FirstPageCase>
@@ -63,9 +91,20 @@ TEST_P(FirstPageTest, PageOneFromTheFirstRowsIsPageOneOfTheWholeLayout)
 
     ReportObject report(shared);
     ReportRows rows = unsortedRows();
-    const std::unique_ptr<ReportFirstPage> first = ReportFirstPage::make(report, rows, entry.order, page, printed);
-    ASSERT_TRUE(first);
-    const std::unique_ptr<ReportLayout> firstLayout = first->takeLayout();
+    TestFolder folder;
+    Database db;
+    if (GetParam().followed) {
+        folder.createDatabase(db);
+        store(db, rows);
+    }
+    // After the rows: it stops following them before they go.
+    ReportFirstPage first(report, entry.order);
+    if (GetParam().followed)
+        rows = ReportRows::fromQuery(db, ReportCatalogue::query(entry, 1), {}, first.follower());
+    else
+        first.follower()(rows, rows.filled());
+    ASSERT_TRUE(first.layOut(rows, page, printed));
+    const std::unique_ptr<ReportLayout> firstLayout = first.takeLayout();
 
     rows.sortBy(entry.order);
     report.setData(std::move(rows));
@@ -80,8 +119,20 @@ TEST_P(FirstPageTest, PageOneFromTheFirstRowsIsPageOneOfTheWholeLayout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, FirstPageTest,
-                         ::testing::Values(FirstPageCase{"Grouped", true}, FirstPageCase{"Ungrouped", false}),
+                         ::testing::Values(FirstPageCase{"Grouped", true, false},
+                                           FirstPageCase{"Ungrouped", false, false},
+                                           FirstPageCase{"GroupedAsRead", true, true},
+                                           FirstPageCase{"UngroupedAsRead", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whether page 1 is laid out from rows already read, before `order` sorts them.
+bool laysOutPageOne(const ReportObject& report, const ReportRows& rows, const QStringList& order,
+                    const QPageLayout& page)
+{
+    ReportFirstPage first(report, order);
+    first.follower()(rows, rows.filled());
+    return first.layOut(rows, page, QDateTime());
+}
 
 TEST(FirstPageRefusalTest, WhatTheLayoutOrdersOrFiltersItselfIsLaidOutWhole)
 {
@@ -90,14 +141,13 @@ TEST(FirstPageRefusalTest, WhatTheLayoutOrdersOrFiltersItselfIsLaidOutWhole)
     const ReportRows rows = unsortedRows();
     ReportDefinition sorted = *entry.definition;
     sorted.sortFields = {"COMPUTERNAME"};
-    EXPECT_FALSE(ReportFirstPage::make(ReportObject(std::make_shared<const ReportDefinition>(sorted)), rows,
-                                       entry.order, page, QDateTime()));
+    EXPECT_FALSE(
+        laysOutPageOne(ReportObject(std::make_shared<const ReportDefinition>(sorted)), rows, entry.order, page));
     ReportObject filtered(entry.definition);
     filtered.setRecordFilter([](const ReportRecord&) { return true; });
-    EXPECT_FALSE(ReportFirstPage::make(filtered, rows, entry.order, page, QDateTime()));
+    EXPECT_FALSE(laysOutPageOne(filtered, rows, entry.order, page));
     // Groups by a field the rows are not first ordered by.
-    EXPECT_FALSE(ReportFirstPage::make(ReportObject(entry.definition), rows, {"COMPUTERNAME", "Program Name"}, page,
-                                       QDateTime()));
+    EXPECT_FALSE(laysOutPageOne(ReportObject(entry.definition), rows, {"COMPUTERNAME", "Program Name"}, page));
 }
 
 } // namespace

@@ -436,9 +436,9 @@ private:
 class FirstPageWindowTest : public PrintTest
 {
 protected:
-    frmAllReports* sortedByTheConsole()
+    frmAllReports* sortedByTheConsole(int computers = 3000)
     {
-        installPrograms(3000);
+        installPrograms(computers);
         auto* window = new frmAllReports(session.connection(), printing);
         const auto& entry = ReportCatalogue::entry(ReportCatalogue::Uninstall);
         window->Report = std::make_shared<ReportObject>(entry.definition);
@@ -485,6 +485,26 @@ TEST_F(FirstPageWindowTest, EscWhilePageOneShowsStopsTheRest)
     // The window runs its query from the event loop, and is gone once stopped.
     settle();
     EXPECT_TRUE(watch.fired());
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
+    EXPECT_FALSE(ui.busy());
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    EXPECT_TRUE(windowsNamed("frmAllReports").isEmpty());
+}
+
+// Esc while rows without end are read, page 1 picked from them meanwhile: the picking stops with the reading,
+// before the rows go.
+TEST_F(FirstPageWindowTest, EscWhileTheRowsAreReadStopsThePickingToo)
+{
+    fixture.db.execute(QStringLiteral("DROP TABLE UninstallData"));
+    fixture.db.execute(QStringLiteral(
+        "CREATE VIEW UninstallData AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
+        "SELECT 'PC' || (x % 97) AS COMPUTERNAME, 1 AS ConfID, 'Program ' || (x % 89) AS [Program Name], "
+        "'u.exe' AS [Uninstall String] FROM c"));
+    EscOnWaitWindow person;
+    sortedByTheConsole(0);
+    settle();
+    EXPECT_TRUE(person.pressed());
     ASSERT_EQ(ui.boxes().size(), 1);
     EXPECT_EQ(ui.boxes()[0].text, "The report was stopped.");
     EXPECT_FALSE(ui.busy());

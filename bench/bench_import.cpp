@@ -1,6 +1,7 @@
 // Import speed against a bare insert of the same rows through SQLite's C API, the unchanged
 // re-import against a plain reader and cat of the same files, the import dialog against Quick Import,
-// damaged adapter entries, and the peak memory of dense files: bench_import [--smoke] [N ...]
+// damaged adapter entries, and the peak memory of dense files: bench_import [--smoke] [N ...]; the
+// unchanged re-import alone: bench_import --unchanged INF DB [RUNS]
 #include "AppPaths.h"
 #include "BenchSupport.h"
 #include "ConsoleSettings.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -335,6 +337,42 @@ bool measurePeakMemory(int files, int bytesEach)
     return true;
 }
 
+// bench_import --unchanged INF DB [RUNS]: the unchanged re-import of the folder INF into DB (imported
+// first when DB is missing), alternating with the plain reader of the same files, RUNS of each (5);
+// prints every run, then the least and the median of each and their ratios. Two builds run in turn
+// on the same folder and database compare code before and after a change.
+int unchangedRuns(const QString& inf, const QString& path, int runs)
+{
+    if (!QFileInfo::exists(path)) {
+        Seconds first;
+        if (!firstImport(inf, path, first))
+            return 1;
+    }
+    const QStringList files = folderFiles(inf);
+    std::vector<double> imports, reads;
+    for (int run = 0; run < runs; ++run) {
+        Seconds unchanged;
+        if (!unchangedImport(inf, path, unchanged))
+            return 1;
+        const Seconds plain = plainReadSeconds(files);
+        imports.push_back(unchanged.wall);
+        reads.push_back(plain.wall);
+        std::printf("  run %d: unchanged re-import %.4f s (%s), plain reader %.4f s, %.2fx\n", run + 1, unchanged.wall,
+                    unchanged.cpuText().constData(), plain.wall, unchanged.wall / plain.wall);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double leastImport = *std::min_element(imports.begin(), imports.end());
+    const double leastRead = *std::min_element(reads.begin(), reads.end());
+    std::printf("%lld files: unchanged re-import least %.4f s, median %.4f s; plain reader least %.4f s, median "
+                "%.4f s; least %.2fx, median %.2fx\n",
+                static_cast<long long>(files.size()), leastImport, median(imports), leastRead, median(reads),
+                leastImport / leastRead, median(imports) / median(reads));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -349,6 +387,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 3 && args[0] == QStringLiteral("--unchanged"))
+        return unchangedRuns(args[1], args[2], args.size() > 3 ? args[3].toInt() : 5);
     const QList<int> sizes = computerCounts(args, {2000, 10000});
     double rowsPerSecond = 0;
     for (int n : sizes) {

@@ -321,10 +321,21 @@ void ParsedFile::takeFileTime()
 
 void ParsedFile::takeComputerName()
 {
-    std::vector<QByteArrayView> fields;
-    splitFields(recordOf(reader, "NET"), 1, fields);
-    computer = text::fromCp1252(fieldAt(fields, 0));
-    computerUtf8 = computer.toUtf8();
+    const QByteArrayView record = recordOf(reader, "NET");
+    const qsizetype bar = record.indexOf('|');
+    const QByteArrayView name = bar < 0 ? QByteArrayView() : record.first(bar);
+    if (std::any_of(name.begin(), name.end(), [](char c) { return uchar(c) >= 0x80; })) {
+        computer = text::fromCp1252(name);
+        computerUtf8 = computer.toUtf8();
+        return;
+    }
+    // An ASCII name, as most are, is the same in all three: written into the room of the file before.
+    computer.resize(name.size());
+    QChar* out = computer.data();
+    for (const char c : name)
+        *out++ = QChar(char16_t(c));
+    computerUtf8.resize(name.size());
+    std::copy(name.begin(), name.end(), computerUtf8.data());
 }
 
 void ParsedFile::makeConfigurationRows(const ImportLayout& layout, int confId)

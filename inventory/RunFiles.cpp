@@ -23,13 +23,21 @@ std::vector<RunFile> listRunFiles(const files::FolderIndex& folder, const QStrin
             originals.push_back(entry);
     }
     auto add = [&](const files::FileEntry& entry, int confId, qsizetype done, qsizetype total) {
-        files.push_back(RunFile{entry.name, folder.pathOf(entry), confId, share(done, total), {}});
+        files.push_back(RunFile{entry.name, confId, share(done, total), {}});
+    };
+    // The name of an original with another suffix of three letters, made in one buffer for them all.
+    QString sibling;
+    auto siblingOf = [&](const files::FileEntry& original, QStringView suffix) -> const QString& {
+        sibling.truncate(0);
+        sibling.append(QStringView(original.name).chopped(3)).append(suffix);
+        return sibling;
     };
     const qsizetype count = qsizetype(originals.size());
+    files.reserve(size_t(count) * 2);
     for (qsizetype i = 0; i < count; ++i)
         add(*originals[size_t(i)], 0, i + 1, count);
     for (qsizetype i = 0; i < count; ++i) {
-        const files::FileEntry* current = folder.find(originals[size_t(i)]->name.chopped(3) + QStringLiteral("inf"));
+        const files::FileEntry* current = folder.find(siblingOf(*originals[size_t(i)], u"inf"));
         add(current ? *current : *originals[size_t(i)], 1, i + 1, count);
         if (!current) {
             files[size_t(i)].servesCurrent = true;
@@ -38,9 +46,8 @@ std::vector<RunFile> listRunFiles(const files::FolderIndex& folder, const QStrin
     }
     std::vector<std::pair<const files::FileEntry*, QString>> personals;
     for (const files::FileEntry* original : originals) {
-        const QString base = original->name.chopped(3);
-        if (const files::FileEntry* personal = folder.find(base + QStringLiteral("pnf")))
-            personals.emplace_back(personal, base.chopped(1));
+        if (const files::FileEntry* personal = folder.find(siblingOf(*original, u"pnf")))
+            personals.emplace_back(personal, original->name.chopped(4));
     }
     const qsizetype personalCount = qsizetype(personals.size());
     for (qsizetype i = 0; i < personalCount; ++i) {

@@ -10,8 +10,7 @@
 // A file of an import run, in import order: the originals, the current files, the personal files.
 struct RunFile
 {
-    QString name;
-    QString path;
+    QString name;     // in the folder listed, where it is opened
     int confId = 0;   // 2 for a personal file
     double share = 0; // of its pass's files started once it starts
     QString computer; // personal files: the base name of the computer's .org file

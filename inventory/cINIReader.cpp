@@ -7,8 +7,8 @@
 #include <cstring>
 
 namespace {
-// Calls `visit(start, line, next)` for each line of text[begin, end): `line` without its line end,
-// `next` the first byte after it. With `crlf` only CR LF ends a line, else LF does.
+// Calls `visit(start, line, next)` for each line of text[begin, end), until it returns false: `line`
+// without its line end, `next` the first byte after it. With `crlf` only CR LF ends a line, else LF does.
 template <typename Visit>
 void forEachLine(const QByteArray& text, qsizetype begin, qsizetype end, bool crlf, Visit visit)
 {
@@ -34,26 +34,37 @@ void forEachLine(const QByteArray& text, qsizetype begin, qsizetype end, bool cr
             }
             from = newline + 1; // a bare LF inside a value
         }
-        visit(start, QByteArrayView(data + start, lineEnd - start), next);
+        if (!visit(start, QByteArrayView(data + start, lineEnd - start), next))
+            return;
         start = next;
     }
 }
 
-// Sorts `entries` by name and keeps the first occurrence of each name (in the order given).
-template <typename Entry> void keepFirstByName(std::vector<Entry>& entries)
+// Sorts entries [first, last) by name and keeps the first occurrence of each name, `position` telling
+// the order in the file; returns the end of those kept. Sorted in place: no buffer for every file.
+template <typename Iterator, typename Position>
+Iterator keepFirstByName(Iterator first, Iterator last, Position position)
 {
-    auto byName = [](const Entry& a, const Entry& b) { return a.name < b.name; };
-    std::stable_sort(entries.begin(), entries.end(), byName);
-    entries.erase(
-        std::unique(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name == b.name; }),
-        entries.end());
+    std::sort(first, last, [&](const auto& a, const auto& b) {
+        return a.name == b.name ? position(a) < position(b) : a.name < b.name;
+    });
+    return std::unique(first, last, [](const auto& a, const auto& b) { return a.name == b.name; });
 }
 
-template <typename Entry> Entry* findByName(std::vector<Entry>& entries, QByteArrayView name)
+template <typename Iterator> Iterator findByName(Iterator first, Iterator last, QByteArrayView name)
 {
-    const auto found = std::lower_bound(entries.begin(), entries.end(), name,
-                                        [](const Entry& entry, QByteArrayView wanted) { return entry.name < wanted; });
-    return found != entries.end() && found->name == name ? &*found : nullptr;
+    const auto found = std::lower_bound(first, last, name,
+                                        [](const auto& entry, QByteArrayView wanted) { return entry.name < wanted; });
+    return found != last && found->name == name ? found : last;
+}
+
+// Empties `entries`, keeping their room up to kKeptRoom bytes.
+template <typename Entry> void clearKeepingRoom(std::vector<Entry>& entries)
+{
+    if (entries.capacity() * sizeof(Entry) <= size_t(cINIReader::kKeptRoom))
+        entries.clear();
+    else
+        std::vector<Entry>().swap(entries);
 }
 } // namespace
 
@@ -64,41 +75,53 @@ cINIReader& cINIReader::operator=(cINIReader&&) noexcept = default;
 
 void cINIReader::setINIFilename(const QString& filename)
 {
+    setINIFilename(files::WorkingFolder, filename);
+}
+
+void cINIReader::setINIFilename(int folder, const QString& name)
+{
     CloseINI();
-    m_filename = filename;
-    files::RegularFile file(filename, kMaxFileSize);
-    QByteArray bytes;
-    if (!file.read(bytes))
+    m_filename = name;
+    m_folder = folder;
+    files::RegularFile file(folder, name, kMaxFileSize);
+    if (!file.read(m_text))
         return failLoad(file.error());
-    m_text = std::move(bytes);
     m_status = file.status();
     indexSections(m_text.size());
 }
 
 void cINIReader::loadUpTo(const QString& filename, QByteArrayView section, QByteArrayView key)
 {
+    loadUpTo(files::WorkingFolder, filename, section, key);
+}
+
+void cINIReader::loadUpTo(int folder, const QString& name, QByteArrayView section, QByteArrayView key)
+{
     CloseINI();
-    m_filename = filename;
-    auto file = std::make_unique<files::RegularFile>(filename, kMaxFileSize);
-    if (!file->read(m_text, kStartBytes))
-        return failLoad(file->error());
-    m_status = file->status();
-    if (!file->atEnd()) {
+    m_filename = name;
+    m_folder = folder;
+    files::RegularFile& file = m_rest.emplace(folder, name, kMaxFileSize);
+    if (!file.read(m_text, kStartBytes))
+        return failLoad(QString(file.error()));
+    m_status = file.status();
+    if (!file.atEnd()) {
         // Complete lines of a file with CR LF line ends read as they do in the whole file, and the
         // first occurrence of an entry among them is its first in the whole file.
         const qsizetype end = m_text.lastIndexOf("\r\n");
         if (end >= 0) {
-            indexSections(end + 2);
+            // Only as far as the section asked for: the name stands on the second line of the file.
+            indexSections(end + 2, section);
             if (value(section, key)) {
                 m_partial = true;
-                m_rest = std::move(file);
                 return;
             }
             m_sections.clear();
+            m_keys.clear();
         }
-        if (!file->read(m_text))
-            return failLoad(file->error());
+        if (!file.read(m_text))
+            return failLoad(QString(file.error()));
     }
+    m_rest.reset();
     indexSections(m_text.size());
 }
 
@@ -112,17 +135,18 @@ void cINIReader::readRest()
     if (!m_partial)
         return;
     m_partial = false;
-    std::unique_ptr<files::RegularFile> file = std::move(m_rest);
-    if (!file) {
-        file = std::make_unique<files::RegularFile>(m_filename, kMaxFileSize);
-        m_text.clear();
+    if (!m_rest) {
+        m_rest.emplace(m_folder, m_filename, kMaxFileSize);
+        clearText();
         // Opened again: a file rewritten meanwhile is not the one whose name and time were taken.
-        if (file->error().isEmpty() && file->status() != m_status)
+        if (m_rest->error().isEmpty() && m_rest->status() != m_status)
             return failLoad(QString::fromLatin1(files::ChangedWhileRead));
     }
     m_sections.clear();
-    if (!file->read(m_text))
-        return failLoad(file->error());
+    m_keys.clear();
+    if (!m_rest->read(m_text))
+        return failLoad(QString(m_rest->error()));
+    m_rest.reset();
     indexSections(m_text.size());
 }
 
@@ -130,8 +154,7 @@ void cINIReader::failLoad(const QString& error)
 {
     m_partial = false;
     m_rest.reset();
-    m_text.clear();
-    m_sections.clear();
+    clearText();
     m_status = {};
     m_loadError = error;
 }
@@ -147,52 +170,75 @@ void cINIReader::loadText(const QByteArray& bytes, const files::FileStatus& stat
 void cINIReader::CloseINI()
 {
     m_filename.clear();
+    m_folder = files::WorkingFolder;
     m_loadError.clear();
     m_status = {};
-    m_text.clear();
     m_partial = false;
     m_rest.reset();
     m_begin = 0;
     m_crlf = false;
-    m_sections.clear();
+    clearText();
 }
 
-void cINIReader::indexSections(qsizetype end)
+void cINIReader::clearText()
+{
+    // Room shared with a copy of the text is not the reader's to keep.
+    if (m_text.isDetached() && m_text.capacity() <= kKeptRoom)
+        m_text.resize(0);
+    else
+        m_text.clear();
+    clearKeepingRoom(m_sections);
+    clearKeepingRoom(m_keys);
+}
+
+void cINIReader::indexSections(qsizetype end, QByteArrayView last)
 {
     // A byte-order mark (some editors add one) would hide the first section header.
     m_begin = m_text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     m_crlf = QByteArrayView(m_text).sliced(m_begin).indexOf("\r\n") >= 0;
+    bool lastFound = false;
     forEachLine(m_text, m_begin, end, m_crlf, [&](qsizetype start, QByteArrayView line, qsizetype next) {
         if (line.size() < 2 || line.front() != '[' || line.back() != ']')
-            return;
+            return true;
         if (!m_sections.empty())
             m_sections.back().end = start;
-        m_sections.push_back(Section{line.sliced(1, line.size() - 2), next, end, false, {}});
+        if (lastFound)
+            return false;
+        m_sections.push_back(Section{line.sliced(1, line.size() - 2), next, end, false, 0, 0});
+        lastFound = !last.isNull() && m_sections.back().name == last;
+        return true;
     });
     // A section that appears twice is read from its first occurrence, up to the header after it.
-    keepFirstByName(m_sections);
+    m_sections.erase(
+        keepFirstByName(m_sections.begin(), m_sections.end(), [](const Section& section) { return section.begin; }),
+        m_sections.end());
 }
 
 void cINIReader::indexKeys(Section& section) const
 {
+    section.firstKey = m_keys.size();
     forEachLine(m_text, section.begin, section.end, m_crlf, [&](qsizetype, QByteArrayView line, qsizetype) {
         const qsizetype equals = line.indexOf('=');
         if (equals > 0)
-            section.keys.push_back(Key{line.first(equals), line.sliced(equals + 1)});
+            m_keys.push_back(Key{line.first(equals), line.sliced(equals + 1)});
+        return true;
     });
-    keepFirstByName(section.keys);
+    const auto first = m_keys.begin() + qsizetype(section.firstKey);
+    m_keys.erase(keepFirstByName(first, m_keys.end(), [](const Key& key) { return key.name.data(); }), m_keys.end());
+    section.endKey = m_keys.size();
     section.indexed = true;
 }
 
 std::optional<QByteArrayView> cINIReader::value(QByteArrayView section, QByteArrayView key) const
 {
-    Section* found = findByName(m_sections, section);
-    if (!found)
+    const auto found = findByName(m_sections.begin(), m_sections.end(), section);
+    if (found == m_sections.end())
         return std::nullopt;
     if (!found->indexed)
         indexKeys(*found);
-    const Key* entry = findByName(found->keys, key);
-    if (!entry)
+    const auto keysEnd = m_keys.begin() + qsizetype(found->endKey);
+    const auto entry = findByName(m_keys.begin() + qsizetype(found->firstKey), keysEnd, key);
+    if (entry == keysEnd)
         return std::nullopt;
     return entry->value;
 }

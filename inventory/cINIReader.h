@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,6 +19,8 @@ public:
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
     // What loadUpTo() reads first: collectors write the computer name on the file's second line.
     static constexpr qint64 kStartBytes = 4096;
+    // A reader that goes from file to file keeps the room of its text up to this between them.
+    static constexpr qsizetype kKeptRoom = 2 * kStartBytes;
 
     cINIReader();
     ~cINIReader();
@@ -30,11 +31,14 @@ public:
     // Stores the path and loads the file; a file that cannot be read leaves the reader empty and
     // says why in loadError().
     void setINIFilename(const QString& filename);
+    // The same for the file `name` of the folder open as `folder` (files::FolderIndex::fd()).
+    void setINIFilename(int folder, const QString& name);
     // The same, except that a file whose entry `key` of `section` stands near its start (the
     // computer name of an information file) is read only that far, and kept open for readRest().
-    // Until then, value() gives that entry as the whole file does, and others as they stand in the
-    // start that was read.
+    // Until then, value() gives that entry as the whole file does, and others of `section` as they
+    // stand in the start that was read; other sections wait for readRest().
     void loadUpTo(const QString& filename, QByteArrayView section, QByteArrayView key);
+    void loadUpTo(int folder, const QString& name, QByteArrayView section, QByteArrayView key);
     // Whether only the start of the file is loaded.
     bool isPartial() const { return m_partial; }
     // Closes the file of a partial load, keeping its start; readRest() then opens it again.
@@ -78,20 +82,26 @@ private:
         qsizetype begin = 0; // first byte after the header line
         qsizetype end = 0;   // first byte of the next header line
         bool indexed = false;
-        std::vector<Key> keys; // sorted by name, the first occurrence of each
+        size_t firstKey = 0; // its keys in m_keys, sorted by name, the first occurrence of each
+        size_t endKey = 0;
     };
 
-    // Indexes the sections of m_text up to `end`.
-    void indexSections(qsizetype end);
+    // Indexes the sections of m_text up to `end`; with `last`, only up to the end of the first
+    // section of that name.
+    void indexSections(qsizetype end, QByteArrayView last = {});
     void indexKeys(Section& section) const;
+    // Empties the text and its index, keeping their room for the next file unless it is large.
+    void clearText();
 
     QString m_filename;
+    int m_folder = files::WorkingFolder; // what m_filename is relative to
     QString m_loadError;
     files::FileStatus m_status;
     QByteArray m_text;
     bool m_partial = false;
-    std::unique_ptr<files::RegularFile> m_rest; // the file, while only its start is loaded
-    qsizetype m_begin = 0;                      // after a byte-order mark
-    bool m_crlf = false;                        // a file with CR LF line ends: a bare LF is part of a value
-    mutable std::vector<Section> m_sections;    // sorted by name, the first occurrence of each
+    std::optional<files::RegularFile> m_rest; // the file, while only its start is loaded
+    qsizetype m_begin = 0;                    // after a byte-order mark
+    bool m_crlf = false;                      // a file with CR LF line ends: a bare LF is part of a value
+    mutable std::vector<Section> m_sections;  // sorted by name, the first occurrence of each
+    mutable std::vector<Key> m_keys;          // of the sections indexed so far, a range each
 };

@@ -76,6 +76,7 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         return true;
     }
     m_files = listRunFiles(folder, computerName);
+    m_folder = folder.fd();
     // Files' local times come from the zone as it is now: asking the zone for every file would read
     // its file again each time.
     ::tzset();
@@ -121,6 +122,7 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
 
 void cQelImport::endRun()
 {
+    m_folder = -1;
     m_statements.reset();
     m_layout.reset();
     m_knownStamps.clear();
@@ -135,7 +137,7 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
     if (file.confId == 2) {
         parsed.computer = file.computer;
         parsed.computerUtf8 = file.computer.toUtf8();
-        parsed.reader.setINIFilename(file.path);
+        parsed.reader.setINIFilename(m_folder, file.name);
         parsed.takeFileTime();
         if (parsed.reader.loadError().isEmpty() && parsed.reader.size() > 0 && !parsed.stillBeingWritten)
             parsed.makePersonalRows();
@@ -143,9 +145,9 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
     }
     // An unchanged file is read only as far as its computer name.
     if (m_stampsKnown)
-        parsed.reader.loadUpTo(file.path, "NET", "INFO0");
+        parsed.reader.loadUpTo(m_folder, file.name, "NET", "INFO0");
     else
-        parsed.reader.setINIFilename(file.path);
+        parsed.reader.setINIFilename(m_folder, file.name);
     parsed.takeFileTime();
     parsed.takeComputerName();
     if (!parsed.reader.loadError().isEmpty() || !files::isSafeFileStem(parsed.computer) ||
@@ -204,7 +206,7 @@ void cQelImport::takeKeptOriginal(size_t original, ParsedFile& parsed) const
         text = qUncompress(kept->text);
     } else {
         // Its text was not kept: read again, the file serves only as the version its original came from.
-        parsed.reader.setINIFilename(m_files[original].path);
+        parsed.reader.setINIFilename(m_folder, m_files[original].name);
         if (!parsed.reader.loadError().isEmpty())
             return;
         if (QCryptographicHash::hash(parsed.reader.text(), QCryptographicHash::Sha256) != kept->digest) {

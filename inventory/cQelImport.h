@@ -107,6 +107,7 @@ private:
     std::unique_ptr<ImportLayout> m_layout;
     std::unique_ptr<ImportStatements> m_statements;
     std::vector<RunFile> m_files;
+    int m_folder = -1;                           // the folder of the run as listed, open while it runs
     StoredStamps m_knownStamps;                  // as the run began: what the readers judge by
     StoredStamps m_writtenStamps;                // as the writer left them so far
     size_t m_nextWrite = 0;                      // the place in the run of the file after the one written last

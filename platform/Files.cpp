@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace files {
 
@@ -64,10 +66,53 @@ QString changeCase(const QString& name, QString (QString::*change)() const&)
     }
     return from == 0 ? (name.*change)() : result + (name.mid(from).*change)();
 }
+
+char foldedAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool isAscii(QStringView name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The key a name is found by in a folder's listing: the name in lower case. An ASCII name, as most
+// are, is written into `room` and the key stands on it without an allocation.
+QString lowerKey(QStringView name, QVarLengthArray<QChar, 256>& room)
+{
+    if (!isAscii(name))
+        return changeCase(name.toString(), &QString::toLower);
+    room.resize(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i)
+        room[i] = QChar(char16_t(foldedAscii(char(name[i].unicode()))));
+    return QString::fromRawData(room.constData(), room.size());
+}
+
+// `name` as the system takes it, NUL-terminated in `room`: an ASCII name without an allocation.
+void nativeName(const QString& name, QVarLengthArray<char, 256>& room)
+{
+    if (isAscii(name)) {
+        room.resize(name.size() + 1);
+        for (qsizetype i = 0; i < name.size(); ++i)
+            room[i] = char(name[i].unicode());
+    } else {
+        const QByteArray bytes = encodeName(name);
+        room.resize(bytes.size() + 1);
+        std::memcpy(room.data(), bytes.constData(), size_t(bytes.size()));
+    }
+    room[room.size() - 1] = '\0';
+}
 } // namespace
 
 QString decodeName(QByteArrayView bytes)
 {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString name;
     name.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {
@@ -261,18 +306,74 @@ bool namedFailure(const QString& path, const QString& reason, QString* error)
 }
 } // namespace
 
+namespace {
+// A name as the folder lists it, its bytes in the listing's buffer.
+struct ListedName
+{
+    // Its first 16 bytes, ASCII letters in lower case, big-endian and padded with zeros: two ASCII
+    // names whose heads differ sort as their heads do.
+    quint64 head[2] = {0, 0};
+    qsizetype offset = 0;
+    qsizetype size = 0;
+    qint64 modified = -1;
+    bool ascii = true;
+    bool capitals = false; // ASCII capitals
+};
+
+// listingLess of two ASCII names, as their bytes.
+bool asciiListingLess(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char x = foldedAscii(a[i]);
+        const char y = foldedAscii(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+} // namespace
+
 FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
 {
     if (dir.isEmpty())
         return;
-    DIR* handle = ::opendir(encodeName(dir).constData());
+    // Listed through a descriptor of its own, so that the folder's stays open for its files.
+    m_fd = ::open(encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    const int listFd = m_fd < 0 ? -1 : ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    DIR* handle = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (!handle) {
-        if (errno != ENOENT)
-            m_listError = systemError(errno);
+        const int why = errno;
+        if (listFd >= 0)
+            ::close(listFd);
+        closeFolder();
+        if (why != ENOENT)
+            m_listError = systemError(why);
         return;
     }
     m_exists = true;
-    const int folderFd = ::dirfd(handle);
+    // The target of a link decides; a dangling link is listed by the link itself.
+    const auto status = [&](const char* name, qint64& modified) {
+        struct stat info
+        {
+        };
+        if (::fstatat(m_fd, name, &info, 0) != 0 && ::fstatat(m_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        modified = qint64(info.st_mtim.tv_sec);
+        return !S_ISDIR(info.st_mode);
+    };
+    // The names' bytes one after another: a folder of thousands is sorted within a small buffer.
+    std::vector<char> bytes;
+    std::vector<ListedName> listed;
+    // A folder's size tells about how many names it holds (some 20 to 30 bytes a name in ext4 and
+    // tmpfs): room for them is made once.
+    struct stat folderInfo
+    {
+    };
+    if (::fstat(m_fd, &folderInfo) == 0)
+        listed.reserve(size_t(std::clamp<qint64>(qint64(folderInfo.st_size) / 24, 0, 1 << 16)));
     for (;;) {
         errno = 0;
         const dirent* item = ::readdir(handle);
@@ -280,58 +381,119 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
             if (errno != 0) {
                 m_listError = systemError(errno);
                 m_exists = false;
-                m_entries.clear();
-                m_byLowerName.clear();
+                listed.clear();
+                closeFolder();
             }
             break;
         }
         if (qstrcmp(item->d_name, ".") == 0 || qstrcmp(item->d_name, "..") == 0 || item->d_type == DT_DIR)
             continue;
-        // The target of a link decides; a dangling link is listed by the link itself.
-        const auto status = [&](const char* name, FileEntry& entry) {
-            struct stat info
-            {
-            };
-            if (::fstatat(folderFd, name, &info, 0) != 0 && ::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                return false;
-            entry.modified = qint64(info.st_mtim.tv_sec);
-            return !S_ISDIR(info.st_mode);
-        };
-        FileEntry entry{decodeName(item->d_name), -1, {}};
-        if (item->d_type != DT_REG && !status(item->d_name, entry))
+        ListedName name;
+        if (item->d_type != DT_REG && !status(item->d_name, name.modified))
             continue;
-        const QString key = changeCase(entry.name, &QString::toLower);
-        const auto found = m_byLowerName.constFind(key);
-        if (found != m_byLowerName.constEnd()) {
-            FileEntry& kept = m_entries[*found];
+        name.offset = qsizetype(bytes.size());
+        name.size = qsizetype(std::strlen(item->d_name));
+        for (qsizetype i = 0; i < name.size; ++i) {
+            const char c = item->d_name[i];
+            name.ascii = name.ascii && uchar(c) < 0x80;
+            name.capitals = name.capitals || (c >= 'A' && c <= 'Z');
+            if (i < 16)
+                name.head[i / 8] |= quint64(uchar(foldedAscii(c))) << (56 - 8 * (i % 8));
+        }
+        bytes.insert(bytes.end(), item->d_name, item->d_name + name.size);
+        listed.push_back(name);
+    }
+    ::closedir(handle);
+
+    const size_t count = listed.size();
+    const auto bytesOf = [&](const ListedName& name) { return QByteArrayView(bytes.data() + name.offset, name.size); };
+    std::vector<QString> names;
+    names.reserve(count);
+    for (const ListedName& name : listed)
+        names.push_back(name.ascii ? QString::fromLatin1(bytesOf(name)) : decodeName(bytesOf(name)));
+    std::vector<qsizetype> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = qsizetype(i);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const ListedName& x = listed[size_t(a)];
+        const ListedName& y = listed[size_t(b)];
+        if (!x.ascii || !y.ascii)
+            return listingLess(names[size_t(a)], names[size_t(b)]);
+        if (x.head[0] != y.head[0])
+            return x.head[0] < y.head[0];
+        if (x.head[1] != y.head[1])
+            return x.head[1] < y.head[1];
+        return asciiListingLess(bytesOf(x), bytesOf(y));
+    });
+
+    // Names that differ only in case stand for one file.
+    m_entries.reserve(count);
+    m_byLowerName.reserve(qsizetype(count));
+    QVarLengthArray<QChar, 256> room;
+    bool respelled = false;
+    for (const qsizetype i : order) {
+        const ListedName& name = listed[size_t(i)];
+        FileEntry entry{std::move(names[size_t(i)]), name.modified, {}};
+        // An ASCII name's key is its bytes folded, or the name itself when it has no capitals.
+        QString key;
+        if (!name.ascii) {
+            key = changeCase(entry.name, &QString::toLower);
+        } else if (!name.capitals) {
+            key = entry.name;
+        } else {
+            key = QString(name.size, Qt::Uninitialized);
+            QChar* out = key.data();
+            for (const char c : bytesOf(name))
+                *out++ = QChar(char16_t(foldedAscii(c)));
+        }
+        const qsizetype before = m_byLowerName.size();
+        qsizetype& place = m_byLowerName[key];
+        if (m_byLowerName.size() == before) {
+            FileEntry& kept = m_entries[size_t(place)];
             // The newest spelling is kept, so both times are needed; one that cannot be read loses.
             if (entry.modified < 0)
-                status(item->d_name, entry);
+                status(encodeName(entry.name).constData(), entry.modified);
             if (kept.modified < 0)
-                status(encodeName(kept.name).constData(), kept);
+                status(encodeName(kept.name).constData(), kept.modified);
             if (entry.modified > kept.modified) {
                 entry.otherSpellings = std::move(kept.otherSpellings);
                 entry.otherSpellings << kept.name;
                 kept = std::move(entry);
+                respelled = true;
             } else {
                 kept.otherSpellings << entry.name;
             }
             continue;
         }
-        m_byLowerName.insert(key, m_entries.size());
+        place = qsizetype(m_entries.size());
         m_entries.push_back(std::move(entry));
     }
-    ::closedir(handle);
-    std::sort(m_entries.begin(), m_entries.end(),
-              [](const FileEntry& a, const FileEntry& b) { return listingLess(a.name, b.name); });
-    for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i)
-        m_byLowerName[changeCase(m_entries[i].name, &QString::toLower)] = i;
+    // A newer spelling takes its own place in the order.
+    if (respelled) {
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const FileEntry& a, const FileEntry& b) { return listingLess(a.name, b.name); });
+        for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i)
+            m_byLowerName.find(lowerKey(m_entries[size_t(i)].name, room)).value() = i;
+    }
+}
+
+FolderIndex::~FolderIndex()
+{
+    closeFolder();
+}
+
+void FolderIndex::closeFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 const FileEntry* FolderIndex::find(const QString& name) const
 {
-    const auto found = m_byLowerName.constFind(changeCase(name, &QString::toLower));
-    return found == m_byLowerName.constEnd() ? nullptr : &m_entries[*found];
+    QVarLengthArray<QChar, 256> room;
+    const auto found = m_byLowerName.constFind(lowerKey(name, room));
+    return found == m_byLowerName.constEnd() ? nullptr : &m_entries[size_t(*found)];
 }
 
 std::vector<const FileEntry*> FolderIndex::withSuffix(const QString& suffix) const
@@ -403,21 +565,30 @@ FileStatus statusOf(const struct stat& info)
 }
 } // namespace
 
+static_assert(WorkingFolder == AT_FDCWD);
+
 int openRegularFile(const QString& path, QString* error, FileStatus* status)
+{
+    return openRegularFile(WorkingFolder, path, error, status);
+}
+
+int openRegularFile(int folder, const QString& name, QString* error, FileStatus* status)
 {
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
         return -1;
     };
-    const QByteArray native = encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    QVarLengthArray<char, 256> native;
+    nativeName(name, native);
+    const int fd = ::openat(folder, native.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int openError = errno;
         struct stat link
         {
         };
-        if (openError == ELOOP && ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+        if (openError == ELOOP && ::fstatat(folder, native.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(link.st_mode))
             return fail(QStringLiteral("a symbolic link, which is not followed"));
         return fail(QStringLiteral("cannot be opened (%1)").arg(systemError(openError)));
     }
@@ -471,9 +642,11 @@ bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
     return read;
 }
 
-RegularFile::RegularFile(const QString& path, qint64 maxSize)
+RegularFile::RegularFile(const QString& path, qint64 maxSize) : RegularFile(WorkingFolder, path, maxSize) {}
+
+RegularFile::RegularFile(int folder, const QString& name, qint64 maxSize)
 {
-    m_fd = openRegularFile(path, &m_error, &m_status);
+    m_fd = openRegularFile(folder, name, &m_error, &m_status);
     if (m_fd >= 0 && m_status.size > maxSize) {
         m_error = QStringLiteral("larger than %1 MB").arg(maxSize / (1024 * 1024));
         ::close(m_fd);
@@ -486,6 +659,25 @@ RegularFile::~RegularFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_status(other.m_status), m_done(other.m_done),
+      m_error(std::move(other.m_error))
+{
+}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_status = other.m_status;
+        m_done = other.m_done;
+        m_error = std::move(other.m_error);
+    }
+    return *this;
 }
 
 bool RegularFile::fail(const QString& why, QByteArray& buffer)
@@ -615,7 +807,10 @@ bool isSafeFileStem(const QString& name)
     // Every file made from it ("NAME.PNF", "NAME.ORG") fits the file system's name limit; a name from
     // outside is also copied into every row of its computer.
     constexpr qsizetype longestSuffix = 4;
-    if (name.isEmpty() || name == u"." || name == u".." || encodeName(name).size() > NAME_MAX - longestSuffix)
+    // A character takes three bytes at the most (a pair of surrogates four): a name of usual length
+    // is not encoded to be measured.
+    if (name.isEmpty() || name == u"." || name == u".." ||
+        (name.size() * 3 > NAME_MAX - longestSuffix && encodeName(name).size() > NAME_MAX - longestSuffix))
         return false;
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)

@@ -46,8 +46,14 @@ public:
     // case: whoever reads a file takes its time and size from the file it opened, so the folder's
     // thousands of files are not looked up twice.
     explicit FolderIndex(const QString& dir);
+    ~FolderIndex();
+    FolderIndex(const FolderIndex&) = delete;
+    FolderIndex& operator=(const FolderIndex&) = delete;
 
     const QString& dir() const { return m_dir; }
+    // The folder as it was listed, open while the index lives; -1 when it was not listed. Its files
+    // are opened relative to it (RegularFile), so that they are those of the folder listed.
+    int fd() const { return m_fd; }
     // Whether the folder was listed; a missing folder is not, and neither is one that cannot be read.
     bool exists() const { return m_exists; }
     // Why a folder that is there could not be listed (not a folder, no access, I/O error); empty
@@ -67,7 +73,10 @@ public:
     QString pathOf(const QString& name) const;
 
 private:
+    void closeFolder();
+
     QString m_dir;
+    int m_fd = -1;
     bool m_exists = false;
     QString m_listError;
     std::vector<FileEntry> m_entries;
@@ -98,6 +107,12 @@ struct FileStatus
     bool operator==(const FileStatus&) const = default;
 };
 int openRegularFile(const QString& path, QString* error = nullptr, FileStatus* status = nullptr);
+// The folder that a path is taken relative to (AT_FDCWD): a `folder` of the functions below that
+// take one, for which `name` is a path.
+inline constexpr int WorkingFolder = -100;
+// The same for the file `name` of the folder open as `folder` (FolderIndex::fd()): opened without a
+// walk along the folder's path, in the folder listed.
+int openRegularFile(int folder, const QString& name, QString* error = nullptr, FileStatus* status = nullptr);
 
 // Reads a whole regular file of at most `maxSize` bytes into `bytes`, opened by openRegularFile; the
 // buffer is the file's size. On failure `bytes` is empty and `error` says why, in a few words.
@@ -127,9 +142,11 @@ class RegularFile
 {
 public:
     RegularFile(const QString& path, qint64 maxSize);
+    // The file `name` of the folder open as `folder`, as openRegularFile takes them.
+    RegularFile(int folder, const QString& name, qint64 maxSize);
     ~RegularFile();
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
+    RegularFile(RegularFile&& other) noexcept;
+    RegularFile& operator=(RegularFile&& other) noexcept;
 
     // Why the file cannot be read, in a few words; empty while it can.
     const QString& error() const { return m_error; }

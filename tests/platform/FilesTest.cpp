@@ -184,3 +184,35 @@ TEST(Files, FolderIndexListsOddFilesAndSaysWhyAFolderCannotBeRead)
         EXPECT_EQ(!odd.listError().isEmpty(), c.error) << c.name;
     }
 }
+
+// A listing's files open relative to the folder listed: after the folder is renamed and another put in
+// its place, they are still the listed folder's, and opened by the same rules as by their path.
+TEST(Files, FilesOfAListingOpenInTheFolderListed)
+{
+    TestFolder folder;
+    folder.write("inf/A.org", "listed");
+    makeOdd(folder, QStringLiteral("link-to-private-file"), QStringLiteral("inf/"));
+    makeOdd(folder, QStringLiteral("fifo"), QStringLiteral("inf/"));
+    const files::FolderIndex index(folder.path("inf"));
+    ASSERT_GE(index.fd(), 0);
+    ASSERT_TRUE(QDir().rename(folder.path("inf"), folder.path("moved")));
+    folder.write("inf/A.org", "put in its place");
+
+    files::RegularFile file(index.fd(), QStringLiteral("A.org"), 1 << 20);
+    QByteArray bytes;
+    EXPECT_TRUE(file.read(bytes));
+    EXPECT_EQ(bytes, "listed");
+    const struct
+    {
+        const char* name;
+        const char* error;
+    } refused[] = {{"link-to-private-file", "a symbolic link, which is not followed"},
+                   {"fifo", "not a regular file"},
+                   {"missing", "cannot be opened"}};
+    for (const auto& c : refused) {
+        const files::RegularFile odd(index.fd(), QString::fromLatin1(c.name), 1 << 20);
+        EXPECT_TRUE(odd.error().startsWith(QString::fromLatin1(c.error)))
+            << c.name << ": " << odd.error().toStdString();
+    }
+    EXPECT_EQ(files::FolderIndex(folder.path("none")).fd(), -1);
+}

@@ -13,8 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,6 +227,47 @@ TEST(ListExportFile, AFailedExportLeavesWhatWasThere)
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
     EXPECT_FALSE(exporter.writeCsv(readOnly));
+}
+
+// An export killed while its threads write, at a few points of the new content beside the file, leaves
+// the old file whole or the new one whole under its name.
+TEST(ListExportFile, AnExportKilledWhileItWritesLeavesTheOldFileOrTheNewOneWhole)
+{
+    TestFolder folder;
+    const PlainTable table({"Name", "Value"},
+                           std::vector<QStringList>(300000, {QStringLiteral("PC-with-a-name"), QString(60, u'v')}));
+    const QByteArray whole = csvOf(ListExport(table, {}));
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    for (const qint64 killAt : {qint64(0), qint64(1) << 20, qint64(8) << 20}) {
+        const QString target = folder.write("list.csv", "old content");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                ListExport(table, {}).exportCsv(target);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        // Killed once the content being written beside the file holds killAt bytes, or after it ended.
+        bool reaped = false;
+        for (bool due = false; !due && !reaped;) {
+            const QFileInfoList beside =
+                QDir(folder.path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+            reaped = ::waitpid(child, nullptr, WNOHANG) == child;
+            for (const QFileInfo& file : beside)
+                due = due || (file.fileName() != "list.csv" && file.size() >= killAt);
+        }
+        if (!reaped) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        const QByteArray now = read(target);
+        EXPECT_TRUE(now == "old content" || now == whole) << "killed at " << killAt << ": " << now.size() << " bytes";
+    }
 }
 
 // The commands on a real list control.

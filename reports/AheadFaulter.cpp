@@ -9,7 +9,9 @@
 #endif
 
 namespace {
-// How far ahead of the writer pages are faulted in, and in what steps (a huge page each).
+// How far ahead of the writer pages are faulted in at most, and in what steps (a huge page each). The lead
+// grows with what the writer has filled, so that rows that never come (a query that fails, a small report)
+// get no pages.
 constexpr size_t kLead = size_t(8) << 20;
 constexpr size_t kStep = size_t(2) << 20;
 } // namespace
@@ -51,7 +53,7 @@ void AheadFaulter::run()
         // The region whose faulted pages are the fewest ahead of its writer.
         size_t next = m_regions.size();
         for (size_t i = 0; i < m_regions.size(); ++i) {
-            if (faulted[i] < std::min(m_regions[i].bytes, m_filled[i] + kLead) &&
+            if (faulted[i] < std::min(m_regions[i].bytes, m_filled[i] + std::min(kLead, m_filled[i])) &&
                 (next == m_regions.size() || faulted[i] - std::min(faulted[i], m_filled[i]) <
                                                  faulted[next] - std::min(faulted[next], m_filled[next])))
                 next = i;

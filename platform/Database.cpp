@@ -311,6 +311,27 @@ qsizetype Statement::byteCount(int index) const
     return sqlite3_column_bytes(m_stmt, index);
 }
 
+Statement::RawValue Statement::raw(int index) const
+{
+    // The column's value itself: each column call would look the column up and check the connection again.
+    // It is not locked while it is read, which a connection of one thread never needs.
+    sqlite3_value* value = sqlite3_column_value(m_stmt, index);
+    const auto storage = static_cast<Storage>(sqlite3_value_type(value));
+    switch (storage) {
+    case Storage::Integer:
+    case Storage::Text: {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return {storage, QByteArrayView(data, sqlite3_value_bytes(value))};
+    }
+    case Storage::Real:
+        return {storage, {}, sqlite3_value_double(value)};
+    case Storage::Blob:
+    case Storage::Null:
+        break;
+    }
+    return {storage, {}};
+}
+
 double Statement::real(int index) const
 {
     return sqlite3_column_double(m_stmt, index);

@@ -71,6 +71,16 @@ public:
     double real(int index) const;
     // The bytes of a text or blob value, known before it is read (a zeroblob is made only when read).
     qsizetype byteCount(int index) const;
+    // A value read with one call into SQLite rather than one per question, for reads of millions of values:
+    // its storage and, for a text or an integer, its bytes as rawText() gives them; for a real, the number.
+    // A blob's bytes are not read (blob(), after byteCount()).
+    struct RawValue
+    {
+        Storage storage;
+        QByteArrayView bytes;
+        double real = 0;
+    };
+    RawValue raw(int index) const;
 
 private:
     void bind(int index, const QVariant& value); // index from 1

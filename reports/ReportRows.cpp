@@ -324,20 +324,20 @@ ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStr
 void ReportRows::appendCurrentRow(Statement& statement)
 {
     for (int i = 0; i < columnCount(); ++i) {
-        switch (statement.storage(i)) {
+        const Statement::RawValue value = statement.raw(i);
+        switch (value.storage) {
         case Statement::Storage::Null:
             append(SqlValue::Kind::Null, {});
             break;
         case Statement::Storage::Integer:
-            append(SqlValue::Kind::Integer, view(statement.rawText(i)));
+            append(SqlValue::Kind::Integer, view(value.bytes));
             break;
-        case Statement::Storage::Real: {
-            const double real = statement.real(i);
-            append(SqlValue::Kind::Real, std::string_view(reinterpret_cast<const char*>(&real), sizeof real));
+        case Statement::Storage::Real:
+            append(SqlValue::Kind::Real,
+                   std::string_view(reinterpret_cast<const char*>(&value.real), sizeof value.real));
             break;
-        }
         case Statement::Storage::Text:
-            append(SqlValue::Kind::Text, view(statement.rawText(i)));
+            append(SqlValue::Kind::Text, view(value.bytes));
             break;
         case Statement::Storage::Blob:
             // The size first: SQLite makes a zeroblob only when it is read.

@@ -223,19 +223,19 @@ bool ReportFirstPage::layOut(const ReportRows& rows, const QPageLayout& page, co
     // Page 1 ends where page 2 starts, so it is the whole layout's when what page 2 starts with is: a row
     // of a group whose rows are all among the first ones (rows take a line or more, so two pages hold far
     // fewer than kFirstRows).
-    ReportLayout probe(m_report, page, printed, stop);
-    probe.layOut(2, stop);
-    if (probe.pageCount() < 2 || probe.isComplete())
+    auto layout = std::make_unique<ReportLayout>(m_report, page, printed, stop);
+    layout->layOut(2, stop);
+    if (layout->pageCount() < 2 || layout->isComplete())
         return false;
     if (m_group >= 0) {
         qsizetype groups = 1;
         for (size_t i = 1; i < m_firstRows.size(); ++i)
             groups += rows.compare(m_firstRows[i - 1], m_firstRows[i], m_group) != 0;
         // The last group of the first rows may go on beyond them.
-        if (qsizetype(probe.groups().size()) >= groups)
+        if (qsizetype(layout->groups().size()) >= groups)
             return false;
     }
-    m_layout = std::make_unique<ReportLayout>(m_report, page, printed, stop);
-    m_layout->layOut(1, stop);
+    layout->forgetPagesAfter(1);
+    m_layout = std::move(layout);
     return true;
 }

@@ -65,6 +65,16 @@ void ReportLayout::layOut(int pages, const StopCheck& stop)
     }
 }
 
+void ReportLayout::forgetPagesAfter(int pages)
+{
+    if (pages >= pageCount())
+        return;
+    m_next = m_pageStarts[size_t(pages)];
+    m_pageStarts.resize(size_t(pages));
+    m_complete = false;
+    std::erase_if(m_groupEntries, [pages](const GroupEntry& entry) { return entry.page >= pages; });
+}
+
 bool ReportLayout::layOutFor(int budget)
 {
     QElapsedTimer timer;

@@ -56,6 +56,8 @@ public:
     // Lays out pages for about `budget` milliseconds; returns whether the report is laid out whole.
     bool layOutFor(int budget);
     void layOutAll(const StopCheck& stop = {}) { layOut(std::numeric_limits<int>::max(), stop); }
+    // Forgets the pages laid out after the first `pages`, as if they had not been laid out yet.
+    void forgetPagesAfter(int pages);
 
     // Group values in order with the page their header is on, of the pages laid out: the group tree.
     const std::vector<GroupEntry>& groups() const { return m_groupEntries; }

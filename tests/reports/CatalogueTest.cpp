@@ -139,6 +139,34 @@ TEST(ReportRowsTest, KeepsNullsAndTextsApart)
     EXPECT_EQ(rows.text(1, 1), "2");
 }
 
+// Each value of a query's row as SQLite holds it: its kind, and its digits, number, text or bytes whole.
+TEST(ReportRowsTest, ReadsEveryKindOfValueAsSQLiteHoldsIt)
+{
+    ReportFixture fixture;
+    const ReportRows rows = ReportRows::fromQuery(
+        fixture.db, "SELECT NULL, -9223372036854775807 - 1, 0, -2.5, '', 'a' || char(0) || '\u00e9', X'00FF', "
+                    "X'', zeroblob(3)");
+    ASSERT_EQ(rows.rowCount(), 1);
+    const double real = -2.5;
+    using Kind = SqlValue::Kind;
+    const std::pair<Kind, std::string_view> expected[] = {
+        {Kind::Null, ""},
+        {Kind::Integer, "-9223372036854775808"},
+        {Kind::Integer, "0"},
+        {Kind::Real, std::string_view(reinterpret_cast<const char*>(&real), sizeof real)},
+        {Kind::Text, ""},
+        {Kind::Text, std::string_view("a\0\xc3\xa9", 4)},
+        {Kind::Blob, std::string_view("\0\xff", 2)},
+        {Kind::Blob, ""},
+        {Kind::Blob, std::string_view("\0\0\0", 3)}};
+    ASSERT_EQ(rows.columnCount(), int(std::size(expected)));
+    for (int column = 0; column < rows.columnCount(); ++column) {
+        const SqlValue value = rows.value(0, column);
+        EXPECT_EQ(value.kind, expected[column].first) << column;
+        EXPECT_EQ(value.bytes, expected[column].second) << column;
+    }
+}
+
 // A yes/no column's values are laid out as they show, "True" or "False", whatever they hold.
 TEST(ReportRowsTest, AYesNoValueIsMeasuredAsItShows)
 {

@@ -96,6 +96,7 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         if (m_stampsKnown) {
             m_knownStamps.load(m_db);
             m_writtenStamps = m_knownStamps;
+            m_stampWritten = false;
         }
         m_nextWrite = 0;
         // Files are read on a thread per core beside this one, the writer: a reader often waits for the
@@ -152,8 +153,9 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
         parsed.reader.setINIFilename(m_folder, file.name());
     parsed.takeFileTime();
     parsed.takeComputerName();
-    if (!parsed.reader.loadError().isEmpty() || !files::isSafeFileStem(parsed.computer) ||
-        (m_stampsKnown && !isChangedAsKnown(parsed, file.confId)) || parsed.stillBeingWritten) {
+    const bool readable = parsed.reader.loadError().isEmpty() && files::isSafeFileStem(parsed.computer);
+    parsed.unchangedAsKnown = readable && m_stampsKnown && !isChangedAsKnown(parsed, file.confId);
+    if (!readable || parsed.unchangedAsKnown || parsed.stillBeingWritten) {
         // Closed here rather than by the writer; opened again in the rare case that it needs the rest.
         parsed.reader.closeFile();
         return;
@@ -231,8 +233,10 @@ bool cQelImport::isChangedAsKnown(const ParsedFile& parsed, int confId) const
 void cQelImport::writeFile(size_t index, ParsedFile& parsed)
 {
     // A batch undone is written again: its stamps are gone from the database too.
-    if (m_stampsKnown && index < m_nextWrite)
+    if (m_stampsKnown && index < m_nextWrite) {
         m_writtenStamps.load(m_db);
+        m_stampWritten = true;
+    }
     m_nextWrite = index + 1;
     const RunFile& file = m_files[index];
     if (file.confId == 2) {
@@ -260,6 +264,10 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
                                                     : QStringLiteral("computer name not usable"));
         return;
     }
+    // Until the writer keeps a stamp, its stamps are those the reader judged by; an .org read again
+    // as the current configuration is judged as it was kept.
+    if (parsed.unchangedAsKnown && !m_stampWritten && !file.hasOriginal())
+        return;
     const std::optional<StoredStamps::NetRow> net = netRowOf(parsed.computerUtf8);
     if (net && !isChangedSince(net->stamp[file.confId], parsed.wallClock, m_timeFrame))
         return;
@@ -397,8 +405,10 @@ std::optional<StoredStamps::NetRow> cQelImport::netRowOf(const QByteArray& compu
 void cQelImport::keepStamp(const QByteArray& computerUtf8, qlonglong rowId, int confId, QByteArrayView date,
                            QByteArrayView time)
 {
-    if (m_stampsKnown)
+    if (m_stampsKnown) {
         m_writtenStamps.keep(computerUtf8, rowId, confId, stampSeconds(date, time));
+        m_stampWritten = true;
+    }
 }
 
 void cQelImport::ImportPersonalValues(const ParsedFile& parsed)

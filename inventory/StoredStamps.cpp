@@ -6,7 +6,10 @@
 
 #include <QDate>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -23,6 +26,12 @@ QByteArray nocaseKey(QByteArrayView utf8)
     QByteArray key(utf8.size(), Qt::Uninitialized);
     writeNocaseKey(utf8, key.data());
     return key;
+}
+
+// Seeded as Qt's own tables are: names that collectors write cannot be chosen to collide.
+quint32 keyHash(QByteArrayView key)
+{
+    return quint32(qHash(key, QHashSeed::globalSeed()));
 }
 
 } // namespace
@@ -139,30 +148,84 @@ StoredStamps::NetRow StoredStamps::netRowOf(const Statement& select)
 
 void StoredStamps::load(DatabaseConnection& db)
 {
-    m_rows.clear();
+    clear();
     Statement rows(db, select());
-    while (rows.step())
-        m_rows.insert(nocaseKey(rows.textUtf8(1)), netRowOf(rows));
+    QVarLengthArray<char, 128> key;
+    while (rows.step()) {
+        const QByteArrayView name = rows.textUtf8(1);
+        key.resize(name.size());
+        writeNocaseKey(name, key.data());
+        const quint32 hash = keyHash(key);
+        Slot& slot = slotOf(key, hash);
+        (slot.row == 0 ? add(slot, key, hash) : m_rows[slot.row - 1].row) = netRowOf(rows);
+    }
+}
+
+void StoredStamps::clear()
+{
+    m_rows.clear();
+    m_keys.clear();
+    m_slots.clear();
+}
+
+const StoredStamps::Slot& StoredStamps::slotOf(QByteArrayView key, quint32 hash) const
+{
+    static const Slot none;
+    if (m_slots.empty())
+        return none;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.row == 0)
+            return slot;
+        const KeyedRow& row = m_rows[slot.row - 1];
+        if (slot.hash == hash && QByteArrayView(m_keys.constData() + row.keyOffset, row.keySize) == key)
+            return slot;
+    }
+}
+
+StoredStamps::Slot& StoredStamps::slotOf(QByteArrayView key, quint32 hash)
+{
+    // Room for one more row: the table is made larger before it is two thirds full.
+    if (3 * (m_rows.size() + 1) > 2 * m_slots.size()) {
+        std::vector<Slot> grown(std::max<size_t>(64, 2 * m_slots.size()));
+        const size_t mask = grown.size() - 1;
+        for (const Slot& slot : m_slots) {
+            if (slot.row == 0)
+                continue;
+            size_t i = slot.hash & mask;
+            while (grown[i].row != 0)
+                i = (i + 1) & mask;
+            grown[i] = slot;
+        }
+        m_slots = std::move(grown);
+    }
+    return const_cast<Slot&>(std::as_const(*this).slotOf(key, hash));
+}
+
+StoredStamps::NetRow& StoredStamps::add(Slot& slot, QByteArrayView key, quint32 hash)
+{
+    m_rows.push_back(KeyedRow{{}, quint32(m_keys.size()), quint32(key.size())});
+    m_keys.append(key);
+    slot = Slot{hash, quint32(m_rows.size())};
+    return m_rows.back().row;
 }
 
 const StoredStamps::NetRow* StoredStamps::find(QByteArrayView computerUtf8) const
 {
-    // Looked up twice for every file of a run: a name of usual length is keyed without an allocation.
-    char room[128];
-    QByteArray key;
-    if (computerUtf8.size() <= qsizetype(sizeof(room))) {
-        writeNocaseKey(computerUtf8, room);
-        key = QByteArray::fromRawData(room, computerUtf8.size());
-    } else {
-        key = nocaseKey(computerUtf8);
-    }
-    const auto found = m_rows.constFind(key);
-    return found == m_rows.constEnd() ? nullptr : &*found;
+    // Looked up for every file of a run: a name of usual length is keyed without an allocation.
+    QVarLengthArray<char, 128> key(computerUtf8.size());
+    writeNocaseKey(computerUtf8, key.data());
+    const Slot& slot = slotOf(key, keyHash(key));
+    return slot.row == 0 ? nullptr : &m_rows[slot.row - 1].row;
 }
 
 void StoredStamps::keep(QByteArrayView computerUtf8, qlonglong rowId, int confId, std::optional<qint64> stamp)
 {
-    NetRow& row = m_rows[nocaseKey(computerUtf8)];
+    const QByteArray key = nocaseKey(computerUtf8);
+    const quint32 hash = keyHash(key);
+    Slot& slot = slotOf(key, hash);
+    NetRow& row = slot.row == 0 ? add(slot, key, hash) : m_rows[slot.row - 1].row;
     row.rowId = rowId;
     row.stamp[confId] = stamp;
 }

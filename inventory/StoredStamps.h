@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 class DatabaseConnection;
 class Statement;
@@ -63,8 +64,8 @@ public:
 
     // Reads the rows of every computer.
     void load(DatabaseConnection& db);
-    void clear() { m_rows.clear(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    void clear();
+    bool isEmpty() const { return m_rows.empty(); }
     // The row of the computer `computerUtf8`, as SQLite's NOCASE compares names; nullptr when Net holds none.
     const NetRow* find(QByteArrayView computerUtf8) const;
     // Keeps what writing a configuration's stamp into the computer's row (made or found) left.
@@ -73,5 +74,27 @@ public:
     bool isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame) const;
 
 private:
-    QHash<QByteArray, NetRow> m_rows; // by the computer name in UTF-8, ASCII letters lower case
+    // A computer's row and its name in m_keys: in UTF-8, ASCII letters lower case.
+    struct KeyedRow
+    {
+        NetRow row;
+        quint32 keyOffset = 0;
+        quint32 keySize = 0;
+    };
+    // A place of the table of names: the hash of a row's key and the row's place plus one, 0 where
+    // none stands. Thousands of computers are held in three arrays, not an allocation each.
+    struct Slot
+    {
+        quint32 hash = 0;
+        quint32 row = 0;
+    };
+    // The slot of the row keyed `key`, or the empty slot where it would stand.
+    const Slot& slotOf(QByteArrayView key, quint32 hash) const;
+    Slot& slotOf(QByteArrayView key, quint32 hash);
+    // Adds a row keyed `key`, not held yet, that the slot `slot` found.
+    NetRow& add(Slot& slot, QByteArrayView key, quint32 hash);
+
+    std::vector<KeyedRow> m_rows;
+    QByteArray m_keys;
+    std::vector<Slot> m_slots; // a power of two, at most two thirds full
 };

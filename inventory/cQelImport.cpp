@@ -93,11 +93,9 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         m_statements = std::make_unique<ImportStatements>(m_db, *m_layout);
         // A run over the whole folder reads files ahead only as far as the stamps say they changed.
         m_stampsKnown = computerName.isEmpty();
-        if (m_stampsKnown) {
+        m_stampWritten = false;
+        if (m_stampsKnown)
             m_knownStamps.load(m_db);
-            m_writtenStamps = m_knownStamps;
-            m_stampWritten = false;
-        }
         m_nextWrite = 0;
         // Files are read on a thread per core beside this one, the writer: a reader often waits for the
         // disk, and the writer then less often for a reader. On a single core, over computers already
@@ -389,7 +387,7 @@ std::optional<StoredStamps::NetRow> cQelImport::netRowOf(const QByteArray& compu
 {
     // A run over the whole folder knows every row: an unchanged file costs no lookup.
     if (m_stampsKnown) {
-        const StoredStamps::NetRow* row = m_writtenStamps.find(computerUtf8);
+        const StoredStamps::NetRow* row = (m_stampWritten ? m_writtenStamps : m_knownStamps).find(computerUtf8);
         return row ? std::optional(*row) : std::nullopt;
     }
     Statement& select = m_statements->netSelect;
@@ -406,8 +404,11 @@ void cQelImport::keepStamp(const QByteArray& computerUtf8, qlonglong rowId, int 
                            QByteArrayView time)
 {
     if (m_stampsKnown) {
-        m_writtenStamps.keep(computerUtf8, rowId, confId, stampSeconds(date, time));
+        // Copied from the known ones at the first stamp kept: a run of unchanged files copies none.
+        if (!m_stampWritten)
+            m_writtenStamps = m_knownStamps;
         m_stampWritten = true;
+        m_writtenStamps.keep(computerUtf8, rowId, confId, stampSeconds(date, time));
     }
 }
 

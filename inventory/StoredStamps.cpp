@@ -155,9 +155,7 @@ void StoredStamps::load(DatabaseConnection& db)
         const QByteArrayView name = rows.textUtf8(1);
         key.resize(name.size());
         writeNocaseKey(name, key.data());
-        const quint32 hash = keyHash(key);
-        Slot& slot = slotOf(key, hash);
-        (slot.row == 0 ? add(slot, key, hash) : m_rows[slot.row - 1].row) = netRowOf(rows);
+        rowFor(key) = netRowOf(rows);
     }
 }
 
@@ -165,49 +163,24 @@ void StoredStamps::clear()
 {
     m_rows.clear();
     m_keys.clear();
-    m_slots.clear();
+    m_byKey.clear();
 }
 
-const StoredStamps::Slot& StoredStamps::slotOf(QByteArrayView key, quint32 hash) const
+bool StoredStamps::hasKey(quint32 row, QByteArrayView key) const
 {
-    static const Slot none;
-    if (m_slots.empty())
-        return none;
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
-        if (slot.row == 0)
-            return slot;
-        const KeyedRow& row = m_rows[slot.row - 1];
-        if (slot.hash == hash && QByteArrayView(m_keys.constData() + row.keyOffset, row.keySize) == key)
-            return slot;
-    }
+    return QByteArrayView(m_keys.constData() + m_rows[row].keyOffset, m_rows[row].keySize) == key;
 }
 
-StoredStamps::Slot& StoredStamps::slotOf(QByteArrayView key, quint32 hash)
+StoredStamps::NetRow& StoredStamps::rowFor(QByteArrayView key)
 {
-    // Room for one more row: the table is made larger before it is two thirds full.
-    if (3 * (m_rows.size() + 1) > 2 * m_slots.size()) {
-        std::vector<Slot> grown(std::max<size_t>(64, 2 * m_slots.size()));
-        const size_t mask = grown.size() - 1;
-        for (const Slot& slot : m_slots) {
-            if (slot.row == 0)
-                continue;
-            size_t i = slot.hash & mask;
-            while (grown[i].row != 0)
-                i = (i + 1) & mask;
-            grown[i] = slot;
-        }
-        m_slots = std::move(grown);
-    }
-    return const_cast<Slot&>(std::as_const(*this).slotOf(key, hash));
-}
-
-StoredStamps::NetRow& StoredStamps::add(Slot& slot, QByteArrayView key, quint32 hash)
-{
+    m_byKey.reserve(m_rows.size() + 1);
+    const quint32 hash = keyHash(key);
+    HashSlots::Slot& slot = m_byKey.find(hash, [&](quint32 row) { return hasKey(row, key); });
+    if (slot.item != 0)
+        return m_rows[slot.item - 1].row;
     m_rows.push_back(KeyedRow{{}, quint32(m_keys.size()), quint32(key.size())});
     m_keys.append(key);
-    slot = Slot{hash, quint32(m_rows.size())};
+    slot = HashSlots::Slot{hash, quint32(m_rows.size())};
     return m_rows.back().row;
 }
 
@@ -216,16 +189,13 @@ const StoredStamps::NetRow* StoredStamps::find(QByteArrayView computerUtf8) cons
     // Looked up for every file of a run: a name of usual length is keyed without an allocation.
     QVarLengthArray<char, 128> key(computerUtf8.size());
     writeNocaseKey(computerUtf8, key.data());
-    const Slot& slot = slotOf(key, keyHash(key));
-    return slot.row == 0 ? nullptr : &m_rows[slot.row - 1].row;
+    const HashSlots::Slot& slot = m_byKey.find(keyHash(key), [&](quint32 row) { return hasKey(row, key); });
+    return slot.item == 0 ? nullptr : &m_rows[slot.item - 1].row;
 }
 
 void StoredStamps::keep(QByteArrayView computerUtf8, qlonglong rowId, int confId, std::optional<qint64> stamp)
 {
-    const QByteArray key = nocaseKey(computerUtf8);
-    const quint32 hash = keyHash(key);
-    Slot& slot = slotOf(key, hash);
-    NetRow& row = slot.row == 0 ? add(slot, key, hash) : m_rows[slot.row - 1].row;
+    NetRow& row = rowFor(nocaseKey(computerUtf8));
     row.rowId = rowId;
     row.stamp[confId] = stamp;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HashSlots.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -81,20 +83,13 @@ private:
         quint32 keyOffset = 0;
         quint32 keySize = 0;
     };
-    // A place of the table of names: the hash of a row's key and the row's place plus one, 0 where
-    // none stands. Thousands of computers are held in three arrays, not an allocation each.
-    struct Slot
-    {
-        quint32 hash = 0;
-        quint32 row = 0;
-    };
-    // The slot of the row keyed `key`, or the empty slot where it would stand.
-    const Slot& slotOf(QByteArrayView key, quint32 hash) const;
-    Slot& slotOf(QByteArrayView key, quint32 hash);
-    // Adds a row keyed `key`, not held yet, that the slot `slot` found.
-    NetRow& add(Slot& slot, QByteArrayView key, quint32 hash);
+    // Whether the row at `row` is keyed `key`.
+    bool hasKey(quint32 row, QByteArrayView key) const;
+    // The row keyed `key`, made when it is not held yet.
+    NetRow& rowFor(QByteArrayView key);
 
+    // Thousands of computers are held in three arrays, not an allocation each.
     std::vector<KeyedRow> m_rows;
     QByteArray m_keys;
-    std::vector<Slot> m_slots; // a power of two, at most two thirds full
+    HashSlots m_byKey;
 };

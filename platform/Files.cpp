@@ -456,27 +456,27 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
     }
 
     // Names that differ only in case stand for one file.
-    size_t slotCount = 16;
-    while (slotCount < count + count / 2)
-        slotCount *= 2;
-    m_slots.resize(slotCount);
+    m_byLowerName.reserve(count);
     QVarLengthArray<QChar, 256> room;
     QVarLengthArray<QChar, 256> entryRoom;
+    const auto slotOf = [&](QStringView key, quint32 hash) -> HashSlots::Slot& {
+        return m_byLowerName.find(hash, [&](quint32 entry) { return hasKey(m_entries[entry].name, key, entryRoom); });
+    };
     bool respelled = false;
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         FileEntry& entry = m_entries[i];
         const QString key = lowerKey(entry.name, room);
         const quint32 hash = keyHash(key);
-        Slot& slot = slotOf(key, hash, entryRoom);
-        if (slot.entry == 0) {
-            slot = Slot{hash, quint32(kept + 1)};
+        HashSlots::Slot& slot = slotOf(key, hash);
+        if (slot.item == 0) {
+            slot = HashSlots::Slot{hash, quint32(kept + 1)};
             if (kept != i)
                 m_entries[kept] = std::move(entry);
             ++kept;
             continue;
         }
-        FileEntry& first = m_entries[slot.entry - 1];
+        FileEntry& first = m_entries[slot.item - 1];
         // The newest spelling is kept, so both times are needed; one that cannot be read loses.
         if (entry.modified < 0)
             status(encodeName(entry.name).constData(), entry.modified);
@@ -496,11 +496,11 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
     if (respelled) {
         std::sort(m_entries.begin(), m_entries.end(),
                   [](const FileEntry& a, const FileEntry& b) { return listingLess(a.name, b.name); });
-        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        m_byLowerName.empty();
         for (size_t i = 0; i < kept; ++i) {
             const QString key = lowerKey(m_entries[i].name, room);
             const quint32 hash = keyHash(key);
-            slotOf(key, hash, entryRoom) = Slot{hash, quint32(i + 1)};
+            slotOf(key, hash) = HashSlots::Slot{hash, quint32(i + 1)};
         }
     }
 }
@@ -517,30 +517,14 @@ void FolderIndex::closeFolder()
     m_fd = -1;
 }
 
-FolderIndex::Slot& FolderIndex::slotOf(QStringView key, quint32 hash, QVarLengthArray<QChar, 256>& room)
-{
-    return const_cast<Slot&>(std::as_const(*this).slotOf(key, hash, room));
-}
-
-const FolderIndex::Slot& FolderIndex::slotOf(QStringView key, quint32 hash, QVarLengthArray<QChar, 256>& room) const
-{
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
-        if (slot.entry == 0 || (slot.hash == hash && hasKey(m_entries[slot.entry - 1].name, key, room)))
-            return slot;
-    }
-}
-
 const FileEntry* FolderIndex::find(const QString& name) const
 {
-    if (m_slots.empty())
-        return nullptr;
     QVarLengthArray<QChar, 256> room;
     QVarLengthArray<QChar, 256> entryRoom;
     const QString key = lowerKey(name, room);
-    const Slot& slot = slotOf(key, keyHash(key), entryRoom);
-    return slot.entry == 0 ? nullptr : &m_entries[slot.entry - 1];
+    const HashSlots::Slot& slot =
+        m_byLowerName.find(keyHash(key), [&](quint32 entry) { return hasKey(m_entries[entry].name, key, entryRoom); });
+    return slot.item == 0 ? nullptr : &m_entries[slot.item - 1];
 }
 
 std::vector<const FileEntry*> FolderIndex::withSuffix(const QString& suffix) const

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "HashSlots.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 #include <functional>
 #include <vector>
 
@@ -74,25 +75,14 @@ public:
     QString pathOf(const QString& name) const;
 
 private:
-    // A place of the table of names: the hash of an entry's lower-case name and the entry's place
-    // plus one, 0 where none stands. The names themselves are the entries'.
-    struct Slot
-    {
-        quint32 hash = 0;
-        quint32 entry = 0;
-    };
     void closeFolder();
-    // The slot of the entry whose lower-case name is `key` (of hash `hash`), or the empty slot where
-    // it would stand.
-    Slot& slotOf(QStringView key, quint32 hash, QVarLengthArray<QChar, 256>& room);
-    const Slot& slotOf(QStringView key, quint32 hash, QVarLengthArray<QChar, 256>& room) const;
 
     QString m_dir;
     int m_fd = -1;
     bool m_exists = false;
     QString m_listError;
     std::vector<FileEntry> m_entries;
-    std::vector<Slot> m_slots; // a power of two, at most two thirds full
+    HashSlots m_byLowerName; // the entries by their names in lower case
 };
 
 // Sort order of every listing: case-insensitive, then byte order.

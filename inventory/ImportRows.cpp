@@ -394,6 +394,7 @@ void ParsedFile::release(size_t keptRoom)
 {
     reader.CloseINI();
     rowsReady = false;
+    unchangedAsKnown = false;
     keptText = QByteArray();
     keptDigest = QByteArray();
     if (memory() <= keptRoom)

@@ -184,6 +184,9 @@ struct ParsedFile
     QString computer;               // configuration files: field 1 of the NET record
     QByteArray computerUtf8;
     bool rowsReady = false;
+    // A configuration file that the stamps as the run began say is unchanged: it was read only as far
+    // as its computer name.
+    bool unchangedAsKnown = false;
     RowValues net; // Net columns 0 to 4
     RowValues records[std::size(kRecordSections)];
     RowValues lists[std::size(kListSections)];

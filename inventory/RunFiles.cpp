@@ -23,7 +23,10 @@ std::vector<RunFile> listRunFiles(const files::FolderIndex& folder, const QStrin
             originals.push_back(entry);
     }
     auto add = [&](const files::FileEntry& entry, int confId, qsizetype done, qsizetype total) {
-        files.push_back(RunFile{entry.name, confId, share(done, total), {}});
+        RunFile& file = files.emplace_back();
+        file.entry = &entry;
+        file.share = share(done, total);
+        file.confId = std::int8_t(confId);
     };
     // The name of an original with another suffix of three letters, made in one buffer for them all.
     QString sibling;
@@ -33,7 +36,13 @@ std::vector<RunFile> listRunFiles(const files::FolderIndex& folder, const QStrin
         return sibling;
     };
     const qsizetype count = qsizetype(originals.size());
-    files.reserve(size_t(count) * 2);
+    // Each personal file beside its computer's .org.
+    std::vector<std::pair<const files::FileEntry*, const files::FileEntry*>> personals;
+    for (const files::FileEntry* original : originals) {
+        if (const files::FileEntry* personal = folder.find(siblingOf(*original, u"pnf")))
+            personals.emplace_back(personal, original);
+    }
+    files.reserve(size_t(count) * 2 + personals.size());
     for (qsizetype i = 0; i < count; ++i)
         add(*originals[size_t(i)], 0, i + 1, count);
     for (qsizetype i = 0; i < count; ++i) {
@@ -41,19 +50,14 @@ std::vector<RunFile> listRunFiles(const files::FolderIndex& folder, const QStrin
         add(current ? *current : *originals[size_t(i)], 1, i + 1, count);
         if (!current) {
             files[size_t(i)].servesCurrent = true;
-            files.back().original = size_t(i);
+            files.back().original = std::uint32_t(i);
         }
-    }
-    std::vector<std::pair<const files::FileEntry*, QString>> personals;
-    for (const files::FileEntry* original : originals) {
-        if (const files::FileEntry* personal = folder.find(siblingOf(*original, u"pnf")))
-            personals.emplace_back(personal, original->name.chopped(4));
     }
     const qsizetype personalCount = qsizetype(personals.size());
     for (qsizetype i = 0; i < personalCount; ++i) {
         add(*personals[size_t(i)].first, 2, i + 1, personalCount);
         // Keyed by the name the listing built, not by the letter case of the .pnf on disk.
-        files.back().computer = personals[size_t(i)].second;
+        files.back().computerOrg = personals[size_t(i)].second;
     }
     return files;
 }

@@ -4,20 +4,30 @@
 
 #include <QString>
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <vector>
 
 // A file of an import run, in import order: the originals, the current files, the personal files.
+// It stands on the entries of the folder's listing, which outlives the run's files: a run of
+// thousands of files copies no name.
 struct RunFile
 {
-    QString name;     // in the folder listed, where it is opened
-    int confId = 0;   // 2 for a personal file
+    static constexpr std::uint32_t NoOriginal = UINT32_MAX;
+
+    const files::FileEntry* entry = nullptr; // in the folder listed, where it is opened
+    // Personal files: the computer's .org, whose base name is the computer's.
+    const files::FileEntry* computerOrg = nullptr;
     double share = 0; // of its pass's files started once it starts
-    QString computer; // personal files: the base name of the computer's .org file
     // A computer without an .inf: its .org serves both configurations, read once. The original's
     // entry keeps its text for the current's, which names the original's place in the run.
+    std::uint32_t original = NoOriginal;
+    std::int8_t confId = 0; // 2 for a personal file
     bool servesCurrent = false;
-    std::optional<size_t> original;
+
+    const QString& name() const { return entry->name; }
+    bool hasOriginal() const { return original != NoOriginal; }
+    // Personal files: the computer's name, as the listing spells its .org.
+    QString computer() const { return computerOrg->name.chopped(4); }
 };
 
 // The files of a run in `folder`: every computer's .org as its original configuration, then its

@@ -6,7 +6,10 @@
 
 #include <QDate>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -23,6 +26,12 @@ QByteArray nocaseKey(QByteArrayView utf8)
     QByteArray key(utf8.size(), Qt::Uninitialized);
     writeNocaseKey(utf8, key.data());
     return key;
+}
+
+// Seeded as Qt's own tables are: names that collectors write cannot be chosen to collide.
+quint32 keyHash(QByteArrayView key)
+{
+    return quint32(qHash(key, QHashSeed::globalSeed()));
 }
 
 } // namespace
@@ -139,30 +148,54 @@ StoredStamps::NetRow StoredStamps::netRowOf(const Statement& select)
 
 void StoredStamps::load(DatabaseConnection& db)
 {
-    m_rows.clear();
+    clear();
     Statement rows(db, select());
-    while (rows.step())
-        m_rows.insert(nocaseKey(rows.textUtf8(1)), netRowOf(rows));
+    QVarLengthArray<char, 128> key;
+    while (rows.step()) {
+        const QByteArrayView name = rows.textUtf8(1);
+        key.resize(name.size());
+        writeNocaseKey(name, key.data());
+        rowFor(key) = netRowOf(rows);
+    }
+}
+
+void StoredStamps::clear()
+{
+    m_rows.clear();
+    m_keys.clear();
+    m_byKey.clear();
+}
+
+bool StoredStamps::hasKey(quint32 row, QByteArrayView key) const
+{
+    return QByteArrayView(m_keys.constData() + m_rows[row].keyOffset, m_rows[row].keySize) == key;
+}
+
+StoredStamps::NetRow& StoredStamps::rowFor(QByteArrayView key)
+{
+    m_byKey.reserve(m_rows.size() + 1);
+    const quint32 hash = keyHash(key);
+    HashSlots::Slot& slot = m_byKey.find(hash, [&](quint32 row) { return hasKey(row, key); });
+    if (slot.item != 0)
+        return m_rows[slot.item - 1].row;
+    m_rows.push_back(KeyedRow{{}, quint32(m_keys.size()), quint32(key.size())});
+    m_keys.append(key);
+    slot = HashSlots::Slot{hash, quint32(m_rows.size())};
+    return m_rows.back().row;
 }
 
 const StoredStamps::NetRow* StoredStamps::find(QByteArrayView computerUtf8) const
 {
-    // Looked up twice for every file of a run: a name of usual length is keyed without an allocation.
-    char room[128];
-    QByteArray key;
-    if (computerUtf8.size() <= qsizetype(sizeof(room))) {
-        writeNocaseKey(computerUtf8, room);
-        key = QByteArray::fromRawData(room, computerUtf8.size());
-    } else {
-        key = nocaseKey(computerUtf8);
-    }
-    const auto found = m_rows.constFind(key);
-    return found == m_rows.constEnd() ? nullptr : &*found;
+    // Looked up for every file of a run: a name of usual length is keyed without an allocation.
+    QVarLengthArray<char, 128> key(computerUtf8.size());
+    writeNocaseKey(computerUtf8, key.data());
+    const HashSlots::Slot& slot = m_byKey.find(keyHash(key), [&](quint32 row) { return hasKey(row, key); });
+    return slot.item == 0 ? nullptr : &m_rows[slot.item - 1].row;
 }
 
 void StoredStamps::keep(QByteArrayView computerUtf8, qlonglong rowId, int confId, std::optional<qint64> stamp)
 {
-    NetRow& row = m_rows[nocaseKey(computerUtf8)];
+    NetRow& row = rowFor(nocaseKey(computerUtf8));
     row.rowId = rowId;
     row.stamp[confId] = stamp;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HashSlots.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -7,6 +9,7 @@
 #include <QVariant>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 class DatabaseConnection;
 class Statement;
@@ -63,8 +66,8 @@ public:
 
     // Reads the rows of every computer.
     void load(DatabaseConnection& db);
-    void clear() { m_rows.clear(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    void clear();
+    bool isEmpty() const { return m_rows.empty(); }
     // The row of the computer `computerUtf8`, as SQLite's NOCASE compares names; nullptr when Net holds none.
     const NetRow* find(QByteArrayView computerUtf8) const;
     // Keeps what writing a configuration's stamp into the computer's row (made or found) left.
@@ -73,5 +76,20 @@ public:
     bool isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame) const;
 
 private:
-    QHash<QByteArray, NetRow> m_rows; // by the computer name in UTF-8, ASCII letters lower case
+    // A computer's row and its name in m_keys: in UTF-8, ASCII letters lower case.
+    struct KeyedRow
+    {
+        NetRow row;
+        quint32 keyOffset = 0;
+        quint32 keySize = 0;
+    };
+    // Whether the row at `row` is keyed `key`.
+    bool hasKey(quint32 row, QByteArrayView key) const;
+    // The row keyed `key`, made when it is not held yet.
+    NetRow& rowFor(QByteArrayView key);
+
+    // Thousands of computers are held in three arrays, not an allocation each.
+    std::vector<KeyedRow> m_rows;
+    QByteArray m_keys;
+    HashSlots m_byKey;
 };

@@ -93,10 +93,9 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         m_statements = std::make_unique<ImportStatements>(m_db, *m_layout);
         // A run over the whole folder reads files ahead only as far as the stamps say they changed.
         m_stampsKnown = computerName.isEmpty();
-        if (m_stampsKnown) {
+        m_stampWritten = false;
+        if (m_stampsKnown)
             m_knownStamps.load(m_db);
-            m_writtenStamps = m_knownStamps;
-        }
         m_nextWrite = 0;
         // Files are read on a thread per core beside this one, the writer: a reader often waits for the
         // disk, and the writer then less often for a reader. On a single core, over computers already
@@ -122,6 +121,8 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
 
 void cQelImport::endRun()
 {
+    // The run's files stand on the listing, which goes with the run.
+    m_files.clear();
     m_folder = -1;
     m_statements.reset();
     m_layout.reset();
@@ -135,9 +136,9 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
 {
     const RunFile& file = m_files[index];
     if (file.confId == 2) {
-        parsed.computer = file.computer;
-        parsed.computerUtf8 = file.computer.toUtf8();
-        parsed.reader.setINIFilename(m_folder, file.name);
+        parsed.computer = file.computer();
+        parsed.computerUtf8 = parsed.computer.toUtf8();
+        parsed.reader.setINIFilename(m_folder, file.name());
         parsed.takeFileTime();
         if (parsed.reader.loadError().isEmpty() && parsed.reader.size() > 0 && !parsed.stillBeingWritten)
             parsed.makePersonalRows();
@@ -145,13 +146,14 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
     }
     // An unchanged file is read only as far as its computer name.
     if (m_stampsKnown)
-        parsed.reader.loadUpTo(m_folder, file.name, "NET", "INFO0");
+        parsed.reader.loadUpTo(m_folder, file.name(), "NET", "INFO0");
     else
-        parsed.reader.setINIFilename(m_folder, file.name);
+        parsed.reader.setINIFilename(m_folder, file.name());
     parsed.takeFileTime();
     parsed.takeComputerName();
-    if (!parsed.reader.loadError().isEmpty() || !files::isSafeFileStem(parsed.computer) ||
-        (m_stampsKnown && !isChangedAsKnown(parsed, file.confId)) || parsed.stillBeingWritten) {
+    const bool readable = parsed.reader.loadError().isEmpty() && files::isSafeFileStem(parsed.computer);
+    parsed.unchangedAsKnown = readable && m_stampsKnown && !isChangedAsKnown(parsed, file.confId);
+    if (!readable || parsed.unchangedAsKnown || parsed.stillBeingWritten) {
         // Closed here rather than by the writer; opened again in the rare case that it needs the rest.
         parsed.reader.closeFile();
         return;
@@ -176,7 +178,7 @@ void cQelImport::keepOriginal(size_t index, const ParsedFile& parsed)
 {
     m_keptTextBytes -= m_keptOriginals.take(index).text.size(); // written again after its batch was undone
     // Passed over just now, it is passed over for the current configuration too.
-    if (!m_skipped.empty() && m_skipped.back().name == m_files[index].name) {
+    if (!m_skipped.empty() && m_skipped.back().name == m_files[index].name()) {
         m_keptOriginals.insert(index, KeptOriginal{{}, {}, {}, m_skipped.back().reason});
     } else if (!parsed.keptText.isEmpty()) {
         // A run of many such files keeps their texts up to a bound; past it, what the current
@@ -206,7 +208,7 @@ void cQelImport::takeKeptOriginal(size_t original, ParsedFile& parsed) const
         text = qUncompress(kept->text);
     } else {
         // Its text was not kept: read again, the file serves only as the version its original came from.
-        parsed.reader.setINIFilename(m_folder, m_files[original].name);
+        parsed.reader.setINIFilename(m_folder, m_files[original].name());
         if (!parsed.reader.loadError().isEmpty())
             return;
         if (QCryptographicHash::hash(parsed.reader.text(), QCryptographicHash::Sha256) != kept->digest) {
@@ -229,16 +231,18 @@ bool cQelImport::isChangedAsKnown(const ParsedFile& parsed, int confId) const
 void cQelImport::writeFile(size_t index, ParsedFile& parsed)
 {
     // A batch undone is written again: its stamps are gone from the database too.
-    if (m_stampsKnown && index < m_nextWrite)
+    if (m_stampsKnown && index < m_nextWrite) {
         m_writtenStamps.load(m_db);
+        m_stampWritten = true;
+    }
     m_nextWrite = index + 1;
     const RunFile& file = m_files[index];
     if (file.confId == 2) {
         importPersonalFile(file, parsed);
         return;
     }
-    if (file.original)
-        takeKeptOriginal(*file.original, parsed);
+    if (file.hasOriginal())
+        takeKeptOriginal(file.original, parsed);
     importConfigurationFile(file, parsed);
     if (file.servesCurrent)
         keepOriginal(index, parsed);
@@ -246,30 +250,34 @@ void cQelImport::writeFile(size_t index, ParsedFile& parsed)
 
 void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed)
 {
-    emit DoneSoFarUsers(file.name, file.share);
+    emit DoneSoFarUsers(file.name(), file.share);
     emit DoneSoFarUser(QStringLiteral("Global Values"), 0);
     if (!parsed.reader.loadError().isEmpty()) {
-        skip(file.name, parsed.reader.loadError());
+        skip(file.name(), parsed.reader.loadError());
         return;
     }
     // A file without a usable computer name is passed over: the name keys every row and may name files.
     if (!files::isSafeFileStem(parsed.computer)) {
-        skip(file.name, parsed.computer.isEmpty() ? QStringLiteral("no computer name")
-                                                  : QStringLiteral("computer name not usable"));
+        skip(file.name(), parsed.computer.isEmpty() ? QStringLiteral("no computer name")
+                                                    : QStringLiteral("computer name not usable"));
         return;
     }
+    // Until the writer keeps a stamp, its stamps are those the reader judged by; an .org read again
+    // as the current configuration is judged as it was kept.
+    if (parsed.unchangedAsKnown && !m_stampWritten && !file.hasOriginal())
+        return;
     const std::optional<StoredStamps::NetRow> net = netRowOf(parsed.computerUtf8);
     if (net && !isChangedSince(net->stamp[file.confId], parsed.wallClock, m_timeFrame))
         return;
     if (parsed.stillBeingWritten) {
-        skip(file.name, QString::fromLatin1(StillBeingWritten));
+        skip(file.name(), QString::fromLatin1(StillBeingWritten));
         return;
     }
     // The stamps known as the run began miss what a file of the same computer earlier in the run wrote.
     if (!parsed.rowsReady) {
         parsed.reader.readRest();
         if (!parsed.reader.loadError().isEmpty()) {
-            skip(file.name, parsed.reader.loadError());
+            skip(file.name(), parsed.reader.loadError());
             return;
         }
         makeConfigurationRows(file, parsed);
@@ -349,15 +357,15 @@ void cQelImport::ImportDevices(const ParsedFile& parsed, int confId)
 
 void cQelImport::importPersonalFile(const RunFile& file, ParsedFile& parsed)
 {
-    if (!files::isSafeFileStem(file.computer)) {
-        skip(file.name, QStringLiteral("computer name not usable"));
+    if (!files::isSafeFileStem(file.computer())) {
+        skip(file.name(), QStringLiteral("computer name not usable"));
     } else if (!parsed.reader.loadError().isEmpty()) {
-        skip(file.name, parsed.reader.loadError());
+        skip(file.name(), parsed.reader.loadError());
     } else if (parsed.rowsReady || parsed.stillBeingWritten) { // a file of 0 bytes asks the collector for the details
         const std::optional<StoredStamps::NetRow> net = netRowOf(parsed.computerUtf8);
         const bool changed = net && isChangedSince(net->stamp[2], parsed.wallClock, m_timeFrame);
         if (changed && parsed.stillBeingWritten) {
-            skip(file.name, QString::fromLatin1(StillBeingWritten));
+            skip(file.name(), QString::fromLatin1(StillBeingWritten));
         } else if (changed) {
             const QByteArray date = stampDate(parsed.modified);
             const QByteArray time = stampTime(parsed.modified);
@@ -367,7 +375,7 @@ void cQelImport::importPersonalFile(const RunFile& file, ParsedFile& parsed)
             stamp.addInteger(net->rowId);
             stamp.runOn(m_statements->stampUpdate);
             keepStamp(parsed.computerUtf8, net->rowId, 2, date, time);
-            emit DoneSoFarUsers(file.name, file.share);
+            emit DoneSoFarUsers(file.name(), file.share);
             emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
             ImportPersonalValues(parsed);
         }
@@ -379,7 +387,7 @@ std::optional<StoredStamps::NetRow> cQelImport::netRowOf(const QByteArray& compu
 {
     // A run over the whole folder knows every row: an unchanged file costs no lookup.
     if (m_stampsKnown) {
-        const StoredStamps::NetRow* row = m_writtenStamps.find(computerUtf8);
+        const StoredStamps::NetRow* row = (m_stampWritten ? m_writtenStamps : m_knownStamps).find(computerUtf8);
         return row ? std::optional(*row) : std::nullopt;
     }
     Statement& select = m_statements->netSelect;
@@ -395,8 +403,13 @@ std::optional<StoredStamps::NetRow> cQelImport::netRowOf(const QByteArray& compu
 void cQelImport::keepStamp(const QByteArray& computerUtf8, qlonglong rowId, int confId, QByteArrayView date,
                            QByteArrayView time)
 {
-    if (m_stampsKnown)
+    if (m_stampsKnown) {
+        // Copied from the known ones at the first stamp kept: a run of unchanged files copies none.
+        if (!m_stampWritten)
+            m_writtenStamps = m_knownStamps;
+        m_stampWritten = true;
         m_writtenStamps.keep(computerUtf8, rowId, confId, stampSeconds(date, time));
+    }
 }
 
 void cQelImport::ImportPersonalValues(const ParsedFile& parsed)

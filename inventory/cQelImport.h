@@ -109,7 +109,8 @@ private:
     std::vector<RunFile> m_files;
     int m_folder = -1;                           // the folder of the run as listed, open while it runs
     StoredStamps m_knownStamps;                  // as the run began: what the readers judge by
-    StoredStamps m_writtenStamps;                // as the writer left them so far
+    StoredStamps m_writtenStamps;                // as the writer left them so far, once it kept one
+    bool m_stampWritten = false;                 // else they are the known ones
     size_t m_nextWrite = 0;                      // the place in the run of the file after the one written last
     bool m_stampsKnown = false;                  // false: every file is read whole and its rows made ahead
     QHash<size_t, KeptOriginal> m_keptOriginals; // by the original's place in the run

@@ -93,6 +93,25 @@ QString lowerKey(QStringView name, QVarLengthArray<QChar, 256>& room)
     return QString::fromRawData(room.constData(), room.size());
 }
 
+// Whether lowerKey(name) is `key`: an ASCII name, as most are, is compared as it is folded.
+bool hasKey(QStringView name, QStringView key, QVarLengthArray<QChar, 256>& room)
+{
+    if (name.size() != key.size() || !isAscii(name))
+        return !isAscii(name) && lowerKey(name, room) == key;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (foldedAscii(char(name[i].unicode())) != key[i])
+            return false;
+    }
+    return true;
+}
+
+// The hash of a key in a folder's listing, seeded as Qt's own tables are: names that others put into
+// a shared folder cannot be chosen to collide.
+quint32 keyHash(QStringView key)
+{
+    return quint32(qHash(key, QHashSeed::globalSeed()));
+}
+
 // `name` as the system takes it, NUL-terminated in `room`: an ASCII name without an allocation.
 void nativeName(const QString& name, QVarLengthArray<char, 256>& room)
 {
@@ -307,26 +326,22 @@ bool namedFailure(const QString& path, const QString& reason, QString* error)
 } // namespace
 
 namespace {
-// A name as the folder lists it, its bytes in the listing's buffer.
+// What sorts a listed name.
 struct ListedName
 {
     // Its first 16 bytes, ASCII letters in lower case, big-endian and padded with zeros: two ASCII
     // names whose heads differ sort as their heads do.
     quint64 head[2] = {0, 0};
-    qsizetype offset = 0;
-    qsizetype size = 0;
-    qint64 modified = -1;
     bool ascii = true;
-    bool capitals = false; // ASCII capitals
 };
 
-// listingLess of two ASCII names, as their bytes.
-bool asciiListingLess(QByteArrayView a, QByteArrayView b)
+// listingLess of two ASCII names.
+bool asciiListingLess(QStringView a, QStringView b)
 {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
-        const char x = foldedAscii(a[i]);
-        const char y = foldedAscii(b[i]);
+        const char x = foldedAscii(char(a[i].unicode()));
+        const char y = foldedAscii(char(b[i].unicode()));
         if (x != y)
             return x < y;
     }
@@ -364,16 +379,19 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
         modified = qint64(info.st_mtim.tv_sec);
         return !S_ISDIR(info.st_mode);
     };
-    // The names' bytes one after another: a folder of thousands is sorted within a small buffer.
-    std::vector<char> bytes;
+    // The entries in the order listed, then put in the order of the listing. The first write to fresh
+    // memory is much of the cost of a folder of thousands: nothing is held twice.
     std::vector<ListedName> listed;
     // A folder's size tells about how many names it holds (some 20 to 30 bytes a name in ext4 and
     // tmpfs): room for them is made once.
     struct stat folderInfo
     {
     };
-    if (::fstat(m_fd, &folderInfo) == 0)
-        listed.reserve(size_t(std::clamp<qint64>(qint64(folderInfo.st_size) / 24, 0, 1 << 16)));
+    if (::fstat(m_fd, &folderInfo) == 0) {
+        const auto names = size_t(std::clamp<qint64>(qint64(folderInfo.st_size) / 24, 0, 1 << 16));
+        listed.reserve(names);
+        m_entries.reserve(names);
+    }
     for (;;) {
         errno = 0;
         const dirent* item = ::readdir(handle);
@@ -382,98 +400,108 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
                 m_listError = systemError(errno);
                 m_exists = false;
                 listed.clear();
+                m_entries.clear();
                 closeFolder();
             }
             break;
         }
         if (qstrcmp(item->d_name, ".") == 0 || qstrcmp(item->d_name, "..") == 0 || item->d_type == DT_DIR)
             continue;
-        ListedName name;
-        if (item->d_type != DT_REG && !status(item->d_name, name.modified))
+        qint64 modified = -1;
+        if (item->d_type != DT_REG && !status(item->d_name, modified))
             continue;
-        name.offset = qsizetype(bytes.size());
-        name.size = qsizetype(std::strlen(item->d_name));
-        for (qsizetype i = 0; i < name.size; ++i) {
-            const char c = item->d_name[i];
+        ListedName name;
+        const QByteArrayView bytes(item->d_name);
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
             name.ascii = name.ascii && uchar(c) < 0x80;
-            name.capitals = name.capitals || (c >= 'A' && c <= 'Z');
             if (i < 16)
                 name.head[i / 8] |= quint64(uchar(foldedAscii(c))) << (56 - 8 * (i % 8));
         }
-        bytes.insert(bytes.end(), item->d_name, item->d_name + name.size);
         listed.push_back(name);
+        m_entries.push_back(FileEntry{name.ascii ? QString::fromLatin1(bytes) : decodeName(bytes), modified, {}});
     }
     ::closedir(handle);
 
     const size_t count = listed.size();
-    const auto bytesOf = [&](const ListedName& name) { return QByteArrayView(bytes.data() + name.offset, name.size); };
-    std::vector<QString> names;
-    names.reserve(count);
-    for (const ListedName& name : listed)
-        names.push_back(name.ascii ? QString::fromLatin1(bytesOf(name)) : decodeName(bytesOf(name)));
-    std::vector<qsizetype> order(count);
+    std::vector<quint32> order(count);
     for (size_t i = 0; i < count; ++i)
-        order[i] = qsizetype(i);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const ListedName& x = listed[size_t(a)];
-        const ListedName& y = listed[size_t(b)];
+        order[i] = quint32(i);
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        const ListedName& x = listed[a];
+        const ListedName& y = listed[b];
         if (!x.ascii || !y.ascii)
-            return listingLess(names[size_t(a)], names[size_t(b)]);
+            return listingLess(m_entries[a].name, m_entries[b].name);
         if (x.head[0] != y.head[0])
             return x.head[0] < y.head[0];
         if (x.head[1] != y.head[1])
             return x.head[1] < y.head[1];
-        return asciiListingLess(bytesOf(x), bytesOf(y));
+        return asciiListingLess(m_entries[a].name, m_entries[b].name);
     });
+    // Each cycle of the order in place; a place done is marked in `order`.
+    constexpr quint32 Placed = UINT32_MAX;
+    for (size_t first = 0; first < count; ++first) {
+        if (order[first] == Placed)
+            continue;
+        FileEntry held = std::move(m_entries[first]);
+        size_t to = first;
+        while (order[to] != first) {
+            const size_t from = order[to];
+            m_entries[to] = std::move(m_entries[from]);
+            order[to] = Placed;
+            to = from;
+        }
+        m_entries[to] = std::move(held);
+        order[to] = Placed;
+    }
 
     // Names that differ only in case stand for one file.
-    m_entries.reserve(count);
-    m_byLowerName.reserve(qsizetype(count));
+    m_byLowerName.reserve(count);
     QVarLengthArray<QChar, 256> room;
+    QVarLengthArray<QChar, 256> entryRoom;
+    const auto slotOf = [&](QStringView key, quint32 hash) -> HashSlots::Slot& {
+        return m_byLowerName.find(hash, [&](quint32 entry) { return hasKey(m_entries[entry].name, key, entryRoom); });
+    };
     bool respelled = false;
-    for (const qsizetype i : order) {
-        const ListedName& name = listed[size_t(i)];
-        FileEntry entry{std::move(names[size_t(i)]), name.modified, {}};
-        // An ASCII name's key is its bytes folded, or the name itself when it has no capitals.
-        QString key;
-        if (!name.ascii) {
-            key = changeCase(entry.name, &QString::toLower);
-        } else if (!name.capitals) {
-            key = entry.name;
-        } else {
-            key = QString(name.size, Qt::Uninitialized);
-            QChar* out = key.data();
-            for (const char c : bytesOf(name))
-                *out++ = QChar(char16_t(foldedAscii(c)));
-        }
-        const qsizetype before = m_byLowerName.size();
-        qsizetype& place = m_byLowerName[key];
-        if (m_byLowerName.size() == before) {
-            FileEntry& kept = m_entries[size_t(place)];
-            // The newest spelling is kept, so both times are needed; one that cannot be read loses.
-            if (entry.modified < 0)
-                status(encodeName(entry.name).constData(), entry.modified);
-            if (kept.modified < 0)
-                status(encodeName(kept.name).constData(), kept.modified);
-            if (entry.modified > kept.modified) {
-                entry.otherSpellings = std::move(kept.otherSpellings);
-                entry.otherSpellings << kept.name;
-                kept = std::move(entry);
-                respelled = true;
-            } else {
-                kept.otherSpellings << entry.name;
-            }
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        FileEntry& entry = m_entries[i];
+        const QString key = lowerKey(entry.name, room);
+        const quint32 hash = keyHash(key);
+        HashSlots::Slot& slot = slotOf(key, hash);
+        if (slot.item == 0) {
+            slot = HashSlots::Slot{hash, quint32(kept + 1)};
+            if (kept != i)
+                m_entries[kept] = std::move(entry);
+            ++kept;
             continue;
         }
-        place = qsizetype(m_entries.size());
-        m_entries.push_back(std::move(entry));
+        FileEntry& first = m_entries[slot.item - 1];
+        // The newest spelling is kept, so both times are needed; one that cannot be read loses.
+        if (entry.modified < 0)
+            status(encodeName(entry.name).constData(), entry.modified);
+        if (first.modified < 0)
+            status(encodeName(first.name).constData(), first.modified);
+        if (entry.modified > first.modified) {
+            entry.otherSpellings = std::move(first.otherSpellings);
+            entry.otherSpellings << first.name;
+            first = std::move(entry);
+            respelled = true;
+        } else {
+            first.otherSpellings << entry.name;
+        }
     }
+    m_entries.erase(m_entries.begin() + qsizetype(kept), m_entries.end());
     // A newer spelling takes its own place in the order.
     if (respelled) {
         std::sort(m_entries.begin(), m_entries.end(),
                   [](const FileEntry& a, const FileEntry& b) { return listingLess(a.name, b.name); });
-        for (qsizetype i = 0; i < qsizetype(m_entries.size()); ++i)
-            m_byLowerName.find(lowerKey(m_entries[size_t(i)].name, room)).value() = i;
+        m_byLowerName.empty();
+        for (size_t i = 0; i < kept; ++i) {
+            const QString key = lowerKey(m_entries[i].name, room);
+            const quint32 hash = keyHash(key);
+            slotOf(key, hash) = HashSlots::Slot{hash, quint32(i + 1)};
+        }
     }
 }
 
@@ -492,8 +520,11 @@ void FolderIndex::closeFolder()
 const FileEntry* FolderIndex::find(const QString& name) const
 {
     QVarLengthArray<QChar, 256> room;
-    const auto found = m_byLowerName.constFind(lowerKey(name, room));
-    return found == m_byLowerName.constEnd() ? nullptr : &m_entries[size_t(*found)];
+    QVarLengthArray<QChar, 256> entryRoom;
+    const QString key = lowerKey(name, room);
+    const HashSlots::Slot& slot =
+        m_byLowerName.find(keyHash(key), [&](quint32 entry) { return hasKey(m_entries[entry].name, key, entryRoom); });
+    return slot.item == 0 ? nullptr : &m_entries[slot.item - 1];
 }
 
 std::vector<const FileEntry*> FolderIndex::withSuffix(const QString& suffix) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HashSlots.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -80,7 +82,7 @@ private:
     bool m_exists = false;
     QString m_listError;
     std::vector<FileEntry> m_entries;
-    QHash<QString, qsizetype> m_byLowerName;
+    HashSlots m_byLowerName; // the entries by their names in lower case
 };
 
 // Sort order of every listing: case-insensitive, then byte order.

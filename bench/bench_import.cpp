@@ -379,7 +379,8 @@ int unchangedRuns(const QString& inf, const QString& path, int runs)
 // bench_import --first INF DB [RUNS]: the first import of the folder INF into a new database at DB,
 // alternating with the bare insert of the same rows (into DB-bare), RUNS of each (5); prints every
 // run, then the least and the median of each and their ratios. Two builds run in turn on the same
-// folder compare code before and after a change.
+// folder compare code before and after a change. The first import of the process pays for its fresh
+// memory, as a start of the console does; the bare insert after it finds that memory.
 int firstRuns(const QString& inf, const QString& path, int runs)
 {
     const QString bareTarget = path + QStringLiteral("-bare");

@@ -1,7 +1,8 @@
 // Import speed against a bare insert of the same rows through SQLite's C API, the unchanged
 // re-import against a plain reader and cat of the same files, the import dialog against Quick Import,
 // damaged adapter entries, and the peak memory of dense files: bench_import [--smoke] [N ...]; the
-// unchanged re-import alone: bench_import --unchanged INF DB [RUNS]
+// unchanged re-import alone: bench_import --unchanged INF DB [RUNS]; the first import alone:
+// bench_import --first INF DB [RUNS]
 #include "AppPaths.h"
 #include "BenchSupport.h"
 #include "ConsoleSettings.h"
@@ -337,6 +338,12 @@ bool measurePeakMemory(int files, int bytesEach)
     return true;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // bench_import --unchanged INF DB [RUNS]: the unchanged re-import of the folder INF into DB (imported
 // first when DB is missing), alternating with the plain reader of the same files, RUNS of each (5);
 // prints every run, then the least and the median of each and their ratios. Two builds run in turn
@@ -360,16 +367,41 @@ int unchangedRuns(const QString& inf, const QString& path, int runs)
         std::printf("  run %d: unchanged re-import %.4f s (%s), plain reader %.4f s, %.2fx\n", run + 1, unchanged.wall,
                     unchanged.cpuText().constData(), plain.wall, unchanged.wall / plain.wall);
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
     const double leastImport = *std::min_element(imports.begin(), imports.end());
     const double leastRead = *std::min_element(reads.begin(), reads.end());
     std::printf("%lld files: unchanged re-import least %.4f s, median %.4f s; plain reader least %.4f s, median "
                 "%.4f s; least %.2fx, median %.2fx\n",
                 static_cast<long long>(files.size()), leastImport, median(imports), leastRead, median(reads),
                 leastImport / leastRead, median(imports) / median(reads));
+    return 0;
+}
+
+// bench_import --first INF DB [RUNS]: the first import of the folder INF into a new database at DB,
+// alternating with the bare insert of the same rows (into DB-bare), RUNS of each (5); prints every
+// run, then the least and the median of each and their ratios. Two builds run in turn on the same
+// folder compare code before and after a change. The first import of the process pays for its fresh
+// memory, as a start of the console does; the bare insert after it finds that memory.
+int firstRuns(const QString& inf, const QString& path, int runs)
+{
+    const QString bareTarget = path + QStringLiteral("-bare");
+    std::vector<double> imports, inserts;
+    for (int run = 0; run < runs; ++run) {
+        Seconds first;
+        if (!firstImport(inf, path, first))
+            return 1;
+        const Seconds bare = bestBareInsert(path, bareTarget, 1);
+        imports.push_back(first.wall);
+        inserts.push_back(bare.wall);
+        std::printf("  run %d: first import %.3f s (%s), bare insert %.3f s (CPU %.3f s), %.2fx\n", run + 1, first.wall,
+                    first.cpuText().constData(), bare.wall, bare.cpu, first.wall / bare.wall);
+        std::fflush(stdout);
+    }
+    const double leastImport = *std::min_element(imports.begin(), imports.end());
+    const double leastInsert = *std::min_element(inserts.begin(), inserts.end());
+    std::printf("first import least %.3f s, median %.3f s; bare insert least %.3f s, median %.3f s; least %.2fx, "
+                "median %.2fx\n",
+                leastImport, median(imports), leastInsert, median(inserts), leastImport / leastInsert,
+                median(imports) / median(inserts));
     return 0;
 }
 
@@ -389,6 +421,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() >= 3 && args[0] == QStringLiteral("--unchanged"))
         return unchangedRuns(args[1], args[2], args.size() > 3 ? args[3].toInt() : 5);
+    if (args.size() >= 3 && args[0] == QStringLiteral("--first"))
+        return firstRuns(args[1], args[2], args.size() > 3 ? args[3].toInt() : 5);
     const QList<int> sizes = computerCounts(args, {2000, 10000});
     double rowsPerSecond = 0;
     for (int n : sizes) {

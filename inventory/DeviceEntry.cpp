@@ -1,5 +1,7 @@
 #include "DeviceEntry.h"
 
+#include "Text.h"
+
 #include <algorithm>
 
 namespace {
@@ -24,8 +26,16 @@ int bindingIndex(QByteArrayView key)
 }
 } // namespace
 
-DeviceEntry::DeviceEntry(QByteArrayView entry) : m_entry(entry)
+DeviceEntry::DeviceEntry(QByteArrayView entry)
 {
+    index(entry);
+}
+
+void DeviceEntry::index(QByteArrayView entry)
+{
+    m_entry = entry;
+    m_pairs.clear();
+    m_bindings.clear();
     // Pairs in the order they stand; each terminator ends the values of every pair still open for it.
     size_t awaitingBar = 0;
     size_t awaitingSemicolon = 0;
@@ -53,10 +63,14 @@ DeviceEntry::DeviceEntry(QByteArrayView entry) : m_entry(entry)
         pairStart = i + 1;
         inKey = true;
     }
-    std::stable_sort(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) { return a.name < b.name; });
-    m_pairs.erase(
-        std::unique(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) { return a.name == b.name; }),
-        m_pairs.end());
+    // The first occurrence of a name before the others.
+    std::sort(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) {
+        const int order = text::lookupCompare(a.name, b.name);
+        return order == 0 ? a.valueStart < b.valueStart : order < 0;
+    });
+    m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end(),
+                              [](const Pair& a, const Pair& b) { return text::lookupCompare(a.name, b.name) == 0; }),
+                  m_pairs.end());
     for (const Pair& pair : m_pairs) {
         if (const int binding = bindingIndex(pair.name); binding >= 0)
             m_bindings.push_back(binding);
@@ -66,9 +80,10 @@ DeviceEntry::DeviceEntry(QByteArrayView entry) : m_entry(entry)
 
 QByteArrayView DeviceEntry::value(QByteArrayView key, char terminator) const
 {
-    const auto found = std::lower_bound(m_pairs.begin(), m_pairs.end(), key,
-                                        [](const Pair& pair, QByteArrayView wanted) { return pair.name < wanted; });
-    if (found == m_pairs.end() || found->name != key)
+    const auto found =
+        std::lower_bound(m_pairs.begin(), m_pairs.end(), key,
+                         [](const Pair& pair, QByteArrayView wanted) { return text::lookupLess(pair.name, wanted); });
+    if (found == m_pairs.end() || text::lookupCompare(found->name, key) != 0)
         return {};
     qsizetype end = -1;
     if (terminator == '|')

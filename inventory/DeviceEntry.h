@@ -11,8 +11,14 @@ class DeviceEntry
 {
 public:
     explicit DeviceEntry(QByteArrayView entry);
+    // Of no entry until index().
+    DeviceEntry() = default;
     DeviceEntry(const DeviceEntry&) = delete;
     DeviceEntry& operator=(const DeviceEntry&) = delete;
+
+    // Indexes `entry` in place of the entry before, keeping the room of its index: a file's many
+    // entries allocate once.
+    void index(QByteArrayView entry);
 
     // The value of `key` up to the first `terminator` after its "="; empty when the entry lacks the
     // key or no terminator follows. A key counts where a pair starts (at the start of the entry or
@@ -32,6 +38,6 @@ private:
     };
 
     QByteArrayView m_entry;
-    std::vector<Pair> m_pairs; // sorted by name, the first occurrence of each
+    std::vector<Pair> m_pairs; // in text::lookupLess order of names, the first occurrence of each
     std::vector<int> m_bindings;
 };

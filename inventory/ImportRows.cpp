@@ -113,11 +113,12 @@ void parseDevices(const cINIReader& reader, int count, QByteArrayView computerUt
         rows->clear();
     KeyName keyName;
     std::array<char, 8> date{};
+    DeviceEntry device;
     for (int k = 0; k < count; ++k) {
         const QByteArrayView entry = reader.value("DEVICEDATA", keyName("INFO", k)).value_or(QByteArrayView());
         if (entry.isEmpty())
             continue;
-        const DeviceEntry device(entry);
+        device.index(entry);
         const std::array<char, 36> key = guid::newGuidText();
         const QByteArrayView keyText(key.data(), qsizetype(key.size()));
         const QByteArrayView category = device.value("Cat", '|');

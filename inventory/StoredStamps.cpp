@@ -141,8 +141,11 @@ StoredStamps::NetRow StoredStamps::netRowOf(const Statement& select)
 {
     NetRow row;
     row.rowId = select.value(0).toLongLong();
-    for (int confId = 0; confId < 3; ++confId)
+    for (int confId = 0; confId < 3; ++confId) {
+        // Its type before reading it converts it.
+        row.stamped[confId] = select.storage(2 + 2 * confId) != Statement::Storage::Null;
         row.stamp[confId] = stampSeconds(select, 2 + 2 * confId);
+    }
     return row;
 }
 
@@ -198,6 +201,7 @@ void StoredStamps::keep(QByteArrayView computerUtf8, qlonglong rowId, int confId
     NetRow& row = rowFor(nocaseKey(computerUtf8));
     row.rowId = rowId;
     row.stamp[confId] = stamp;
+    row.stamped[confId] = true;
 }
 
 bool StoredStamps::isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame) const

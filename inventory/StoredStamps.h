@@ -57,6 +57,8 @@ public:
     {
         qlonglong rowId = 0;
         std::optional<qint64> stamp[3];
+        // Whether the configuration's stamp column holds anything: written by an import.
+        bool stamped[3] = {};
     };
 
     // The select of the rows: rowid, COMPUTERNAME, then the stamps by configuration id, date and time.

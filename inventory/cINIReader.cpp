@@ -46,16 +46,19 @@ template <typename Iterator, typename Position>
 Iterator keepFirstByName(Iterator first, Iterator last, Position position)
 {
     std::sort(first, last, [&](const auto& a, const auto& b) {
-        return a.name == b.name ? position(a) < position(b) : a.name < b.name;
+        const int order = text::lookupCompare(a.name, b.name);
+        return order == 0 ? position(a) < position(b) : order < 0;
     });
-    return std::unique(first, last, [](const auto& a, const auto& b) { return a.name == b.name; });
+    return std::unique(first, last,
+                       [](const auto& a, const auto& b) { return text::lookupCompare(a.name, b.name) == 0; });
 }
 
 template <typename Iterator> Iterator findByName(Iterator first, Iterator last, QByteArrayView name)
 {
-    const auto found = std::lower_bound(first, last, name,
-                                        [](const auto& entry, QByteArrayView wanted) { return entry.name < wanted; });
-    return found != last && found->name == name ? found : last;
+    const auto found = std::lower_bound(first, last, name, [](const auto& entry, QByteArrayView wanted) {
+        return text::lookupLess(entry.name, wanted);
+    });
+    return found != last && text::lookupCompare(found->name, name) == 0 ? found : last;
 }
 
 // Empties `entries`, keeping their room up to kKeptRoom bytes.

@@ -82,7 +82,7 @@ private:
         qsizetype begin = 0; // first byte after the header line
         qsizetype end = 0;   // first byte of the next header line
         bool indexed = false;
-        size_t firstKey = 0; // its keys in m_keys, sorted by name, the first occurrence of each
+        size_t firstKey = 0; // its keys in m_keys, in text::lookupLess order, the first occurrence of each
         size_t endKey = 0;
     };
 
@@ -102,6 +102,6 @@ private:
     std::optional<files::RegularFile> m_rest; // the file, while only its start is loaded
     qsizetype m_begin = 0;                    // after a byte-order mark
     bool m_crlf = false;                      // a file with CR LF line ends: a bare LF is part of a value
-    mutable std::vector<Section> m_sections;  // sorted by name, the first occurrence of each
+    mutable std::vector<Section> m_sections;  // in text::lookupLess order, the first occurrence of each
     mutable std::vector<Key> m_keys;          // of the sections indexed so far, a range each
 };

@@ -91,6 +91,7 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
     try {
         m_layout = std::make_unique<ImportLayout>(m_db);
         m_statements = std::make_unique<ImportStatements>(m_db, *m_layout);
+        m_startedEmpty = holdsNoComputer();
         // A run over the whole folder reads files ahead only as far as the stamps say they changed.
         m_stampsKnown = computerName.isEmpty();
         m_stampWritten = false;
@@ -283,19 +284,22 @@ void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed
         makeConfigurationRows(file, parsed);
     }
 
+    // Rows of this configuration can be held only where the run began with some, or where this run
+    // wrote them: otherwise there is nothing to look up or replace.
+    const bool held = !m_startedEmpty || (net && net->stamped[file.confId]);
     ImportNetRecord(parsed, file.confId, net ? std::optional(net->rowId) : std::nullopt);
     for (size_t i = 0; i < std::size(kRecordSections); ++i) {
         const RecordSection& section = kRecordSections[i];
         emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
-        ImportRecord(i, parsed, file.confId);
+        ImportRecord(i, parsed, file.confId, held);
     }
     for (size_t i = 0; i < std::size(kListSections); ++i) {
         const ListSection& section = kListSections[i];
         emit DoneSoFarUser(QString::fromLatin1(section.text), section.share);
-        ImportList(i, parsed, file.confId);
+        ImportList(i, parsed, file.confId, held);
     }
     emit DoneSoFarUser(QStringLiteral("Devices Data"), 0.89);
-    ImportDevices(parsed, file.confId);
+    ImportDevices(parsed, file.confId, held);
     emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
 }
 
@@ -315,15 +319,19 @@ void cQelImport::ImportNetRecord(ParsedFile& parsed, int confId, std::optional<q
     keepStamp(parsed.computerUtf8, netRow ? *netRow : m_db.lastInsertRowId(), confId, date, time);
 }
 
-void cQelImport::ImportRecord(size_t table, ParsedFile& parsed, int confId)
+void cQelImport::ImportRecord(size_t table, ParsedFile& parsed, int confId, bool held)
 {
     ImportStatements::RowTable& statements = m_statements->rowTables[table];
-    statements.select.reset();
-    statements.select.bindText(1, parsed.computerUtf8);
-    statements.select.bindInteger(2, confId);
-    const bool exists = statements.select.step();
-    const qlonglong rowId = exists ? statements.select.value(0).toLongLong() : 0;
-    statements.select.reset();
+    bool exists = false;
+    qlonglong rowId = 0;
+    if (held) {
+        statements.select.reset();
+        statements.select.bindText(1, parsed.computerUtf8);
+        statements.select.bindInteger(2, confId);
+        exists = statements.select.step();
+        rowId = exists ? statements.select.value(0).toLongLong() : 0;
+        statements.select.reset();
+    }
     RowValues& row = parsed.records[table];
     if (exists) {
         row.addInteger(rowId);
@@ -333,21 +341,25 @@ void cQelImport::ImportRecord(size_t table, ParsedFile& parsed, int confId)
     }
 }
 
-void cQelImport::ImportList(size_t table, const ParsedFile& parsed, int confId)
+void cQelImport::ImportList(size_t table, const ParsedFile& parsed, int confId, bool held)
 {
     ImportStatements::ListTable& list = m_statements->listTables[table];
-    list.remove.bindText(1, parsed.computerUtf8);
-    list.remove.bindInteger(2, confId);
-    list.remove.runBound();
+    if (held) {
+        list.remove.bindText(1, parsed.computerUtf8);
+        list.remove.bindInteger(2, confId);
+        list.remove.runBound();
+    }
     list.insert.run(parsed.lists[table]);
 }
 
-void cQelImport::ImportDevices(const ParsedFile& parsed, int confId)
+void cQelImport::ImportDevices(const ParsedFile& parsed, int confId, bool held)
 {
     ImportStatements& s = *m_statements;
-    s.deviceRemove.bindText(1, parsed.computerUtf8);
-    s.deviceRemove.bindInteger(2, confId);
-    s.deviceRemove.runBound();
+    if (held) {
+        s.deviceRemove.bindText(1, parsed.computerUtf8);
+        s.deviceRemove.bindInteger(2, confId);
+        s.deviceRemove.runBound();
+    }
     // Each table's rows in the order of the entries.
     s.deviceInsert.run(parsed.devices);
     s.displayInsert.run(parsed.displays);
@@ -381,6 +393,19 @@ void cQelImport::importPersonalFile(const RunFile& file, ParsedFile& parsed)
         }
     }
     emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
+}
+
+bool cQelImport::holdsNoComputer()
+{
+    QStringList tables{QStringLiteral("Net"), QStringLiteral("DeviceData")};
+    for (const RecordSection& section : kRecordSections)
+        tables << QString::fromLatin1(section.section);
+    for (const ListSection& section : kListSections)
+        tables << QString::fromLatin1(section.table);
+    QStringList held;
+    for (const QString& table : tables)
+        held << QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(Database::quoteIdentifier(table));
+    return m_db.scalar(QStringLiteral("SELECT ") + held.join(QStringLiteral(" OR "))).toLongLong() == 0;
 }
 
 std::optional<StoredStamps::NetRow> cQelImport::netRowOf(const QByteArray& computerUtf8)

@@ -83,12 +83,15 @@ private:
     void importConfigurationFile(const RunFile& file, ParsedFile& parsed);
     void importPersonalFile(const RunFile& file, ParsedFile& parsed);
     void ImportNetRecord(ParsedFile& parsed, int confId, std::optional<qlonglong> netRow);
-    void ImportRecord(size_t table, ParsedFile& parsed, int confId);
-    void ImportList(size_t table, const ParsedFile& parsed, int confId);
-    void ImportDevices(const ParsedFile& parsed, int confId);
+    // `held`: whether the database may hold rows of the computer's configuration, to be replaced.
+    void ImportRecord(size_t table, ParsedFile& parsed, int confId, bool held);
+    void ImportList(size_t table, const ParsedFile& parsed, int confId, bool held);
+    void ImportDevices(const ParsedFile& parsed, int confId, bool held);
     void ImportPersonalValues(const ParsedFile& parsed);
     // A computer's row of Net and its stamps as the writer left them; none when Net holds none.
     std::optional<StoredStamps::NetRow> netRowOf(const QByteArray& computerUtf8);
+    // Whether Net and every table whose rows a configuration file replaces are empty.
+    bool holdsNoComputer();
     // Keeps the stamp just written, in a run that knows every row.
     void keepStamp(const QByteArray& computerUtf8, qlonglong rowId, int confId, QByteArrayView date,
                    QByteArrayView time);
@@ -113,6 +116,7 @@ private:
     bool m_stampWritten = false;                 // else they are the known ones
     size_t m_nextWrite = 0;                      // the place in the run of the file after the one written last
     bool m_stampsKnown = false;                  // false: every file is read whole and its rows made ahead
+    bool m_startedEmpty = false;                 // the run began with no computer's rows: only its own to replace
     QHash<size_t, KeptOriginal> m_keptOriginals; // by the original's place in the run
     qsizetype m_keptTextBytes = 0;
     qsizetype m_keptTextBound = KeptTextBound;

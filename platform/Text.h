@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <cstring>
 
 // Text conversions shared with the Windows collectors and the value rules of the inventory.
 namespace text {
@@ -28,6 +29,21 @@ bool toInt16(double value, int16_t& result);
 
 // The 16-bit integer a text begins with, capped to the 16-bit range instead of failing.
 int16_t leadingInt16Capped(QStringView text);
+
+// An order of names for finding them again, not for showing: shorter first, then by their bytes.
+// Cheaper than the order of the bytes alone, the thousands of keys of every imported file being
+// compared and sorted by it.
+// Negative, zero or positive as `a` comes before, with or after `b`.
+inline int lookupCompare(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.size() > 0 ? std::memcmp(a.data(), b.data(), size_t(a.size())) : 0;
+}
+inline bool lookupLess(QByteArrayView a, QByteArrayView b)
+{
+    return lookupCompare(a, b) < 0;
+}
 
 // Text form of a number as the inventory shows it: whole numbers without ".0", at most 15 digits.
 QString formatNumber(double value);

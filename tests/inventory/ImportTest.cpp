@@ -289,6 +289,27 @@ TEST_F(ImportTest, AFileIsJudgedByTheStampAnEarlierFileOfItsComputerLeft)
     EXPECT_EQ(text("SELECT ORGFileTime || ' ' || INFFileTime FROM Net"), "09:40:15 09:40:15");
 }
 
+// Into an empty database a run writes rows without looking for earlier ones; a later file of the
+// same computer (its name in other letters' case too) still replaces what an earlier one wrote, and
+// leaves what a run over a database holding the computer leaves.
+TEST_F(ImportTest, ALaterFileOfAComputerReplacesAnEarlierOneOfTheSameRun)
+{
+    writeInfo("FIRST.org", InfoFileBuilder::completeComputer("SHARED"));
+    writeInfo("FIRST.inf", InfoFileBuilder::completeComputer("SHARED"), kFileTime.addSecs(60));
+    writeInfo("SECOND.org", InfoFileBuilder::completeComputer("shared"), kFileTime.addSecs(600));
+    writeInfo("THIRD.org", InfoFileBuilder::completeComputer("THIRD"));
+    ASSERT_TRUE(import({}, {0, 0}).result);
+    const QMap<QString, QString> first = holdings(db);
+    // Each configuration holds one file's rows, as THIRD's do.
+    ASSERT_EQ(first.size(), 4);
+    for (const QString& held : first)
+        EXPECT_EQ(held, first.last());
+
+    ASSERT_TRUE(import({}, {0, 0}).result);
+    EXPECT_EQ(holdings(db), first);
+    EXPECT_EQ(count("SELECT count(*) FROM Net"), 2);
+}
+
 TEST_F(ImportTest, DamagedAndPartialFiles)
 {
     InfoFileBuilder partial;

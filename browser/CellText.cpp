@@ -18,14 +18,21 @@ bool truth(const Statement& record, int field)
     return record.value(field, FieldKind::YesNo).toBool();
 }
 
-// The value stored as `storage` as text: numbers in plain digits (a whole real without ".0").
-QByteArrayView plainText(const Statement& record, int field, Statement::Storage storage, QByteArray& scratch)
+// The bytes of a value as rawText() gives them: those of a real or a blob are read only here.
+QByteArrayView bytesOf(const Statement& record, int field, const Statement::RawValue& value)
 {
-    if (storage == Statement::Storage::Real) {
-        scratch = text::formatNumber(record.real(field)).toLatin1();
+    const bool read = value.storage == Statement::Storage::Text || value.storage == Statement::Storage::Integer;
+    return read ? value.bytes : record.rawText(field);
+}
+
+// The value as text: numbers in plain digits (a whole real without ".0").
+QByteArrayView plainText(const Statement& record, int field, const Statement::RawValue& value, QByteArray& scratch)
+{
+    if (value.storage == Statement::Storage::Real) {
+        scratch = text::formatNumber(value.real).toLatin1();
         return scratch;
     }
-    return record.rawText(field);
+    return bytesOf(record, field, value);
 }
 
 // Digits through the mask "0000-00-00"; a text that is not all digits stays as it is.
@@ -81,14 +88,15 @@ bool readsAsZero(const Statement& record, int field)
 
 QByteArrayView cellText(Cell rule, const Statement& record, int field, QByteArray& scratch)
 {
-    // One look at the stored type serves the whole rule: each call into SQLite costs.
-    const Statement::Storage storage = record.storage(field);
+    // One read of the value serves the whole rule: each call into SQLite costs.
+    const Statement::RawValue value = record.raw(field);
+    const Statement::Storage storage = value.storage;
     const bool isNull = storage == Statement::Storage::Null;
     switch (rule) {
     case Cell::Text:
-        return isNull ? notAvailable : plainText(record, field, storage, scratch);
+        return isNull ? notAvailable : plainText(record, field, value, scratch);
     case Cell::Date:
-        return isNull ? notAvailable : dateMask(plainText(record, field, storage, scratch), scratch);
+        return isNull ? notAvailable : dateMask(plainText(record, field, value, scratch), scratch);
     case Cell::MegabytesFromKB:
         return megabytes(record, field, 1, scratch);
     case Cell::MegabytesFromBytes:
@@ -100,23 +108,23 @@ QByteArrayView cellText(Cell rule, const Statement& record, int field, QByteArra
     case Cell::Wheel:
         return !isNull && truth(record, field) ? yes : no;
     case Cell::ProblemAll:
-        return isNull || record.rawText(field) == noProblem ? no : yes;
+        return isNull || bytesOf(record, field, value) == noProblem ? no : yes;
     case Cell::ProblemOne: {
         if (isNull)
             return no;
-        const QByteArrayView code = record.rawText(field);
+        const QByteArrayView code = bytesOf(record, field, value);
         return code == noProblem || code.isEmpty() ? no : yes;
     }
     case Cell::LocalRemote:
-        return !isNull && record.rawText(field) == QByteArrayView("L") ? QByteArrayView("Local")
-                                                                       : QByteArrayView("Remote");
+        return !isNull && bytesOf(record, field, value) == QByteArrayView("L") ? QByteArrayView("Local")
+                                                                               : QByteArrayView("Remote");
     case Cell::Office:
-        return isNull ? notAvailable : withoutBars(plainText(record, field, storage, scratch), scratch);
+        return isNull ? notAvailable : withoutBars(plainText(record, field, value, scratch), scratch);
     case Cell::OfficeNotInstalled:
         return isNull ? QByteArrayView("Not Installed")
-                      : withoutBars(plainText(record, field, storage, scratch), scratch);
+                      : withoutBars(plainText(record, field, value, scratch), scratch);
     case Cell::Zero:
-        return isNull || readsAsZero(record, field) ? notAvailable : plainText(record, field, storage, scratch);
+        return isNull || readsAsZero(record, field) ? notAvailable : plainText(record, field, value, scratch);
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "CompanionBlindVfs.h"
 #include "Files.h"
+#include "SqliteMemory.h"
 #include "TempFileVfs.h"
 
 #include <QDir>
@@ -489,6 +490,8 @@ void Database::close()
         // file layer they use.
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
+        // Its cache is free now: the pages go back to the system rather than wait for another cache.
+        sqlitememory::giveBackFreed();
     }
     m_path.clear();
     m_columns.clear();
@@ -582,6 +585,7 @@ SmallPageCache::SmallPageCache(DatabaseConnection& db)
     : m_db(db), m_pages(db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
 {
     m_db.execute(QStringLiteral("PRAGMA cache_size = -2000"));
+    sqlitememory::giveBackFreed();
 }
 
 SmallPageCache::~SmallPageCache()

@@ -490,7 +490,7 @@ void Database::close()
         // file layer they use.
         sqlite3_close_v2(m_handle);
         m_handle = nullptr;
-        // Its cache is free now: the pages go back to the system rather than wait for another cache.
+        // Its cache is free now: what the next cache would not take again goes back to the system.
         sqlitememory::giveBackFreed();
     }
     m_path.clear();

@@ -95,13 +95,14 @@ std::size_t Slots::inUse() const noexcept
     return m_handedOut - m_freeCount;
 }
 
-void Slots::giveBackFree() noexcept
+void Slots::giveBackFree(std::size_t keptSlots) noexcept
 {
     const std::lock_guard lock(m_mutex);
     std::sort(m_free, m_free + m_freeCount);
+    const std::size_t kept = std::min(keptSlots, m_freeCount);
     // Free slots at the end of those handed out are as good as never handed out.
     const std::size_t handedBefore = m_handedOut;
-    while (m_freeCount > 0 && m_free[m_freeCount - 1] + std::size_t(1) == m_handedOut) {
+    while (m_freeCount > kept && m_free[m_freeCount - 1] + std::size_t(1) == m_handedOut) {
         --m_freeCount;
         --m_handedOut;
     }
@@ -113,8 +114,8 @@ void Slots::giveBackFree() noexcept
     };
     if (m_handedOut < handedBefore)
         giveBack(m_handedOut * m_slotBytes, pagesUp(handedBefore * m_slotBytes));
-    // Then every run of free slots that covers whole pages.
-    for (std::size_t first = 0; first < m_freeCount;) {
+    // Then every run of free slots above those kept that covers whole pages.
+    for (std::size_t first = kept; first < m_freeCount;) {
         std::size_t last = first;
         while (last + 1 < m_freeCount && m_free[last + 1] == m_free[last] + 1)
             ++last;
@@ -131,6 +132,10 @@ constexpr int PageSizes = 8;
 constexpr std::size_t SmallestPage = 512;
 // Address room for each page size: sixteen full caches of 64 MB.
 constexpr std::size_t RangeBytes = std::size_t(1) << 30;
+// Freed lines kept mapped, as many as one full cache: fresh memory costs more than the work that
+// fills a cache (about 4 ms a MB on a virtual machine), so a database closed and opened again, or
+// another one opened after it, takes them back at no cost.
+constexpr std::size_t KeptFreeBytes = std::size_t(64) << 20;
 
 int lineHeaderBytes = -1;
 std::array<std::atomic<Slots*>, PageSizes> cacheLines{};
@@ -251,7 +256,7 @@ void giveBackFreed() noexcept
 {
     for (const auto& slots : cacheLines)
         if (Slots* some = slots.load(std::memory_order_acquire))
-            some->giveBackFree();
+            some->giveBackFree(KeptFreeBytes / some->slotBytes());
 }
 
 } // namespace sqlitememory

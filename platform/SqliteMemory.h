@@ -32,8 +32,9 @@ public:
     }
     std::size_t slotBytes() const noexcept { return m_slotBytes; }
     std::size_t inUse() const noexcept;
-    // Gives the system back the pages that only free slots cover.
-    void giveBackFree() noexcept;
+    // Gives the system back the pages that only free slots cover, but for the lowest `keptSlots`
+    // free slots.
+    void giveBackFree(std::size_t keptSlots) noexcept;
 
 private:
     const std::size_t m_slotBytes;
@@ -52,7 +53,8 @@ private:
 bool install() noexcept;
 // The cache lines in use, of every page size.
 std::size_t cacheLinesInUse() noexcept;
-// Gives back the pages of cache lines freed, once a connection closed or its cache shrank.
+// Gives back the pages of cache lines freed, once a connection closed or its cache shrank, beyond
+// as many as one full cache takes.
 void giveBackFreed() noexcept;
 
 } // namespace sqlitememory

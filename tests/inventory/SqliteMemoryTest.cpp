@@ -84,11 +84,18 @@ TEST(SqliteMemory, FreedSlotsGiveTheirPagesBack)
     const std::size_t pages = residentPages(first, end);
     EXPECT_GE(pages, Count * LineBytes / std::size_t(sysconf(_SC_PAGESIZE)) - 1);
 
-    // Every slot but the first, the last and one in the middle: all the pages between them go back.
+    // Every slot but the first, the last and one in the middle: the pages between them go back, but
+    // for those of the lowest free slots kept.
     for (std::size_t i = 1; i + 1 < Count; ++i)
         if (i != Count / 2)
             lines.release(taken[i]);
-    lines.giveBackFree();
+    constexpr std::size_t Kept = 400;
+    lines.giveBackFree(Kept);
+    const std::size_t keptPages = Kept * LineBytes / std::size_t(sysconf(_SC_PAGESIZE));
+    EXPECT_GE(residentPages(first, end), keptPages);
+    EXPECT_LE(residentPages(first, end), keptPages + 8) << "of " << pages;
+    EXPECT_TRUE(std::all_of(taken[Kept], taken[Kept] + LineBytes, [](char c) { return c == 'x'; }));
+    lines.giveBackFree(0);
     EXPECT_LE(residentPages(first, end), 8u) << "of " << pages;
     EXPECT_EQ(lines.inUse(), 3u);
     for (const std::size_t kept : {std::size_t(0), Count / 2, Count - 1})
@@ -103,7 +110,7 @@ TEST(SqliteMemory, FreedSlotsGiveTheirPagesBack)
     // Freed at the end of those handed out, slots are handed out again in order: all but the three
     // still in use serve once more.
     lines.release(taken[Count - 1]);
-    lines.giveBackFree();
+    lines.giveBackFree(0);
     for (std::size_t i = 0; i + 3 < Count; ++i) {
         ASSERT_NE(lines.allocate(), nullptr) << i;
     }
@@ -143,7 +150,7 @@ TEST(SqliteMemory, ThreadsNeverShareASlot)
     }
     std::thread givingBack([&] {
         while (!done)
-            lines.giveBackFree();
+            lines.giveBackFree(0);
     });
     for (std::thread& thread : threads)
         thread.join();

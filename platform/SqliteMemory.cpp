@@ -140,6 +140,9 @@ constexpr std::size_t KeptFreeBytes = std::size_t(64) << 20;
 int lineHeaderBytes = -1;
 std::array<std::atomic<Slots*>, PageSizes> cacheLines{};
 std::mutex creating;
+// Around every range of lines: most blocks SQLite frees lie outside, which two comparisons tell.
+std::atomic<std::uintptr_t> linesBegin{UINTPTR_MAX};
+std::atomic<std::uintptr_t> linesEnd{0};
 
 // The slots for allocations of `bytes`, if that is the size of a cache line.
 Slots* linesOfSize(std::size_t bytes)
@@ -156,6 +159,12 @@ Slots* linesOfSize(std::size_t bytes)
         slots = cacheLines[index].load(std::memory_order_relaxed);
         if (!slots) {
             slots = new (std::nothrow) Slots(bytes, RangeBytes / bytes);
+            if (slots && slots->rangeEnd() > 0) {
+                linesBegin.store(std::min(linesBegin.load(std::memory_order_relaxed), slots->rangeBegin()),
+                                 std::memory_order_relaxed);
+                linesEnd.store(std::max(linesEnd.load(std::memory_order_relaxed), slots->rangeEnd()),
+                               std::memory_order_relaxed);
+            }
             cacheLines[index].store(slots, std::memory_order_release);
         }
     }
@@ -164,6 +173,10 @@ Slots* linesOfSize(std::size_t bytes)
 
 Slots* holderOf(const void* memory)
 {
+    // A line was handed out only after its range was counted here.
+    const auto address = reinterpret_cast<std::uintptr_t>(memory);
+    if (address < linesBegin.load(std::memory_order_relaxed) || address >= linesEnd.load(std::memory_order_relaxed))
+        return nullptr;
     for (const auto& lines : cacheLines)
         if (Slots* slots = lines.load(std::memory_order_acquire); slots && slots->holds(memory))
             return slots;

@@ -27,9 +27,11 @@ public:
     bool holds(const void* memory) const noexcept
     {
         const auto address = reinterpret_cast<std::uintptr_t>(memory);
-        const auto base = reinterpret_cast<std::uintptr_t>(m_base);
-        return m_base && address >= base && address < base + m_maxSlots * m_slotBytes;
+        return address >= rangeBegin() && address < rangeEnd();
     }
+    // The reserved range; empty when it could not be reserved.
+    std::uintptr_t rangeBegin() const noexcept { return reinterpret_cast<std::uintptr_t>(m_base); }
+    std::uintptr_t rangeEnd() const noexcept { return m_base ? rangeBegin() + m_maxSlots * m_slotBytes : 0; }
     std::size_t slotBytes() const noexcept { return m_slotBytes; }
     std::size_t inUse() const noexcept;
     // Gives the system back the pages that only free slots cover, but for the lowest `keptSlots`

@@ -200,6 +200,9 @@ Seconds bareInsert(const QString& source, const QString& target)
 {
     Database from;
     from.open(source);
+    // The rows are read once: a small cache, so that the insert's cache finds the memory the last
+    // cache freed, as the import's does.
+    const SmallPageCache reading(from);
     InventorySchema::createDatabase(target);
     Database to;
     to.open(target);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "ImportRows.h"
+#include "LargeAllocator.h"
 #include "Text.h"
 
 #include <QDate>
@@ -78,7 +79,10 @@ bool digitStampSeconds(QByteArrayView date, QByteArrayView time, qint64& stamp)
     if (date.size() >= 8 && time.size() >= 8 && digits(date, 0, 4, year) && digits(date, 4, 2, month) &&
         digits(date, 6, 2, day) && digits(time, 0, 2, hours) && digits(time, 3, 2, minutes) &&
         digits(time, 6, 2, seconds)) {
-        const QDate stampDay = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+        // A month or day out of its range carries into the next; a valid date, as most are, is one step.
+        const QDate stampDay = QDate::isValid(year, month, day)
+                                   ? QDate(year, month, day)
+                                   : QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
         if (stampDay.isValid()) {
             stamp = (stampDay.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hours * 3600 + minutes * 60 +
                     seconds;
@@ -152,6 +156,16 @@ StoredStamps::NetRow StoredStamps::netRowOf(const Statement& select)
 void StoredStamps::load(DatabaseConnection& db)
 {
     clear();
+    // Room for about as many rows as Net has had, made at once: the first writes to thousands of rows'
+    // fresh memory would otherwise cost a page fault per 4 KB, more than reading the rows.
+    Statement last(db, QStringLiteral("SELECT max(rowid) FROM Net"));
+    if (last.step()) {
+        const auto rows = size_t(std::clamp<qlonglong>(last.value(0).toLongLong(), 0, kRowsReservedAtMost));
+        m_rows.reserve(rows);
+        largememory::populate(m_rows.data(), rows * sizeof(KeyedRow));
+        m_keys.reserve(qsizetype(rows) * kKeyBytesReserved);
+        m_byKey.reserve(rows);
+    }
     Statement rows(db, select());
     QVarLengthArray<char, 128> key;
     while (rows.step()) {

@@ -90,6 +90,11 @@ private:
     // The row keyed `key`, made when it is not held yet.
     NetRow& rowFor(QByteArrayView key);
 
+    // The rows a load makes room for at most, however large Net's last row id: more grow as usual.
+    static constexpr qlonglong kRowsReservedAtMost = 1 << 16;
+    // The bytes of a name a load reserves for each row: computer names are short.
+    static constexpr qsizetype kKeyBytesReserved = 16;
+
     // Thousands of computers are held in three arrays, not an allocation each.
     std::vector<KeyedRow> m_rows;
     QByteArray m_keys;

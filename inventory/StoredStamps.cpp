@@ -201,11 +201,14 @@ StoredStamps::NetRow& StoredStamps::rowFor(QByteArrayView key)
     return m_rows.back().row;
 }
 
-const StoredStamps::NetRow* StoredStamps::find(QByteArrayView computerUtf8) const
+const StoredStamps::NetRow* StoredStamps::find(QByteArrayView computerUtf8, size_t likelyPlace) const
 {
     // Looked up for every file of a run: a name of usual length is keyed without an allocation.
     QVarLengthArray<char, 128> key(computerUtf8.size());
     writeNocaseKey(computerUtf8, key.data());
+    // Beside the row found before, where the hash's table would be another place in memory to fetch.
+    if (likelyPlace < m_rows.size() && hasKey(quint32(likelyPlace), key))
+        return &m_rows[likelyPlace].row;
     const HashSlots::Slot& slot = m_byKey.find(keyHash(key), [&](quint32 row) { return hasKey(row, key); });
     return slot.item == 0 ? nullptr : &m_rows[slot.item - 1].row;
 }
@@ -218,8 +221,9 @@ void StoredStamps::keep(QByteArrayView computerUtf8, qlonglong rowId, int confId
     row.stamped[confId] = true;
 }
 
-bool StoredStamps::isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame) const
+bool StoredStamps::isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame,
+                             size_t likelyPlace) const
 {
-    const NetRow* row = find(computerUtf8);
+    const NetRow* row = find(computerUtf8, likelyPlace);
     return !row || isChangedSince(row->stamp[confId], file, timeFrame);
 }

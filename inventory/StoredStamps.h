@@ -71,11 +71,15 @@ public:
     void clear();
     bool isEmpty() const { return m_rows.empty(); }
     // The row of the computer `computerUtf8`, as SQLite's NOCASE compares names; nullptr when Net holds none.
-    const NetRow* find(QByteArrayView computerUtf8) const;
+    // The row at `likelyPlace` in the order read is looked at first: Net's rows mostly stand in the
+    // order of the files that made them, which a run goes through in the same order.
+    const NetRow* find(QByteArrayView computerUtf8, size_t likelyPlace = NoLikelyPlace) const;
     // Keeps what writing a configuration's stamp into the computer's row (made or found) left.
     void keep(QByteArrayView computerUtf8, qlonglong rowId, int confId, std::optional<qint64> stamp);
     // Whether a configuration file of the computer, of wall-clock time `file`, is to be imported.
-    bool isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame) const;
+    bool isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame,
+                   size_t likelyPlace = NoLikelyPlace) const;
+    static constexpr size_t NoLikelyPlace = SIZE_MAX;
 
 private:
     // A computer's row and its name in m_keys: in UTF-8, ASCII letters lower case.

@@ -1,5 +1,7 @@
 #include "RunFiles.h"
 
+#include "LargeAllocator.h"
+
 #include <cmath>
 #include <utility>
 
@@ -43,6 +45,8 @@ std::vector<RunFile> listRunFiles(const files::FolderIndex& folder, const QStrin
             personals.emplace_back(personal, original);
     }
     files.reserve(size_t(count) * 2 + personals.size());
+    // Written at once: mapped in one call rather than a page fault per 4 KB of thousands of files.
+    largememory::populate(files.data(), files.capacity() * sizeof(RunFile));
     for (qsizetype i = 0; i < count; ++i)
         add(*originals[size_t(i)], 0, i + 1, count);
     for (qsizetype i = 0; i < count; ++i) {

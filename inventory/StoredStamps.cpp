@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "ImportRows.h"
+#include "LargeAllocator.h"
 #include "Text.h"
 
 #include <QDate>
@@ -78,7 +79,10 @@ bool digitStampSeconds(QByteArrayView date, QByteArrayView time, qint64& stamp)
     if (date.size() >= 8 && time.size() >= 8 && digits(date, 0, 4, year) && digits(date, 4, 2, month) &&
         digits(date, 6, 2, day) && digits(time, 0, 2, hours) && digits(time, 3, 2, minutes) &&
         digits(time, 6, 2, seconds)) {
-        const QDate stampDay = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+        // A month or day out of its range carries into the next; a valid date, as most are, is one step.
+        const QDate stampDay = QDate::isValid(year, month, day)
+                                   ? QDate(year, month, day)
+                                   : QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
         if (stampDay.isValid()) {
             stamp = (stampDay.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hours * 3600 + minutes * 60 +
                     seconds;
@@ -152,6 +156,16 @@ StoredStamps::NetRow StoredStamps::netRowOf(const Statement& select)
 void StoredStamps::load(DatabaseConnection& db)
 {
     clear();
+    // Room for about as many rows as Net has had, made at once: the first writes to thousands of rows'
+    // fresh memory would otherwise cost a page fault per 4 KB, more than reading the rows.
+    Statement last(db, QStringLiteral("SELECT max(rowid) FROM Net"));
+    if (last.step()) {
+        const auto rows = size_t(std::clamp<qlonglong>(last.value(0).toLongLong(), 0, kRowsReservedAtMost));
+        m_rows.reserve(rows);
+        largememory::populate(m_rows.data(), rows * sizeof(KeyedRow));
+        m_keys.reserve(qsizetype(rows) * kKeyBytesReserved);
+        m_byKey.reserve(rows);
+    }
     Statement rows(db, select());
     QVarLengthArray<char, 128> key;
     while (rows.step()) {
@@ -187,11 +201,14 @@ StoredStamps::NetRow& StoredStamps::rowFor(QByteArrayView key)
     return m_rows.back().row;
 }
 
-const StoredStamps::NetRow* StoredStamps::find(QByteArrayView computerUtf8) const
+const StoredStamps::NetRow* StoredStamps::find(QByteArrayView computerUtf8, size_t likelyPlace) const
 {
     // Looked up for every file of a run: a name of usual length is keyed without an allocation.
     QVarLengthArray<char, 128> key(computerUtf8.size());
     writeNocaseKey(computerUtf8, key.data());
+    // Beside the row found before, where the hash's table would be another place in memory to fetch.
+    if (likelyPlace < m_rows.size() && hasKey(quint32(likelyPlace), key))
+        return &m_rows[likelyPlace].row;
     const HashSlots::Slot& slot = m_byKey.find(keyHash(key), [&](quint32 row) { return hasKey(row, key); });
     return slot.item == 0 ? nullptr : &m_rows[slot.item - 1].row;
 }
@@ -204,8 +221,9 @@ void StoredStamps::keep(QByteArrayView computerUtf8, qlonglong rowId, int confId
     row.stamped[confId] = true;
 }
 
-bool StoredStamps::isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame) const
+bool StoredStamps::isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame,
+                             size_t likelyPlace) const
 {
-    const NetRow* row = find(computerUtf8);
+    const NetRow* row = find(computerUtf8, likelyPlace);
     return !row || isChangedSince(row->stamp[confId], file, timeFrame);
 }

@@ -71,11 +71,15 @@ public:
     void clear();
     bool isEmpty() const { return m_rows.empty(); }
     // The row of the computer `computerUtf8`, as SQLite's NOCASE compares names; nullptr when Net holds none.
-    const NetRow* find(QByteArrayView computerUtf8) const;
+    // The row at `likelyPlace` in the order read is looked at first: Net's rows mostly stand in the
+    // order of the files that made them, which a run goes through in the same order.
+    const NetRow* find(QByteArrayView computerUtf8, size_t likelyPlace = NoLikelyPlace) const;
     // Keeps what writing a configuration's stamp into the computer's row (made or found) left.
     void keep(QByteArrayView computerUtf8, qlonglong rowId, int confId, std::optional<qint64> stamp);
     // Whether a configuration file of the computer, of wall-clock time `file`, is to be imported.
-    bool isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame) const;
+    bool isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame,
+                   size_t likelyPlace = NoLikelyPlace) const;
+    static constexpr size_t NoLikelyPlace = SIZE_MAX;
 
 private:
     // A computer's row and its name in m_keys: in UTF-8, ASCII letters lower case.
@@ -89,6 +93,11 @@ private:
     bool hasKey(quint32 row, QByteArrayView key) const;
     // The row keyed `key`, made when it is not held yet.
     NetRow& rowFor(QByteArrayView key);
+
+    // The rows a load makes room for at most, however large Net's last row id: more grow as usual.
+    static constexpr qlonglong kRowsReservedAtMost = 1 << 16;
+    // The bytes of a name a load reserves for each row: computer names are short.
+    static constexpr qsizetype kKeyBytesReserved = 16;
 
     // Thousands of computers are held in three arrays, not an allocation each.
     std::vector<KeyedRow> m_rows;

@@ -76,6 +76,8 @@ bool cQelImport::ImportInfData(const QString& dirName, const QString& computerNa
         return true;
     }
     m_files = listRunFiles(folder, computerName);
+    m_originalCount =
+        size_t(std::count_if(m_files.begin(), m_files.end(), [](const RunFile& file) { return file.confId == 0; }));
     m_folder = folder.fd();
     // Files' local times come from the zone as it is now: asking the zone for every file would read
     // its file again each time.
@@ -153,7 +155,7 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
     parsed.takeFileTime();
     parsed.takeComputerName();
     const bool readable = parsed.reader.loadError().isEmpty() && files::isSafeFileStem(parsed.computer);
-    parsed.unchangedAsKnown = readable && m_stampsKnown && !isChangedAsKnown(parsed, file.confId);
+    parsed.unchangedAsKnown = readable && m_stampsKnown && !isChangedAsKnown(parsed, index);
     if (!readable || parsed.unchangedAsKnown || parsed.stillBeingWritten) {
         // Closed here rather than by the writer; opened again in the rare case that it needs the rest.
         parsed.reader.closeFile();
@@ -224,9 +226,12 @@ void cQelImport::takeKeptOriginal(size_t original, ParsedFile& parsed) const
     parsed.takeComputerName();
 }
 
-bool cQelImport::isChangedAsKnown(const ParsedFile& parsed, int confId) const
+bool cQelImport::isChangedAsKnown(const ParsedFile& parsed, size_t index) const
 {
-    return m_knownStamps.isChanged(parsed.computerUtf8, confId, parsed.wallClock, m_timeFrame);
+    // A computer's files are each at the computer's place in their pass, and its row mostly at that
+    // place among the stamps: a first import wrote them in this order.
+    const size_t place = index < m_originalCount ? index : index - m_originalCount;
+    return m_knownStamps.isChanged(parsed.computerUtf8, m_files[index].confId, parsed.wallClock, m_timeFrame, place);
 }
 
 void cQelImport::writeFile(size_t index, ParsedFile& parsed)

@@ -101,8 +101,8 @@ private:
     // Reads a file of the run and, unless the stamps say it is unchanged, makes its rows. Runs on
     // reader threads, or on the writer's: it reads only what stays the same during the run.
     void readFile(size_t index, ParsedFile& parsed) const;
-    // Whether the stamps as the run began say that a configuration file is to be imported.
-    bool isChangedAsKnown(const ParsedFile& parsed, int confId) const;
+    // Whether the stamps as the run began say that the configuration file at `index` is to be imported.
+    bool isChangedAsKnown(const ParsedFile& parsed, size_t index) const;
     void makeConfigurationRows(const RunFile& file, ParsedFile& parsed) const;
 
     DatabaseConnection& m_db;
@@ -110,6 +110,7 @@ private:
     std::unique_ptr<ImportLayout> m_layout;
     std::unique_ptr<ImportStatements> m_statements;
     std::vector<RunFile> m_files;
+    size_t m_originalCount = 0;                  // the files of the run's first pass
     int m_folder = -1;                           // the folder of the run as listed, open while it runs
     StoredStamps m_knownStamps;                  // as the run began: what the readers judge by
     StoredStamps m_writtenStamps;                // as the writer left them so far, once it kept one

@@ -253,10 +253,12 @@ QVariant Statement::value(int index) const
 
 QByteArrayView Statement::textUtf8(int index) const
 {
-    if (sqlite3_column_type(m_stmt, index) != SQLITE_TEXT)
+    // One column call, as raw() makes: each would look the column up and lock the connection again.
+    sqlite3_value* value = sqlite3_column_value(m_stmt, index);
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
         return {};
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
-    return QByteArrayView(text ? text : "", sqlite3_column_bytes(m_stmt, index));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QByteArrayView(text ? text : "", sqlite3_value_bytes(value));
 }
 
 QVariant Statement::value(int index, int kind) const

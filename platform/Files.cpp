@@ -1,6 +1,7 @@
 #include "Files.h"
 
 #include "Clock.h"
+#include "LargeAllocator.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -391,6 +392,8 @@ FolderIndex::FolderIndex(const QString& dir) : m_dir(dir)
         const auto names = size_t(std::clamp<qint64>(qint64(folderInfo.st_size) / 24, 0, 1 << 16));
         listed.reserve(names);
         m_entries.reserve(names);
+        largememory::populate(listed.data(), names * sizeof(ListedName));
+        largememory::populate(m_entries.data(), names * sizeof(FileEntry));
     }
     for (;;) {
         errno = 0;

@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "InfoFileBuilder.h"
 #include "ScriptedUi.h"
+#include "StoredStamps.h"
 #include "TestFolder.h"
 #include "cQelImport.h"
 
@@ -17,6 +18,20 @@ TEST(StoredStamp, StampThatIsNoDateCountsAsChanged)
             << date;
     // Within the frame after a real stamp the file counts as unchanged.
     EXPECT_FALSE(cQelImport::IsFileChanged(QStringLiteral("20261214"), QStringLiteral("10:28:00"), fileTime, frame));
+}
+
+// Stamps are read from their digits where they are all digits, and a month or day out of its range
+// carries into the next as it does when the stamp is read as text.
+TEST(StoredStamp, DigitStampsReadAsTheirText)
+{
+    for (const char* date : {"20261214", "20240229", "20250229", "20261301", "20261232", "20260000", "20269999",
+                             "00000101", "99991231", "99991301"}) {
+        const std::optional<qint64> fromText =
+            stampSeconds(QVariant(QString::fromLatin1(date)), QVariant(QStringLiteral("23:59:59")));
+        EXPECT_EQ(stampSeconds(QByteArrayView(date), QByteArrayView("23:59:59")), fromText) << date;
+    }
+    EXPECT_EQ(stampSeconds(QByteArrayView("20261301"), QByteArrayView("00:00:00")),
+              stampSeconds(QByteArrayView("20270101"), QByteArrayView("00:00:00")));
 }
 
 namespace {

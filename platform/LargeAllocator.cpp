@@ -49,8 +49,8 @@ void* allocate(std::size_t bytes)
     }
     void* memory = mapAligned(mappedSize(bytes));
     // Huge pages for the whole ones in the first half only: an array that grows out of the heap has
-    // that half written at once, while the rest fills as it grows, and a huge page only partly written would
-    // still be all resident. Only advice: without huge pages the memory works all the same.
+    // that half written at once, while the rest fills as it grows, and a huge page only partly written
+    // would still be all resident. Only advice: without huge pages the memory works all the same.
     madvise(memory, (bytes / 2) & ~(HugePage - 1), MADV_HUGEPAGE);
     return memory;
 }
@@ -92,6 +92,11 @@ void deallocate(void* memory, std::size_t bytes) noexcept
         std::free(memory);
     else
         munmap(memory, mappedSize(bytes));
+}
+
+bool isMapped(std::size_t bytes) noexcept
+{
+    return bytes >= LargeFrom;
 }
 
 void populate(void* memory, std::size_t bytes) noexcept

@@ -15,6 +15,8 @@ void* allocate(std::size_t bytes);
 // copied and need no fresh pages.
 void* reallocate(void* memory, std::size_t oldBytes, std::size_t newBytes, std::size_t usedBytes);
 void deallocate(void* memory, std::size_t bytes) noexcept;
+// Whether memory of `bytes` is a mapping of its own rather than heap memory.
+bool isMapped(std::size_t bytes) noexcept;
 // Maps the whole pages within `bytes` from `memory` in one call, where the system can, instead of a
 // page fault at the first write to each: memory about to be filled at once.
 void populate(void* memory, std::size_t bytes) noexcept;

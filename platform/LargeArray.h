@@ -2,6 +2,7 @@
 
 #include "LargeAllocator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <stdexcept>
@@ -20,7 +21,7 @@ public:
     explicit LargeArray(std::size_t count) { resize(count); }
     LargeArray(LargeArray&& other) noexcept
         : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
-          m_capacity(std::exchange(other.m_capacity, 0))
+          m_capacity(std::exchange(other.m_capacity, 0)), m_ready(std::exchange(other.m_ready, 0))
     {
     }
     LargeArray& operator=(LargeArray&& other) noexcept
@@ -38,6 +39,7 @@ public:
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
+        std::swap(m_ready, other.m_ready);
     }
 
     std::size_t size() const { return m_size; }
@@ -61,8 +63,8 @@ public:
     }
     void push_back(T value)
     {
-        if (m_size == m_capacity)
-            grow(m_capacity == 0 ? 1 : 2 * m_capacity);
+        if (m_size >= m_ready)
+            prepare();
         m_data[m_size++] = value;
     }
     // New values are `value`; fewer values keep the room.
@@ -75,6 +77,25 @@ public:
     }
 
 private:
+    // Large memory is mapped a run of pages ahead of the values in one call, not a page fault at a
+    // time as they reach each page.
+    static constexpr std::size_t ReadyAhead = std::size_t(64) << 10;
+
+    void prepare()
+    {
+        if (m_size == m_capacity)
+            grow(m_capacity == 0 ? 1 : 2 * m_capacity);
+        if (m_size < m_ready)
+            return;
+        if (!largememory::isMapped(m_capacity * sizeof(T))) {
+            m_ready = m_capacity;
+            return;
+        }
+        const std::size_t ahead = std::min(m_capacity - m_size, ReadyAhead / sizeof(T));
+        largememory::populate(m_data + m_size, ahead * sizeof(T));
+        m_ready = m_size + ahead;
+    }
+
     void grow(std::size_t count)
     {
         if (count > std::size_t(-1) / sizeof(T))
@@ -87,4 +108,5 @@ private:
     T* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    std::size_t m_ready = 0; // values below this have their memory mapped
 };

@@ -65,7 +65,7 @@ TEST(LargeArray, KeepsItsValuesWhenItsPagesMove)
         munmap(blocker, 4096);
 }
 
-// Growing a small array into a large one, resizing and reserving keep the values and fill the new ones.
+// Reserving, resizing and appending after a resize keep the values and fill the new ones.
 TEST(LargeArray, ResizeAndReserveKeepTheValues)
 {
     LargeArray<std::uint64_t> values(3);
@@ -81,4 +81,8 @@ TEST(LargeArray, ResizeAndReserveKeepTheValues)
     values.resize(2);
     EXPECT_EQ(values.size(), 2u);
     EXPECT_EQ(values[1], valueAt(1));
+    // Appending goes on after a resize, through room mapped ahead of it.
+    for (std::size_t i = 2; i < (std::size_t(1) << 20); ++i)
+        values.push_back(valueAt(i));
+    expectValues(values, std::size_t(1) << 20);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,6 +20,22 @@ std::size_t mappedSize(std::size_t bytes)
 {
     return (bytes + HugePage - 1) & ~(HugePage - 1);
 }
+
+// A mapping of `size` bytes that starts on a huge page.
+void* mapAligned(std::size_t size)
+{
+    // Map a huge page more than needed and give back what lies outside the aligned part.
+    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + HugePage - 1) & ~std::uintptr_t(HugePage - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const std::size_t after = start + size + HugePage - (aligned + size); after > 0)
+        munmap(reinterpret_cast<void*>(aligned + size), after);
+    return reinterpret_cast<void*>(aligned);
+}
 } // namespace
 
 namespace largememory {
@@ -29,23 +47,41 @@ void* allocate(std::size_t bytes)
             return memory;
         throw std::bad_alloc();
     }
-    // Map a huge page more than needed and give back what lies outside the aligned part.
-    const std::size_t size = mappedSize(bytes);
-    void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + HugePage - 1) & ~std::uintptr_t(HugePage - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (const std::size_t after = start + size + HugePage - (aligned + size); after > 0)
-        munmap(reinterpret_cast<void*>(aligned + size), after);
-    auto* memory = reinterpret_cast<void*>(aligned);
-    // Huge pages for the whole ones in the first half only: an array that doubles has that half
-    // written at once, while the rest fills as it grows, and a huge page only partly written would
-    // still be all resident. Only advice: without huge pages the memory works all the same.
+    void* memory = mapAligned(mappedSize(bytes));
+    // Huge pages for the whole ones in the first half only: an array that grows out of the heap has
+    // that half written at once, while the rest fills as it grows, and a huge page only partly written
+    // would still be all resident. Only advice: without huge pages the memory works all the same.
     madvise(memory, (bytes / 2) & ~(HugePage - 1), MADV_HUGEPAGE);
     return memory;
+}
+
+void* reallocate(void* memory, std::size_t oldBytes, std::size_t newBytes, std::size_t usedBytes)
+{
+    if (!memory)
+        return allocate(newBytes);
+    if (newBytes < LargeFrom) {
+        if (void* grown = std::realloc(memory, newBytes))
+            return grown;
+        throw std::bad_alloc();
+    }
+    if (oldBytes < LargeFrom) {
+        void* grown = allocate(newBytes);
+        std::memcpy(grown, memory, usedBytes);
+        std::free(memory);
+        return grown;
+    }
+    const std::size_t oldSize = mappedSize(oldBytes);
+    const std::size_t newSize = mappedSize(newBytes);
+    if (newSize == oldSize || mremap(memory, oldSize, newSize, 0) != MAP_FAILED)
+        return memory;
+    // The addresses after it are taken: its pages move to new aligned addresses, which keeps its
+    // huge pages whole.
+    void* target = mapAligned(newSize);
+    if (mremap(memory, oldSize, newSize, MREMAP_MAYMOVE | MREMAP_FIXED, target) == MAP_FAILED) {
+        std::memcpy(target, memory, usedBytes);
+        munmap(memory, oldSize);
+    }
+    return target;
 }
 
 void deallocate(void* memory, std::size_t bytes) noexcept
@@ -56,6 +92,11 @@ void deallocate(void* memory, std::size_t bytes) noexcept
         std::free(memory);
     else
         munmap(memory, mappedSize(bytes));
+}
+
+bool isMapped(std::size_t bytes) noexcept
+{
+    return bytes >= LargeFrom;
 }
 
 void populate(void* memory, std::size_t bytes) noexcept

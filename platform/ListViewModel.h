@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LargeAllocator.h"
+#include "LargeArray.h"
 
 #include <QAbstractTableModel>
 #include <QByteArrayView>
@@ -80,9 +80,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    // The arrays that grow with the rows: they double as they grow, and huge pages spare the page
-    // faults of the copy.
-    template <typename T> using RowArray = std::vector<T, LargeAllocator<T>>;
+    // The arrays that grow with the rows: they double as they grow without copying the rows so far.
+    template <typename T> using RowArray = LargeArray<T>;
 
     // UTF-8 texts in blocks that never move; a text is a 64-bit handle (block, offset, length).
     class TextStore

@@ -253,12 +253,10 @@ QVariant Statement::value(int index) const
 
 QByteArrayView Statement::textUtf8(int index) const
 {
-    // One column call, as raw() makes: each would look the column up and lock the connection again.
-    sqlite3_value* value = sqlite3_column_value(m_stmt, index);
-    if (sqlite3_value_type(value) != SQLITE_TEXT)
+    const RawValue value = raw(index);
+    if (value.storage != Storage::Text)
         return {};
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return QByteArrayView(text ? text : "", sqlite3_value_bytes(value));
+    return value.bytes.data() ? value.bytes : QByteArrayView("", 0);
 }
 
 QVariant Statement::value(int index, int kind) const

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <string>
@@ -254,21 +255,23 @@ Seconds catSeconds(const QStringList& files)
     return result;
 }
 
-Seconds plainReadSeconds(const QStringList& files)
+Seconds plainReadSeconds(const QString& folder)
 {
-    std::vector<QByteArray> names;
-    names.reserve(size_t(files.size()));
-    for (const QString& file : files)
-        names.push_back(QFile::encodeName(file));
+    const QByteArray path = QFile::encodeName(folder);
     std::vector<char> buffer;
     const Stopwatch watch;
-    for (const QByteArray& name : names) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    DIR* listing = ::opendir(path.constData());
+    if (!listing)
+        throw AppError(1, QStringLiteral("cannot list %1").arg(folder));
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_type == DT_DIR)
+            continue;
+        const int fd = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_CLOEXEC);
         struct stat info
         {
         };
         if (fd < 0 || ::fstat(fd, &info) != 0)
-            throw AppError(1, QStringLiteral("cannot read %1").arg(QString::fromLocal8Bit(name)));
+            throw AppError(1, QStringLiteral("cannot read %1").arg(QString::fromLocal8Bit(entry->d_name)));
         buffer.resize(size_t(info.st_size));
         size_t done = 0;
         while (done < buffer.size()) {
@@ -279,6 +282,7 @@ Seconds plainReadSeconds(const QStringList& files)
         }
         ::close(fd);
     }
+    ::closedir(listing);
     Seconds result;
     result.keepBest(watch);
     return result;

@@ -62,5 +62,6 @@ Seconds bestBareInsert(const QString& source, const QString& target, int runs);
 // `cat` reading `files` into /dev/null in one process: the anchor of reading files. Its CPU time is
 // the child's.
 Seconds catSeconds(const QStringList& files);
-// One thread reading each whole file into a buffer, the plainest reader of the same files.
-Seconds plainReadSeconds(const QStringList& files);
+// One thread listing `folder` and reading each of its files whole into a buffer, the plainest reader
+// of a folder's files: like the import, it finds the files it reads.
+Seconds plainReadSeconds(const QString& folder);

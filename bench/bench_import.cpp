@@ -168,7 +168,7 @@ bool measure(int computers, double& rowsPerSecond)
     Seconds cat, plain;
     for (int run = 0; run < kRuns; ++run) {
         cat.keepBest(catSeconds(files));
-        plain.keepBest(plainReadSeconds(files));
+        plain.keepBest(plainReadSeconds(inf));
     }
     Seconds quick, dialog;
     if (!measureCommands(inf, dir.path(), quick, dialog))
@@ -190,7 +190,8 @@ bool measure(int computers, double& rowsPerSecond)
                 verdict(importRatio <= kImportGoal));
     std::printf("  unchanged re-import (quick import)  %8.3f s  (%.0f files/s; %s)\n", unchanged.wall,
                 fileCount / unchanged.wall, unchanged.cpuText().constData());
-    std::printf("    anchor: one thread reading each whole file into a buffer  %8.3f s  (%.0f files/s; %s)\n",
+    std::printf("    anchor: one thread listing the folder, reading each whole file into a buffer  %8.3f s  (%.0f "
+                "files/s; %s)\n",
                 plain.wall, fileCount / plain.wall, plain.cpuText().constData());
     std::printf("    beside it: cat of the same files into /dev/null  %8.3f s  (%.0f files/s; CPU of cat %.3f s)\n",
                 cat.wall, fileCount / cat.wall, cat.processCpu);
@@ -361,7 +362,7 @@ int unchangedRuns(const QString& inf, const QString& path, int runs)
         Seconds unchanged;
         if (!unchangedImport(inf, path, unchanged))
             return 1;
-        const Seconds plain = plainReadSeconds(files);
+        const Seconds plain = plainReadSeconds(inf);
         imports.push_back(unchanged.wall);
         reads.push_back(plain.wall);
         std::printf("  run %d: unchanged re-import %.4f s (%s), plain reader %.4f s, %.2fx\n", run + 1, unchanged.wall,

@@ -17,10 +17,11 @@ public:
     // Collectors write files of some kilobytes, rarely a megabyte; anything far larger is no
     // information file and is not read.
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
-    // What loadUpTo() reads first: collectors write the computer name on the file's second line.
-    static constexpr qint64 kStartBytes = 4096;
+    // What loadUpTo() reads first: collectors write the computer name on the file's second line, a
+    // line of some tens of bytes.
+    static constexpr qint64 kStartBytes = 1024;
     // A reader that goes from file to file keeps the room of its text up to this between them.
-    static constexpr qsizetype kKeptRoom = 2 * kStartBytes;
+    static constexpr qsizetype kKeptRoom = 8192;
 
     cINIReader();
     ~cINIReader();

@@ -147,8 +147,8 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
             parsed.makePersonalRows();
         return;
     }
-    // An unchanged file is read only as far as its computer name.
-    if (m_stampsKnown)
+    // An unchanged file is read only as far as its computer name; with no stamps held, none is unchanged.
+    if (m_stampsKnown && !m_knownStamps.isEmpty())
         parsed.reader.loadUpTo(m_folder, file.name(), "NET", "INFO0");
     else
         parsed.reader.setINIFilename(m_folder, file.name());

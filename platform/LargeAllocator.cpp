@@ -13,7 +13,7 @@
 
 namespace {
 constexpr std::size_t HugePage = std::size_t(2) << 20;
-// Below this the heap serves: there is no whole huge page in the first half.
+// Below this the heap serves, which reuses freed room for small arrays.
 constexpr std::size_t LargeFrom = 2 * HugePage;
 
 std::size_t mappedSize(std::size_t bytes)
@@ -21,7 +21,8 @@ std::size_t mappedSize(std::size_t bytes)
     return (bytes + HugePage - 1) & ~(HugePage - 1);
 }
 
-// A mapping of `size` bytes that starts on a huge page.
+// A mapping of `size` bytes that starts on a huge page, so that where the system gives huge pages
+// unasked they are whole.
 void* mapAligned(std::size_t size)
 {
     // Map a huge page more than needed and give back what lies outside the aligned part.
@@ -47,12 +48,9 @@ void* allocate(std::size_t bytes)
             return memory;
         throw std::bad_alloc();
     }
-    void* memory = mapAligned(mappedSize(bytes));
-    // Huge pages for the whole ones in the first half only: an array that grows out of the heap has
-    // that half written at once, while the rest fills as it grows, and a huge page only partly written
-    // would still be all resident. Only advice: without huge pages the memory works all the same.
-    madvise(memory, (bytes / 2) & ~(HugePage - 1), MADV_HUGEPAGE);
-    return memory;
+    // One mapping with the same advice throughout: advice for part of it would split it in two, and a
+    // range across two mappings cannot be remapped as it grows.
+    return mapAligned(mappedSize(bytes));
 }
 
 void* reallocate(void* memory, std::size_t oldBytes, std::size_t newBytes, std::size_t usedBytes)
@@ -66,6 +64,8 @@ void* reallocate(void* memory, std::size_t oldBytes, std::size_t newBytes, std::
     }
     if (oldBytes < LargeFrom) {
         void* grown = allocate(newBytes);
+        // The copy fills these pages at once: mapped in one call, not a fault per page.
+        populate(grown, usedBytes);
         std::memcpy(grown, memory, usedBytes);
         std::free(memory);
         return grown;

@@ -4,10 +4,9 @@
 
 // Memory for arrays of many megabytes that are filled at once, as a list's million rows are. The
 // first write to fresh memory costs a page fault per 4 KB page, which can outweigh the work that
-// fills it; such arrays get memory aligned to the 2 MB pages of the kernel's transparent huge pages
-// and ask for them in the first half, which an array grown out of the heap has written at once, so a
-// fault there maps 2 MB. Large memory then grows by moving its pages, not its bytes. Smaller arrays
-// come from the heap as usual.
+// fills it; such arrays get a mapping of their own, whose pages are mapped ahead of the writes in
+// one call (populate), and which grows by moving its pages, not its bytes. Smaller arrays come from
+// the heap as usual.
 namespace largememory {
 void* allocate(std::size_t bytes);
 // Room for `newBytes` (more than `oldBytes`) keeping the first `usedBytes` of `memory`. Large memory

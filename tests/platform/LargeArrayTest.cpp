@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <sys/mman.h>
 
 namespace {
@@ -19,6 +23,20 @@ void expectValues(const LargeArray<std::uint64_t>& values, std::size_t count)
     for (std::size_t i = 0; i < count; ++i)
         if (values[i] != valueAt(i))
             FAIL() << "value " << i << " of " << count << ": " << values[i];
+}
+
+// Whether one line of the process's memory map holds all of [start, start + bytes).
+bool isOneMapping(const void* start, std::size_t bytes)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(start);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::uintptr_t from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &from, &to) == 2 && from <= first && first < to)
+            return first + bytes <= to;
+    }
+    return false;
 }
 
 } // namespace
@@ -38,6 +56,21 @@ TEST(LargeArray, KeepsItsValuesThroughGrowth)
         values = LargeArray<std::uint64_t>();
         EXPECT_EQ(values.capacity(), 0u);
     }
+}
+
+// A large array's memory is one mapping from the moment it leaves the heap: the system remaps a
+// range only within one mapping, so a split one would be copied as it grows.
+TEST(LargeArray, IsOneMappingAsItGrows)
+{
+    LargeArray<std::uint64_t> values;
+    const std::size_t large = (std::size_t(4) << 20) / sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < 4 * large; ++i) {
+        values.push_back(valueAt(i));
+        if (values.size() == values.capacity() && values.capacity() >= large) {
+            ASSERT_TRUE(isOneMapping(values.data(), values.capacity() * sizeof(std::uint64_t))) << values.size();
+        }
+    }
+    expectValues(values, 4 * large);
 }
 
 // A large array whose following addresses are taken moves its pages elsewhere as it grows, aligned

@@ -42,21 +42,24 @@ QByteArrayView deviceDate(QByteArrayView value, std::array<char, 8>& date)
             return QByteArrayView(noDate, 8);
         }
     }
-    QDate parsed;
-    if (count == 1 && digits[0] == 8)
-        parsed = QDate(numbers[0] / 10000, numbers[0] / 100 % 100, numbers[0] % 100);
-    else if (count == 3 && digits[0] == 4 && separator != '.')
-        parsed = QDate(numbers[0], numbers[1], numbers[2]);
-    else if (count == 3 && digits[2] == 4 && separator == '.')
-        parsed = QDate(numbers[2], numbers[1], numbers[0]);
-    else if (count == 3 && digits[2] == 4)
-        parsed = QDate(numbers[2], numbers[0], numbers[1]);
-    else if (count == 3 && digits[2] == 2 && separator != '.')
-        parsed = QDate(numbers[2] < 30 ? 2000 + numbers[2] : 1900 + numbers[2], numbers[0], numbers[1]);
-    if (!parsed.isValid())
+    int year = 0, month = 0, day = 0;
+    if (count == 1 && digits[0] == 8) {
+        year = numbers[0] / 10000;
+        month = numbers[0] / 100 % 100;
+        day = numbers[0] % 100;
+    } else if (count == 3 && digits[0] == 4 && separator != '.') {
+        year = numbers[0], month = numbers[1], day = numbers[2];
+    } else if (count == 3 && digits[2] == 4 && separator == '.') {
+        year = numbers[2], month = numbers[1], day = numbers[0];
+    } else if (count == 3 && digits[2] == 4) {
+        year = numbers[2], month = numbers[0], day = numbers[1];
+    } else if (count == 3 && digits[2] == 2 && separator != '.') {
+        year = numbers[2] < 30 ? 2000 + numbers[2] : 1900 + numbers[2], month = numbers[0], day = numbers[1];
+    }
+    if (!QDate::isValid(year, month, day))
         return QByteArrayView(noDate, 8);
     // Years of at most four digits: "yyyyMMdd" with leading zeros.
-    const int number = parsed.year() * 10000 + parsed.month() * 100 + parsed.day();
+    const int number = year * 10000 + month * 100 + day;
     for (int i = 7, rest = number; i >= 0; --i, rest /= 10)
         date[size_t(i)] = char('0' + rest % 10);
     return QByteArrayView(date.data(), 8);

@@ -3,10 +3,18 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 // No key the import asks for is longer; longer names are not worth a place in the index.
 constexpr qsizetype kLongestKey = 32;
+
+// The bytes that index() looks at; the others are passed over with one test each.
+constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    stops['|'] = stops[';'] = stops['='] = true;
+    return stops;
+}();
 
 // The binding index of a key "PR" + decimal digits without leading zeros, or -1.
 int bindingIndex(QByteArrayView key)
@@ -45,6 +53,8 @@ void DeviceEntry::index(QByteArrayView entry)
     bool inKey = true;
     for (qsizetype i = 0; i < size; ++i) {
         const char c = data[i];
+        if (!kStops[static_cast<unsigned char>(c)])
+            continue;
         if (c == '|') {
             for (; awaitingBar < m_pairs.size(); ++awaitingBar)
                 m_pairs[awaitingBar].bar = i;

@@ -238,7 +238,7 @@ void RowValues::runOn(Statement& statement, size_t first, size_t count) const
             statement.bindReal(index, value.real);
             break;
         case Value::Text:
-            statement.bindText(index, QByteArrayView(m_text).sliced(value.integer, value.size));
+            statement.bindText(index, QByteArrayView(m_text.data() + value.integer, value.size));
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QStringList>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -68,13 +69,14 @@ public:
     void clear()
     {
         m_values.clear();
-        m_text.truncate(0); // clear() would free it
+        m_textSize = 0;
     }
     // Empties it and gives its room back.
     void release()
     {
         m_values = std::vector<Value>(); // not `= {}`: that keeps the room
-        m_text = QByteArray();
+        m_text = std::vector<char>();
+        m_textSize = 0;
     }
     void addNull() { m_values.push_back(Value{{0}, 0, Value::Null}); }
     void addInteger(qint64 number) { m_values.push_back(Value{{number}, 0, Value::Integer}); }
@@ -86,24 +88,22 @@ public:
     }
     void addUtf8(QByteArrayView utf8)
     {
-        m_values.push_back(Value{{m_text.size()}, quint32(utf8.size()), Value::Text});
-        m_text.append(utf8);
+        char* const start = textRoom(size_t(utf8.size()));
+        addTextValue(std::copy(utf8.begin(), utf8.end(), start));
     }
     // A value of the file, converted from its code page.
     void addText(QByteArrayView cp1252)
     {
-        const qsizetype start = m_text.size();
-        text::appendCp1252AsUtf8(cp1252, m_text);
-        m_values.push_back(Value{{start}, quint32(m_text.size() - start), Value::Text});
+        addTextValue(text::cp1252ToUtf8(cp1252, textRoom(3 * size_t(cp1252.size()))));
     }
     // A field of the file converted by its column's kind (only kinds that are written).
     void addField(QByteArrayView field, const ColumnInfo& column);
 
     size_t size() const { return m_values.size(); }
     // The memory it holds.
-    size_t memory() const { return m_values.capacity() * sizeof(Value) + size_t(m_text.capacity()); }
+    size_t memory() const { return m_values.capacity() * sizeof(Value) + m_text.capacity(); }
     // About what its values take in the database: their texts, and a few bytes for every value.
-    size_t rowBytes() const { return size_t(m_text.size()) + 8 * m_values.size(); }
+    size_t rowBytes() const { return m_textSize + 8 * m_values.size(); }
     // Binds the values as parameters 1..n, runs the statement and resets it.
     void runOn(Statement& statement) const { runOn(statement, 0, m_values.size()); }
     // The same with the values [first, first + count) only.
@@ -122,8 +122,24 @@ private:
     };
     static_assert(sizeof(Value) == 16);
 
+    // Room for `bytes` more bytes of text after the texts so far.
+    char* textRoom(size_t bytes)
+    {
+        if (m_text.size() - m_textSize < bytes)
+            m_text.resize(std::max(2 * m_text.size(), m_textSize + bytes));
+        return m_text.data() + m_textSize;
+    }
+    // The text from the end of the texts so far up to `end`, written in their room, as the next value.
+    void addTextValue(const char* end)
+    {
+        const size_t size = size_t(end - (m_text.data() + m_textSize));
+        m_values.push_back(Value{{qint64(m_textSize)}, quint32(size), Value::Text});
+        m_textSize += size;
+    }
+
     std::vector<Value> m_values;
-    QByteArray m_text;
+    std::vector<char> m_text; // all room: the texts are its first m_textSize bytes
+    size_t m_textSize = 0;
 };
 
 // Where the columns of each table get their values, as the database reports its columns: made once

@@ -45,6 +45,10 @@ void forEachLine(const QByteArray& text, qsizetype begin, qsizetype end, bool cr
 template <typename Iterator, typename Position>
 Iterator keepFirstByName(Iterator first, Iterator last, Position position)
 {
+    // Collectors number their keys in this order (INFO0 ... INFO9, INFO10 ...): most sections need no sort.
+    const auto notBefore = [](const auto& a, const auto& b) { return !text::lookupLess(a.name, b.name); };
+    if (std::adjacent_find(first, last, notBefore) == last)
+        return last;
     std::sort(first, last, [&](const auto& a, const auto& b) {
         const int order = text::lookupCompare(a.name, b.name);
         return order == 0 ? position(a) < position(b) : order < 0;
@@ -234,9 +238,14 @@ void cINIReader::indexKeys(Section& section) const
 
 std::optional<QByteArrayView> cINIReader::value(QByteArrayView section, QByteArrayView key) const
 {
-    const auto found = findByName(m_sections.begin(), m_sections.end(), section);
+    // Lookups come a section at a time: the section of the last one is tried first.
+    const bool sameSection =
+        m_lastSection < m_sections.size() && text::lookupCompare(m_sections[m_lastSection].name, section) == 0;
+    const auto found = sameSection ? m_sections.begin() + qsizetype(m_lastSection)
+                                   : findByName(m_sections.begin(), m_sections.end(), section);
     if (found == m_sections.end())
         return std::nullopt;
+    m_lastSection = size_t(found - m_sections.begin());
     if (!found->indexed)
         indexKeys(*found);
     const auto keysEnd = m_keys.begin() + qsizetype(found->endKey);

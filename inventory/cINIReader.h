@@ -105,4 +105,5 @@ private:
     bool m_crlf = false;                      // a file with CR LF line ends: a bare LF is part of a value
     mutable std::vector<Section> m_sections;  // in text::lookupLess order, the first occurrence of each
     mutable std::vector<Key> m_keys;          // of the sections indexed so far, a range each
+    mutable size_t m_lastSection = 0;         // where value() found its section: an index, checked by name
 };

@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <pthread.h>
+#include <sys/random.h>
 
 namespace guid {
 
@@ -23,12 +25,28 @@ thread_local size_t used = pool.size();
 // A forked process must not make the GUIDs that its parent makes from the same words.
 [[maybe_unused]] const int forgetPoolInChild = pthread_atfork(nullptr, nullptr, [] { used = pool.size(); });
 
+// Fills the pool from the kernel's source; the processor's own instruction, which Qt's system
+// generator prefers, is several times slower on some virtual machines.
+void refillPool()
+{
+    auto* bytes = reinterpret_cast<char*>(pool.data());
+    size_t filled = 0;
+    while (filled < sizeof pool) {
+        const ssize_t got = getrandom(bytes + filled, sizeof pool - filled, 0);
+        if (got > 0)
+            filled += size_t(got);
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    if (filled < sizeof pool) // a kernel without it
+        QRandomGenerator::system()->fillRange(pool.data(), pool.size());
+    used = 0;
+}
+
 std::array<quint32, 4> randomWords()
 {
-    if (used == pool.size()) {
-        QRandomGenerator::system()->fillRange(pool.data(), pool.size());
-        used = 0;
-    }
+    if (used == pool.size())
+        refillPool();
     std::array<quint32, 4> words{};
     std::copy_n(pool.begin() + used, words.size(), words.begin());
     used += words.size();

@@ -30,15 +30,21 @@ QString fromCp1252(QByteArrayView bytes)
     return result;
 }
 
-void appendCp1252AsUtf8(QByteArrayView bytes, QByteArray& utf8)
+char* cp1252ToUtf8(QByteArrayView bytes, char* out)
 {
-    const qsizetype start = utf8.size();
-    utf8.resize(start + bytes.size() * 3); // no character of the page takes more
-    char* out = utf8.data() + start;
-    for (const char byte : bytes) {
-        const auto unit = static_cast<unsigned char>(byte);
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    // Most values are ASCII, the same in both: eight bytes at a time while they are.
+    for (quint64 word; end - in >= 8; in += 8, out += 8) {
+        std::memcpy(&word, in, sizeof word);
+        if (word & 0x8080808080808080u)
+            break;
+        std::memcpy(out, &word, sizeof word);
+    }
+    for (; in < end; ++in) {
+        const auto unit = static_cast<unsigned char>(*in);
         if (unit < 0x80) {
-            *out++ = byte;
+            *out++ = char(unit);
             continue;
         }
         const char16_t code = unit <= 0x9F ? kHighBlock[unit - 0x80] : char16_t(unit);
@@ -50,7 +56,7 @@ void appendCp1252AsUtf8(QByteArrayView bytes, QByteArray& utf8)
         }
         *out++ = char(0x80 | (code & 0x3F));
     }
-    utf8.truncate(out - utf8.constData());
+    return out;
 }
 
 namespace {

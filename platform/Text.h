@@ -17,8 +17,9 @@ QByteArray toCp1252(QStringView text);
 // returns their end; nullptr, with `out` undefined, for text that is not plain UTF-8 of characters up
 // to U+FFFF, which only a decode to QString judges as Qt does.
 char* utf8ToCp1252(QByteArrayView utf8, char* out);
-// Appends Windows-1252 bytes to `utf8` as UTF-8, the same characters fromCp1252 gives.
-void appendCp1252AsUtf8(QByteArrayView bytes, QByteArray& utf8);
+// Writes Windows-1252 bytes to `out` as UTF-8, the same characters fromCp1252 gives, and returns their
+// end: at most 3 * bytes.size() of them, no character of the page taking more.
+char* cp1252ToUtf8(QByteArrayView bytes, char* out);
 
 // The number a text begins with: leading blanks skipped, an optional sign, digits, one decimal
 // point and an optional exponent; 0 when the text does not begin with a number.

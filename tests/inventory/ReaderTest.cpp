@@ -37,6 +37,9 @@ TEST(Reader, GetValueEdgeCases)
         {"key text inside a value does not match", "[S]\r\nA=INFO1=bad\r\n", "S", "INFO1", nullptr},
         {"key case differs", "[S]\r\ninfo0=1\r\n", "S", "INFO0", nullptr},
         {"first of two keys", "[S]\r\nK=1\r\nK=2\r\n", "S", "K", "1"},
+        {"keys in the order collectors number them", "[S]\r\nINFO0=a\r\nINFO1=b\r\nINFO10=c\r\n", "S", "INFO10", "c"},
+        {"first of two keys among keys in order", "[S]\r\nINFO0=a\r\nINFO1=b\r\nINFO1=c\r\nINFO2=d\r\n", "S", "INFO1",
+         "b"},
         {"Windows-1252 text", "[S]\r\nK=Caf\xe9 \x80\r\n", "S", "K", "Caf\u00e9 \u20ac"},
         {"bare LF lines", "[S]\nK=1\n", "S", "K", "1"},
         {"bare LF lines, last key", "[S]\nA=0\nK=1", "S", "K", "1"},
@@ -123,6 +126,8 @@ TEST(Reader, DeviceDate)
         {"6/15/1999x", "19800101"},
         {"1999-6/15", "19800101"},
         {"123456789012", "19800101"},
+        {"00000101", "19800101"}, // no year 0
+        {"1999", "19800101"},
         {" 6-15-1999 ", "19990615"},
         // BIOS dates with two-digit years: 00 to 29 are 2000 to 2029, 30 to 99 are 1930 to 1999.
         {"08/16/01", "20010816"},

@@ -15,10 +15,13 @@ TEST(Text, Cp1252RoundTripKeepsEveryByte)
     EXPECT_EQ(text::toCp1252(decoded), all);
     EXPECT_EQ(text::toCp1252(u"\u4E2D"), QByteArray("?")); // not in the code page
 
-    // Straight to UTF-8, every byte gives the character the decoding gives; what was there stays.
-    QByteArray utf8("x");
-    text::appendCp1252AsUtf8(all, utf8);
-    EXPECT_EQ(utf8, "x" + decoded.toUtf8());
+    // Straight to UTF-8, every byte gives the character the decoding gives, in at most three bytes: a
+    // run of ASCII as it stands, whatever byte ends it and wherever.
+    for (const QByteArray& bytes : {all, QByteArray("abcdefg\xE9hijklmnopqrstuvw\x80xyz"), QByteArray()}) {
+        QByteArray utf8(3 * bytes.size(), '\0');
+        const char* end = text::cp1252ToUtf8(bytes, utf8.data());
+        EXPECT_EQ(QByteArray(utf8.constData(), end - utf8.constData()), text::fromCp1252(bytes).toUtf8());
+    }
 }
 
 // UTF-8 straight to the code page gives what the decoding to QString gives, or declines.

@@ -264,14 +264,17 @@ Seconds plainReadSeconds(const QString& folder)
     if (!listing)
         throw AppError(1, QStringLiteral("cannot list %1").arg(folder));
     while (const dirent* entry = ::readdir(listing)) {
-        if (entry->d_type == DT_DIR)
-            continue;
         const int fd = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_CLOEXEC);
         struct stat info
         {
         };
         if (fd < 0 || ::fstat(fd, &info) != 0)
             throw AppError(1, QStringLiteral("cannot read %1").arg(QString::fromLocal8Bit(entry->d_name)));
+        // Only files, as the import reads: not "." and "..", whatever type the listing gives them.
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            continue;
+        }
         buffer.resize(size_t(info.st_size));
         size_t done = 0;
         while (done < buffer.size()) {

@@ -599,6 +599,13 @@ TEST_F(ImportTest, HostileFolderIsImportedAroundItsOddFiles)
     for (const QString& line : run.skipped)
         EXPECT_TRUE(run.notice.contains(line)) << line.toStdString();
     EXPECT_EQ(text("SELECT LastImportDate FROM Version"), "20261214");
+
+    // Again, over computers now held: each file is first read only as far as its computer name, and the
+    // same files are passed over for the same reasons.
+    const Run again = import();
+    ASSERT_TRUE(again.result);
+    EXPECT_EQ(again.skipped, run.skipped);
+    EXPECT_EQ(text("SELECT group_concat(COMPUTERNAME) FROM (SELECT COMPUTERNAME FROM Net ORDER BY 1)"), "GOOD,OTHER");
 }
 
 TEST_F(ImportTest, NoticeOfManySkippedFilesStaysShort)

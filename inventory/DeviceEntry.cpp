@@ -8,6 +8,9 @@
 namespace {
 // No key the import asks for is longer; longer names are not worth a place in the index.
 constexpr qsizetype kLongestKey = 32;
+// Up to this many pairs, as collectors write them, a lookup reads the pairs in turn: cheaper than
+// sorting them for the dozen lookups an entry gets. More, as in a damaged entry, are sorted.
+constexpr size_t kPairsReadInTurn = 24;
 
 // The bytes that index() looks at; the others are passed over with one test each.
 constexpr std::array<bool, 256> kStops = [] {
@@ -73,27 +76,44 @@ void DeviceEntry::index(QByteArrayView entry)
         pairStart = i + 1;
         inKey = true;
     }
-    // The first occurrence of a name before the others.
-    std::sort(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) {
-        const int order = text::lookupCompare(a.name, b.name);
-        return order == 0 ? a.valueStart < b.valueStart : order < 0;
-    });
-    m_pairs.erase(std::unique(m_pairs.begin(), m_pairs.end(),
-                              [](const Pair& a, const Pair& b) { return text::lookupCompare(a.name, b.name) == 0; }),
-                  m_pairs.end());
+    m_sorted = m_pairs.size() > kPairsReadInTurn;
+    if (m_sorted) {
+        // The first occurrence of a name before the others.
+        std::sort(m_pairs.begin(), m_pairs.end(), [](const Pair& a, const Pair& b) {
+            const int order = text::lookupCompare(a.name, b.name);
+            return order == 0 ? a.valueStart < b.valueStart : order < 0;
+        });
+        m_pairs.erase(
+            std::unique(m_pairs.begin(), m_pairs.end(),
+                        [](const Pair& a, const Pair& b) { return text::lookupCompare(a.name, b.name) == 0; }),
+            m_pairs.end());
+    }
     for (const Pair& pair : m_pairs) {
         if (const int binding = bindingIndex(pair.name); binding >= 0)
             m_bindings.push_back(binding);
     }
+    // A name repeated among pairs read in turn gives its binding twice.
     std::sort(m_bindings.begin(), m_bindings.end());
+    m_bindings.erase(std::unique(m_bindings.begin(), m_bindings.end()), m_bindings.end());
+}
+
+const DeviceEntry::Pair* DeviceEntry::find(QByteArrayView key) const
+{
+    if (!m_sorted) {
+        const auto found = std::find_if(m_pairs.begin(), m_pairs.end(),
+                                        [&](const Pair& pair) { return text::lookupCompare(pair.name, key) == 0; });
+        return found == m_pairs.end() ? nullptr : &*found;
+    }
+    const auto found =
+        std::lower_bound(m_pairs.begin(), m_pairs.end(), key,
+                         [](const Pair& pair, QByteArrayView wanted) { return text::lookupLess(pair.name, wanted); });
+    return found == m_pairs.end() || text::lookupCompare(found->name, key) != 0 ? nullptr : &*found;
 }
 
 QByteArrayView DeviceEntry::value(QByteArrayView key, char terminator) const
 {
-    const auto found =
-        std::lower_bound(m_pairs.begin(), m_pairs.end(), key,
-                         [](const Pair& pair, QByteArrayView wanted) { return text::lookupLess(pair.name, wanted); });
-    if (found == m_pairs.end() || text::lookupCompare(found->name, key) != 0)
+    const Pair* found = find(key);
+    if (!found)
         return {};
     qsizetype end = -1;
     if (terminator == '|')

@@ -37,7 +37,13 @@ private:
         qsizetype semicolon = -1; // first ";" after the "=", or -1
     };
 
+    // The pair of `key`'s first occurrence, or null.
+    const Pair* find(QByteArrayView key) const;
+
     QByteArrayView m_entry;
-    std::vector<Pair> m_pairs; // in text::lookupLess order of names, the first occurrence of each
+    // In the order they stand; or, past a few, sorted in text::lookupLess order of names with the
+    // first occurrence of each.
+    std::vector<Pair> m_pairs;
+    bool m_sorted = false;
     std::vector<int> m_bindings;
 };

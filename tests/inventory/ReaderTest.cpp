@@ -106,6 +106,20 @@ TEST(Reader, GetKeyValue)
     EXPECT_EQ(cQelImport::GetKeyValue(entry, "DevName", u'|'), "");
     EXPECT_EQ(cQelImport::GetKeyValue(QStringLiteral("Cat=x|"), "Cat", u';'), "");
     EXPECT_EQ(cQelImport::GetKeyValue(QStringLiteral("Cat=|"), "Cat", u'|'), "");
+
+    // Short entries are read pair by pair, long ones sorted first: both give the first occurrence.
+    for (const int pairs : {2, 23, 24, 25, 100}) {
+        QByteArray entry = "PR1=x;Cat=a|";
+        for (int i = 0; i < pairs - 4; ++i)
+            entry += "K" + QByteArray::number(i) + "=v|";
+        entry += "Cat=b|PR1=y;";
+        const DeviceEntry device(entry);
+        EXPECT_EQ(device.value("Cat", '|'), "a") << pairs;
+        EXPECT_EQ(device.value("PR1", ';'), "x") << pairs;
+        EXPECT_EQ(device.value("K0", '|'), pairs > 4 ? "v" : "") << pairs;
+        EXPECT_EQ(device.value("Missing", '|'), "") << pairs;
+        EXPECT_EQ(device.bindings(), std::vector<int>{1}) << pairs;
+    }
 }
 
 TEST(Reader, DeviceDate)

@@ -10,6 +10,7 @@
 #include "DatabaseFiles.h"
 #include "DbSession.h"
 #include "Files.h"
+#include "ImportRun.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
 #include "Ui.h"
@@ -333,8 +334,15 @@ bool measurePeakMemory(int files, int bytesEach)
                 "%.1f MB; freed, kept %.1f MB)\n",
                 files, folderBytes(generated) / 1e6, generatedGrowth.resident / 1e6, generatedGrowth.sqlite / 1e6,
                 generatedGrowth.import() / 1e6, generatedGrowth.freeKept / 1e6);
-    std::printf("    the import's own, dense - anchor %+.1f MB   goal: within a few MB\n",
-                (denseGrowth.import() - generatedGrowth.import()) / 1e6);
+    // What the import holds beyond the generated files' is bounded by the texts it keeps for the
+    // current configuration and the rows read ahead.
+    const qint64 bound = cQelImport::KeptTextBound + qint64(ImportRun::kMemoryAhead);
+    const qint64 beyond = denseGrowth.import() - generatedGrowth.import();
+    std::printf(
+        "    the import's own, dense - anchor %+.1f MB   goal: within the run's bounds, %.1f MB of kept texts + "
+        "%.1f MB of rows read ahead = %.1f MB  %s\n",
+        beyond / 1e6, cQelImport::KeptTextBound / 1e6, ImportRun::kMemoryAhead / 1e6, bound / 1e6,
+        verdict(beyond <= bound));
     std::fflush(stdout);
     return true;
 }

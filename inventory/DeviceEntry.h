@@ -4,9 +4,9 @@
 #include <vector>
 
 // One device entry of an information file, as the bytes of the file: pairs of a key name, "=", a
-// value and a terminator ("|" or ";"). The entry is indexed once, so that each lookup costs the same
-// whatever the entry's size and a damaged entry with thousands of bindings stays n log n in its
-// length. The entry's bytes must outlive it.
+// value and a terminator ("|" or ";"). The entry is indexed once, so that a lookup reads at most a
+// few dozen pairs or searches them sorted, and a damaged entry with thousands of bindings stays
+// n log n in its length. The entry's bytes must outlive it.
 class DeviceEntry
 {
 public:
@@ -41,8 +41,8 @@ private:
     const Pair* find(QByteArrayView key) const;
 
     QByteArrayView m_entry;
-    // In the order they stand; or, past a few, sorted in text::lookupLess order of names with the
-    // first occurrence of each.
+    // In the order they stand; or, past a few dozen, sorted in text::lookupLess order of names with
+    // the first occurrence of each.
     std::vector<Pair> m_pairs;
     bool m_sorted = false;
     std::vector<int> m_bindings;

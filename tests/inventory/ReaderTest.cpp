@@ -108,7 +108,7 @@ TEST(Reader, GetKeyValue)
     EXPECT_EQ(cQelImport::GetKeyValue(QStringLiteral("Cat=|"), "Cat", u'|'), "");
 
     // Short entries are read pair by pair, long ones sorted first: both give the first occurrence.
-    for (const int pairs : {2, 23, 24, 25, 100}) {
+    for (const int pairs : {4, 23, 24, 25, 100}) {
         QByteArray entry = "PR1=x;Cat=a|";
         for (int i = 0; i < pairs - 4; ++i)
             entry += "K" + QByteArray::number(i) + "=v|";
@@ -116,7 +116,7 @@ TEST(Reader, GetKeyValue)
         const DeviceEntry device(entry);
         EXPECT_EQ(device.value("Cat", '|'), "a") << pairs;
         EXPECT_EQ(device.value("PR1", ';'), "x") << pairs;
-        EXPECT_EQ(device.value("K0", '|'), pairs > 4 ? "v" : "") << pairs;
+        EXPECT_EQ(device.value("K0", '|'), pairs > 4 ? "v" : "") << pairs; // K0 .. K(pairs - 5)
         EXPECT_EQ(device.value("Missing", '|'), "") << pairs;
         EXPECT_EQ(device.bindings(), std::vector<int>{1}) << pairs;
     }

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <charconv>
 #include <fcntl.h>
+#include <iterator>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -319,7 +321,12 @@ Statement::RawValue Statement::raw(int index) const
     sqlite3_value* value = sqlite3_column_value(m_stmt, index);
     const auto storage = static_cast<Storage>(sqlite3_value_type(value));
     switch (storage) {
-    case Storage::Integer:
+    case Storage::Integer: {
+        // SQLite would make the text in memory of the value's own, allocated and freed again for each row.
+        const auto written = std::to_chars(std::begin(m_integerText), std::end(m_integerText),
+                                           static_cast<long long>(sqlite3_value_int64(value)));
+        return {storage, QByteArrayView(m_integerText, written.ptr - m_integerText)};
+    }
     case Storage::Text: {
         const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
         return {storage, QByteArrayView(data, sqlite3_value_bytes(value))};

@@ -73,7 +73,8 @@ public:
     qsizetype byteCount(int index) const;
     // A value read with one call into SQLite rather than one per question, for reads of millions of values:
     // its storage and, for a text or an integer, its bytes as rawText() gives them; for a real, the number.
-    // A blob's bytes are not read (blob(), after byteCount()).
+    // A blob's bytes are not read (blob(), after byteCount()). An integer's bytes are written here, not by
+    // SQLite, and hold until the next raw().
     struct RawValue
     {
         Storage storage;
@@ -88,6 +89,7 @@ private:
     DatabaseConnection* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     mutable std::vector<int> m_kinds; // column kinds, read from the declared types once
+    mutable char m_integerText[20];   // raw()'s last integer in decimal: "-9223372036854775808" at most
     std::vector<QByteArray> m_texts;  // bound texts, kept until the next binding so SQLite need not copy them
 };
 

@@ -133,6 +133,33 @@ TEST(Database, FieldKindsValuesAndNulls)
     EXPECT_THROW(rows.field("nothing"), AppError);
 }
 
+// raw() writes an integer's digits itself: they must be SQLite's own text of it, for every integer.
+TEST(Database, RawValuesReadAsSqliteGivesTheirText)
+{
+    TestFolder folder;
+    Database db;
+    db.create(folder.path("t.db"));
+    db.execute("CREATE TABLE T (V)");
+    db.execute("INSERT INTO T VALUES (0), (-1), (7), (1234567890123), (9223372036854775807), "
+               "(-9223372036854775808), ('12'), ('a text'), (2.5), (NULL)");
+    Statement rows(db, "SELECT V, V FROM T ORDER BY rowid");
+    while (rows.step()) {
+        const Statement::RawValue value = rows.raw(0);
+        const QByteArray text = rows.rawText(1).toByteArray();
+        switch (value.storage) {
+        case Statement::Storage::Integer:
+        case Statement::Storage::Text:
+            EXPECT_EQ(value.bytes, text);
+            break;
+        case Statement::Storage::Real:
+            EXPECT_EQ(value.real, 2.5);
+            break;
+        default:
+            EXPECT_EQ(value.storage, Statement::Storage::Null);
+        }
+    }
+}
+
 TEST(Database, OpenNeverCreatesAndRejectsOtherFiles)
 {
     TestFolder folder;

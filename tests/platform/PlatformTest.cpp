@@ -143,7 +143,9 @@ TEST(Database, RawValuesReadAsSqliteGivesTheirText)
     db.execute("INSERT INTO T VALUES (0), (-1), (7), (1234567890123), (9223372036854775807), "
                "(-9223372036854775808), ('12'), ('a text'), (2.5), (NULL)");
     Statement rows(db, "SELECT V, V FROM T ORDER BY rowid");
+    int read = 0;
     while (rows.step()) {
+        ++read;
         const Statement::RawValue value = rows.raw(0);
         const QByteArray text = rows.rawText(1).toByteArray();
         switch (value.storage) {
@@ -158,6 +160,7 @@ TEST(Database, RawValuesReadAsSqliteGivesTheirText)
             EXPECT_EQ(value.storage, Statement::Storage::Null);
         }
     }
+    EXPECT_EQ(read, 10);
 }
 
 TEST(Database, OpenNeverCreatesAndRejectsOtherFiles)

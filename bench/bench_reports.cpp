@@ -1,8 +1,9 @@
 // The "Installed Software" report of generated computers, imported as every other benchmark imports
 // them (bench/InfoFileGenerator, seed 42: 101 programs each in the current configuration, 1.01M rows
-// at 10,000 computers): the time from opening the report window to its first page painted, beside the
-// same rows fetched by a bare query and the bare sorted query on the same database in the same run;
-// the whole PDF per row, against its time at the smallest size; the memory the open report holds.
+// at 10,000 computers): the time from opening the report window over the console's shown main window
+// to its first page painted, beside the same rows fetched by a bare query and the bare sorted query on
+// the same database in the same run; the whole PDF per row, against its time at the smallest size; the
+// memory the open report holds.
 // Times are wall clock with the CPU time of this thread and of the whole process (every thread).
 // Prints figures; never fails on time.
 // bench_reports [--smoke] [--no-pdf] [N ...]   (default: 1,000 and 10,000 computers)
@@ -20,14 +21,17 @@
 #include "ReportRows.h"
 #include "cQelImport.h"
 #include "frmAllReports.h"
+#include "frmMain.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -186,7 +190,7 @@ struct Run
     double pdfSecondsPerRow = 0;
 };
 
-std::optional<Run> run(int computers, int runs, bool wholePdf, const std::optional<Run>& smallest)
+std::optional<Run> run(int computers, int runs, bool wholePdf, const std::optional<Run>& smallest, QWidget& mainWindow)
 {
     QTemporaryDir dir;
     const QString inf = dir.filePath(QStringLiteral("INF"));
@@ -224,7 +228,7 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
         QElapsedTimer clicked;
         clicked.start();
         shown.measure([&] {
-            window = std::make_unique<frmAllReports>(db, printing);
+            window = std::make_unique<frmAllReports>(db, printing, &mainWindow);
             window->Report = std::make_shared<ReportObject>(entry.definition);
             window->QueryString = sql;
             window->QueryOrder = entry.order;
@@ -264,9 +268,10 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
         sorted = sortedConsole;
     // What a user waits for: the first opening in the process, against one page of the sorted rows in the shell.
     const auto onePage = shellQuery(path, sortedSql + QStringLiteral(" LIMIT %1").arg(kPageRows), runs);
-    std::printf("  first opening, the window's opening to page 1 painted (query, rows read, page 1 from its first rows "
-                "in order): %.3f s (later openings %.3f s at best)\n",
-                firstPage.front(), *std::min_element(firstPage.begin(), firstPage.end()));
+    std::printf(
+        "  first opening, over the shown main window, the window's opening to page 1 painted (query, rows read, "
+        "page 1 from its first rows in order): %.3f s (later openings %.3f s at best)\n",
+        firstPage.front(), *std::min_element(firstPage.begin(), firstPage.end()));
     if (onePage)
         std::printf("    anchor: the sqlite3 shell, the same query sorted with LIMIT %d (one page), %.3f s (its CPU "
                     "%.3f s); %.2fx; goal <= 2x\n",
@@ -408,9 +413,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_reports: the sorted custom report failed\n");
         return 1;
     }
+    // A user opens a report from the console's main window, shown and painted at start-up: the first
+    // window of a process pays for what every window needs (style, fonts, icons), the report window
+    // for what is its own. Its settings and data go to a folder of the benchmark's.
+    QTemporaryDir consoleDir;
+    qputenv("VANDADMIN_CONFIG_DIR", consoleDir.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("VANDADMIN_DATA_DIR", consoleDir.filePath(QStringLiteral("data")).toUtf8());
+    frmMain console;
+    console.resize(1024, 768);
+    console.show();
+    QDeadlineTimer exposed(10000);
+    while (!(console.windowHandle() && console.windowHandle()->isExposed()) && !exposed.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    console.repaint();
     std::optional<Run> smallest;
     for (int computers : sizes) {
-        const std::optional<Run> result = run(computers, runs, wholePdf, smallest);
+        const std::optional<Run> result = run(computers, runs, wholePdf, smallest, console);
         if (!result) {
             std::fprintf(stderr, "bench_reports: run of %d computers failed\n", computers);
             return 1;

@@ -4,8 +4,12 @@
 #include "Database.h"
 #include "InventorySchema.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QWidget>
+#include <QWindow>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -301,4 +305,12 @@ QList<int> computerCounts(const QStringList& args, const QList<int>& defaults)
     for (const QString& arg : args)
         counts << arg.toInt();
     return counts;
+}
+
+void showExposed(QWidget& window)
+{
+    window.show();
+    QDeadlineTimer exposed(10000);
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && !exposed.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // Wall time, this thread's CPU time and the CPU time of every thread of the process. The CPU times
 // leave out waiting for the disk, which makes single runs noisy on shared machines; the process's
 // shows the work of helper threads, which the calling thread's does not.
@@ -65,3 +67,6 @@ Seconds catSeconds(const QStringList& files);
 // One thread listing `folder` and reading each of its files whole into a buffer, the plainest reader
 // of a folder's files: like the import, it finds the files it reads.
 Seconds plainReadSeconds(const QString& folder);
+
+// Shows `window` and waits, up to 10 s, until the platform has put it on the screen.
+void showExposed(QWidget& window);

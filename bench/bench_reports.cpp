@@ -7,6 +7,7 @@
 // Times are wall clock with the CPU time of this thread and of the whole process (every thread).
 // Prints figures; never fails on time.
 // bench_reports [--smoke] [--no-pdf] [N ...]   (default: 1,000 and 10,000 computers)
+#include "BenchSupport.h"
 #include "CustomReport.h"
 #include "Database.h"
 #include "Files.h"
@@ -25,13 +26,11 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -421,10 +420,7 @@ int main(int argc, char** argv)
     qputenv("VANDADMIN_DATA_DIR", consoleDir.filePath(QStringLiteral("data")).toUtf8());
     frmMain console;
     console.resize(1024, 768);
-    console.show();
-    QDeadlineTimer exposed(10000);
-    while (!(console.windowHandle() && console.windowHandle()->isExposed()) && !exposed.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    showExposed(console);
     console.repaint();
     std::optional<Run> smallest;
     for (int computers : sizes) {

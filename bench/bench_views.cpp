@@ -34,7 +34,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <cstdio>
 #include <unistd.h>
 
@@ -138,10 +137,7 @@ bool measure(int computers, int runs)
     // its rows: what a user waits for, and what the list then holds in memory.
     ListView& list = *window.lvListView();
     window.resize(1024, 768);
-    window.show();
-    QDeadlineTimer shown(10000);
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && !shown.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    showExposed(window);
     // The first tree in this process, as a user waits for it after an import: built and painted.
     Seconds firstTree;
     {

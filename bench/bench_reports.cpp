@@ -38,6 +38,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -77,7 +78,10 @@ struct Time
 // The process's resident memory in MB.
 double residentMb()
 {
-    return residentBytes() / 1e6;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
 // A connection of its own through SQLite's C API, and a query on it: every row stepped, every column read
@@ -305,7 +309,13 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
 // The process's peak resident memory in MB since the last resetPeak().
 double peakMb()
 {
-    return peakResidentBytes() / 1e6;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1e3;
+    return 0;
 }
 
 void resetPeak()

@@ -25,10 +25,11 @@ public:
     // A batch ends after this many files or bytes of rows, a fraction of a second of work ...
     static constexpr size_t kFilesPerBatch = 500;
     static constexpr size_t kRowBytesPerBatch = 8 * 1024 * 1024;
-    // ... unless its journal is more than this share of its rows: in a large inventory the random
-    // keys of devices make every commit journal and write again most of their index, whatever the
-    // batch holds, and wait for the disk, so the batch goes on until its rows outweigh its journal
-    // that many times, up to this many times the bounds above.
+    // ... unless its journal is more than this share of its rows: in a large inventory, keys spread
+    // over an index (random device keys of a database from elsewhere, the rows a re-import replaces)
+    // make every commit journal and write again most of it, whatever the batch holds, and wait for
+    // the disk, so the batch goes on until its rows outweigh its journal that many times, up to this
+    // many times the bounds above.
     static constexpr size_t kRowsPerJournalByte = 8;
     static constexpr size_t kLongestBatch = 32;
     // Its journal stays below a quarter of the database, or this where that is more: a re-import of

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <pthread.h>
 #include <sys/random.h>
+#include <time.h>
 
 namespace guid {
 
@@ -19,8 +20,8 @@ QString PadZeros(const QString& text, int width)
 }
 
 namespace {
-// Words from the system's cryptographic source, fetched in blocks: one system call per 64 GUIDs.
-thread_local std::array<quint32, 256> pool{};
+// Words from the system's cryptographic source, fetched in blocks: one system call per 85 GUIDs.
+thread_local std::array<quint32, 255> pool{};
 thread_local size_t used = pool.size();
 // A forked process must not make the GUIDs that its parent makes from the same words.
 [[maybe_unused]] const int forgetPoolInChild = pthread_atfork(nullptr, nullptr, [] { used = pool.size(); });
@@ -43,11 +44,11 @@ void refillPool()
     used = 0;
 }
 
-std::array<quint32, 4> randomWords()
+std::array<quint32, 3> randomWords()
 {
     if (used == pool.size())
         refillPool();
-    std::array<quint32, 4> words{};
+    std::array<quint32, 3> words{};
     std::copy_n(pool.begin() + used, words.size(), words.begin());
     used += words.size();
     return words;
@@ -56,14 +57,20 @@ std::array<quint32, 4> randomWords()
 
 std::array<char, 36> newGuidText()
 {
-    // A random (version 4) GUID.
-    const std::array<quint32, 4> words = randomWords();
-    const quint32 data1 = words[0];
-    const quint16 data2 = quint16(words[1] >> 16);
-    const quint16 data3 = quint16((words[1] & 0x0FFF) | 0x4000);
+    // Laid out as a random (version 4) GUID, but its first 48 bits count the milliseconds of the
+    // clock: keys made together sort together, so new rows land at the end of the key indexes
+    // instead of in every page of them, which each commit would journal and write again. The other
+    // 74 bits are random, so keys stay unique however many are made in one millisecond.
+    const std::array<quint32, 3> words = randomWords();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const quint64 milliseconds = quint64(now.tv_sec) * 1000 + quint64(now.tv_nsec) / 1000000;
+    const quint32 data1 = quint32(milliseconds >> 16);
+    const quint16 data2 = quint16(milliseconds);
+    const quint16 data3 = quint16((words[0] & 0x0FFF) | 0x4000);
     std::array<quint8, 8> data4{};
     for (int i = 0; i < 8; ++i)
-        data4[i] = quint8(words[2 + i / 4] >> (8 * (i % 4)));
+        data4[i] = quint8(words[1 + i / 4] >> (8 * (i % 4)));
     data4[0] = quint8((data4[0] & 0x3F) | 0x80);
 
     std::array<char, 36> text{};

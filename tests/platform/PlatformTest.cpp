@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST(Files, WriteAtomicallyReplacesWholeFilesOnly)
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST(Guid, TextsAreUpperCaseUniqueAndPadded)
+TEST(Guid, TextsAreUpperCaseUniqueInOrderAndPadded)
 {
     const QRegularExpression form("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
     QSet<QString> seen;
@@ -91,6 +92,15 @@ TEST(Guid, TextsAreUpperCaseUniqueAndPadded)
     }
     EXPECT_EQ(seen.size(), 500);
     EXPECT_EQ(guid::CreateGUID(0), "");
+    // Keys made later sort after those made before, so new rows go to the end of the key indexes.
+    QStringList inTurn;
+    for (int i = 0; i < 8; ++i) {
+        inTurn << guid::CreateGUID(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    QStringList sorted = inTurn;
+    sorted.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(sorted, inTurn);
     EXPECT_EQ(guid::PadZeros("AB", 4), "00AB");
     EXPECT_EQ(guid::PadZeros("12345", 4), "2345");
 }

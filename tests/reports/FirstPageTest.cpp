@@ -125,6 +125,32 @@ INSTANTIATE_TEST_SUITE_P(Reports, FirstPageTest,
                                            FirstPageCase{"UngroupedAsRead", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A first group of more rows than page 1 is laid out from (a program that most computers have): page 1 still shows
+// from the first rows, and is the whole layout's, the group's count far beyond it.
+TEST(FirstPageLargeGroupTest, AFirstGroupBeyondTheFirstRowsShowsPageOneEarly)
+{
+    const auto& entry = ReportCatalogue::entry(ReportCatalogue::Uninstall);
+    const QPageLayout page = ReportLayout::defaultPageLayout(*entry.definition);
+    const QDateTime printed(QDate(2024, 5, 6), QTime(7, 8));
+    using Collation = ColumnOrder::Collation;
+    ReportRows rows({"COMPUTERNAME", "ConfID", "Program Name", "Uninstall String"},
+                    {Collation::NoCase, Collation::Binary, Collation::NoCase, Collation::NoCase});
+    for (int i = 0; i < 3 * ReportFirstPage::kFirstRows; ++i)
+        rows.appendRow({QStringLiteral("PC%1").arg(i / 3), 1,
+                        i % 3 == 2 ? QStringLiteral("Suite %1").arg(i % 7) : QStringLiteral("Acrobat"),
+                        QStringLiteral("uninstall /row %1").arg(i)});
+    ReportObject report(entry.definition);
+    ReportFirstPage first(report, entry.order);
+    first.follower()(rows, rows.filled());
+    ASSERT_TRUE(first.layOut(rows, page, printed));
+    const std::unique_ptr<ReportLayout> firstLayout = first.takeLayout();
+    rows.sortBy(entry.order);
+    report.setData(std::move(rows));
+    ReportLayout whole(report, page, printed);
+    whole.layOut(1);
+    EXPECT_EQ(paintedPage(*firstLayout), paintedPage(whole));
+}
+
 // Whether page 1 is laid out from rows already read, before `order` sorts them.
 bool laysOutPageOne(const ReportObject& report, const ReportRows& rows, const QStringList& order,
                     const QPageLayout& page)

@@ -4,11 +4,14 @@
 #include "ReportLayout.h"
 #include "ReportObject.h"
 #include "ReportRows.h"
+#include "RowsBudget.h"
+#include "TempDataFolder.h"
 #include "TestFolder.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 namespace {
@@ -73,6 +76,9 @@ struct FirstPageCase
     bool grouped;
     // Page 1 picked from the rows as the query reads them, rather than from rows already read.
     bool followed;
+    // The rows' memory budget, where they are to go to disk (while they are read, and sorted there); 0: the
+    // console's.
+    qsizetype budget = 0;
 };
 
 class FirstPageTest : public ::testing::TestWithParam<FirstPageCase>
@@ -89,6 +95,10 @@ TEST_P(FirstPageTest, PageOneFromTheFirstRowsIsPageOneOfTheWholeLayout)
     const QPageLayout page = ReportLayout::defaultPageLayout(definition);
     const QDateTime printed(QDate(2024, 5, 6), QTime(7, 8));
 
+    const TempDataFolder data;
+    std::optional<RowsBudget> budget;
+    if (GetParam().budget > 0)
+        budget.emplace(GetParam().budget);
     ReportObject report(shared);
     ReportRows rows = unsortedRows();
     TestFolder folder;
@@ -106,6 +116,7 @@ TEST_P(FirstPageTest, PageOneFromTheFirstRowsIsPageOneOfTheWholeLayout)
     ASSERT_TRUE(first.layOut(rows, page, printed));
     const std::unique_ptr<ReportLayout> firstLayout = first.takeLayout();
 
+    EXPECT_EQ(rows.isOnDisk(), GetParam().budget > 0);
     rows.sortBy(entry.order);
     report.setData(std::move(rows));
     ReportLayout whole(report, page, printed);
@@ -122,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Reports, FirstPageTest,
                          ::testing::Values(FirstPageCase{"Grouped", true, false},
                                            FirstPageCase{"Ungrouped", false, false},
                                            FirstPageCase{"GroupedAsRead", true, true},
-                                           FirstPageCase{"UngroupedAsRead", false, true}),
+                                           FirstPageCase{"UngroupedAsRead", false, true},
+                                           FirstPageCase{"GroupedOnDisk", true, false, 64 << 10},
+                                           FirstPageCase{"GroupedAsReadOnDisk", true, true, 64 << 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A first group of more rows than page 1 is laid out from (a program that most computers have): page 1 still shows

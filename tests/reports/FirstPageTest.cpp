@@ -164,6 +164,31 @@ TEST(FirstPageLargeGroupTest, AFirstGroupBeyondTheFirstRowsShowsPageOneEarly)
     EXPECT_EQ(paintedPage(*firstLayout), paintedPage(whole));
 }
 
+// More computers than 65,536, each a distinct value of the shown Computer column (an inventory of 100,000
+// computers): page 1 still shows from the first rows, as wide as the whole layout's columns.
+TEST(FirstPageLargeGroupTest, ManyDistinctComputersShowPageOneEarly)
+{
+    const auto& entry = ReportCatalogue::entry(ReportCatalogue::Uninstall);
+    const QPageLayout page = ReportLayout::defaultPageLayout(*entry.definition);
+    const QDateTime printed(QDate(2024, 5, 6), QTime(7, 8));
+    using Collation = ColumnOrder::Collation;
+    ReportRows rows({"COMPUTERNAME", "ConfID", "Program Name", "Uninstall String"},
+                    {Collation::NoCase, Collation::Binary, Collation::NoCase, Collation::NoCase});
+    for (int i = 0; i < 70000; ++i)
+        rows.appendRow({QStringLiteral("PC%1").arg(i, 5, 10, QChar('0')) + (i == 69049 ? "-WIDEST-NAME" : ""), 1,
+                        QStringLiteral("Suite %1").arg(i % 50), QStringLiteral("uninstall /x")});
+    ReportObject report(entry.definition);
+    ReportFirstPage first(report, entry.order);
+    first.follower()(rows, rows.filled());
+    ASSERT_TRUE(first.layOut(rows, page, printed));
+    const std::unique_ptr<ReportLayout> firstLayout = first.takeLayout();
+    rows.sortBy(entry.order);
+    report.setData(std::move(rows));
+    ReportLayout whole(report, page, printed);
+    whole.layOut(1);
+    EXPECT_EQ(paintedPage(*firstLayout), paintedPage(whole));
+}
+
 // Whether page 1 is laid out from rows already read, before `order` sorts them.
 bool laysOutPageOne(const ReportObject& report, const ReportRows& rows, const QStringList& order,
                     const QPageLayout& page)

@@ -354,9 +354,6 @@ ReportRows ReportRows::read(Statement& statement, const QString& sql, const QStr
         while (statement.step()) {
             if (inPlace && rowsRead - told == kRowsPerTell)
                 tell();
-            // Rows on disk need no pages faulted in: the file's come from the system's cache.
-            if (ahead && rows.isOnDisk())
-                ahead.reset();
             if (ahead) {
                 ahead->filled(0, rows.m_text.sizeBytes());
                 ahead->filled(1, rows.m_cells.sizeBytes());
@@ -430,6 +427,9 @@ void ReportRows::sortBy(const QStringList& order, const std::function<void()>& c
     }
     // The console's order replaces any the query gave.
     m_descendingColumn = -1;
+    // Put in order in memory, rows take as much again: beyond half the budget they are sorted on disk.
+    if (heldBytes() > memoryBudget() / 2)
+        moveToDisk();
     if (isOnDisk()) {
         sortOnDisk(sortColumns, checkpoint);
         return;
@@ -545,28 +545,39 @@ void ReportRows::sortOnDisk(const std::vector<SortColumn>& by, const std::functi
     m_bases = {};
     ReportRows merged = parts.withoutRows();
     merged.moveToDisk();
-    // The next row of each part; of two rows that tie, the one read first (from the earlier part) comes first.
-    const auto after = [&](qsizetype a, qsizetype b) {
+    // The next row of each part, with a prefix of its first value that settles most comparisons; of two rows
+    // that tie, the one read first (from the earlier part) comes first.
+    struct Head
+    {
+        quint64 prefix;
+        qsizetype row;
+    };
+    const auto head = [&](qsizetype row) {
+        return Head{by.front().order.prefix(parts.value(row, by.front().column)), row};
+    };
+    const auto after = [&](const Head& a, const Head& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix > b.prefix;
         for (const SortColumn& column : by) {
-            const int c = column.order.compare(parts.value(a, column.column), parts.value(b, column.column));
+            const int c = column.order.compare(parts.value(a.row, column.column), parts.value(b.row, column.column));
             if (c != 0)
                 return c > 0;
         }
-        return a > b;
+        return a.row > b.row;
     };
-    std::priority_queue<qsizetype, std::vector<qsizetype>, decltype(after)> next(after);
+    std::priority_queue<Head, std::vector<Head>, decltype(after)> next(after);
     for (size_t part = 0; part + 1 < partStarts.size(); ++part)
-        next.push(partStarts[part]);
+        next.push(head(partStarts[part]));
     // Which part a row is in: the parts are in order of their first rows.
     const auto endOfPart = [&](qsizetype row) { return *std::upper_bound(partStarts.begin(), partStarts.end(), row); };
     for (qsizetype done = 0; !next.empty(); ++done) {
         if (checkpoint && done % qsizetype(kRowsPerCheckpoint) == 0)
             checkpoint();
-        const qsizetype row = next.top();
+        const qsizetype row = next.top().row;
         next.pop();
         merged.appendRowOf(parts, row);
         if (row + 1 < endOfPart(row))
-            next.push(row + 1);
+            next.push(head(row + 1));
     }
     *this = std::move(merged);
 }
@@ -708,9 +719,31 @@ void ReportRows::append(SqlValue::Kind kind, std::string_view bytes)
 
 void ReportRows::appendRowOf(const ReportRows& rows, qsizetype row)
 {
-    for (int column = 0; column < columnCount(); ++column) {
-        const SqlValue v = rows.value(row, column);
-        append(v.kind, v.bytes);
+    // The row's values at once, each cell moved by the same distance from its old block's start to its new one's.
+    const quint64 from = rows.rowStart(row);
+    const quint64 bytes = rows.rowEnd(row) - from;
+    const auto columns = size_t(m_columns.size());
+    makeRoomFor(size_t(bytes) + (columns - 1) * sizeof(quint32));
+    rows.touch();
+    touch();
+    try {
+        if (size_t(m_cells.size()) % (columns * kBlockRows) == 0)
+            m_bases.push_back(quint64(m_text.size()));
+        const quint64 start = quint64(m_text.size()) - m_bases[m_bases.size() - 1];
+        if (start + bytes > kStartMask)
+            throw AppError(ErrorNumber::Overflow,
+                           QStringLiteral("The report holds too much text in %1 rows (more than %2 MB).")
+                               .arg(kBlockRows)
+                               .arg(kStartMask >> 20));
+        const quint64 base = rows.m_bases[row / qsizetype(kBlockRows)];
+        const size_t first = rows.cell(row, 0);
+        for (size_t c = first; c < first + columns; ++c) {
+            const quint32 cell = rows.m_cells[qsizetype(c)];
+            m_cells.push_back((cell & ~kStartMask) | quint32(start + (base + (cell & kStartMask) - from)));
+        }
+        m_text.append(rows.m_text.data() + from, qsizetype(bytes));
+    } catch (const std::system_error& error) {
+        throw diskError(error);
     }
 }
 

@@ -132,9 +132,10 @@ public:
     void sortStably(std::vector<quint32>& rows, const std::vector<SortColumn>& by,
                     const std::function<void()>& checkpoint = {}) const;
 
-    // Sorts the rows by those result columns as fromQuery does (no order: leaves them as they are); rows on disk
-    // are sorted a part at a time within the memory budget and merged on disk. `checkpoint` runs now and then
-    // and may throw to stop. Throws AppError when a column is missing.
+    // Sorts the rows by those result columns as fromQuery does (no order: leaves them as they are); rows on disk,
+    // or of more than half the memory budget (a copy in order would pass it), are sorted a part at a time within
+    // the budget and merged on disk. `checkpoint` runs now and then and may throw to stop. Throws AppError when a
+    // column is missing.
     void sortBy(const QStringList& order, const std::function<void()>& checkpoint = {});
     // The same columns, without rows.
     ReportRows withoutRows() const;

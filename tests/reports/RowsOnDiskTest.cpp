@@ -97,7 +97,8 @@ TEST_P(RowsOnDiskTest, PrintsTheSamePagesAsRowsInMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, RowsOnDiskTest,
-                         // Parts of the fewest rows sorted at once; parts of a third of the rows each.
+                         // Rows on disk as they are read, sorted in parts of the fewest rows; rows read into
+                         // memory, put on disk to be sorted (a copy in order would pass the budget), in three parts.
                          ::testing::Values(BudgetCase{"ManyParts", 16 << 10}, BudgetCase{"FewParts", 600 << 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 

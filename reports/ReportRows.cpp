@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -89,29 +90,36 @@ std::optional<std::vector<quint32>> ranksOf(const ReportRows& rows, const std::v
         using is_transparent = void;
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
     };
-    std::unordered_map<std::string, quint32, Hash, std::equal_to<>> ids;
-    std::vector<const std::string*> keys;
     std::string key;
-    // The distinct values first: where there are too many, nothing was taken for each row.
+    // Whether the distinct values are few, from a table of their keys' hashes, before anything is taken for each
+    // value or row: too many, and only that table was taken (two hashes a value at most).
     {
-        // Rows often repeat the value of the row before (a computer's programs follow each other).
+        std::vector<quint64> seen(std::bit_ceil(2 * maxValues + 2), 0);
+        const size_t mask = seen.size() - 1;
+        size_t distinct = 0;
         SqlValue last;
         for (size_t place = 0; place < order.size(); ++place) {
             if (checkpoint && place % kRowsPerCheckpoint == 0)
                 checkpoint();
             const SqlValue value = rows.value(order[place], by.column);
+            // Rows often repeat the value of the row before (a computer's programs follow each other).
             if (place > 0 && value.kind == last.kind && value.bytes == last.bytes)
                 continue;
             last = value;
             by.order.key(value, key);
-            if (ids.find(std::string_view(key)) != ids.end())
+            const quint64 hash = std::max<quint64>(1, std::hash<std::string_view>()(key));
+            size_t slot = size_t(hash) & mask;
+            while (seen[slot] != 0 && seen[slot] != hash)
+                slot = (slot + 1) & mask;
+            if (seen[slot] == hash)
                 continue;
-            if (keys.size() == maxValues)
+            if (++distinct > maxValues)
                 return std::nullopt;
-            const auto id = quint32(keys.size());
-            keys.push_back(&ids.emplace(key, id).first->first);
+            seen[slot] = hash;
         }
     }
+    std::unordered_map<std::string, quint32, Hash, std::equal_to<>> ids;
+    std::vector<const std::string*> keys;
     std::vector<quint32> idOfPlace(order.size());
     SqlValue last;
     for (size_t place = 0; place < order.size(); ++place) {
@@ -124,7 +132,17 @@ std::optional<std::vector<quint32>> ranksOf(const ReportRows& rows, const std::v
         }
         last = value;
         by.order.key(value, key);
-        idOfPlace[place] = ids.find(std::string_view(key))->second;
+        const auto found = ids.find(std::string_view(key));
+        if (found != ids.end()) {
+            idOfPlace[place] = found->second;
+            continue;
+        }
+        // Hashes that collide hid a value or two.
+        if (keys.size() == maxValues)
+            return std::nullopt;
+        const auto id = quint32(keys.size());
+        keys.push_back(&ids.emplace(key, id).first->first);
+        idOfPlace[place] = id;
     }
     std::vector<quint32> sorted(keys.size());
     std::iota(sorted.begin(), sorted.end(), 0u);
@@ -456,7 +474,8 @@ void ReportRows::sortStably(std::vector<quint32>& rows, const std::vector<SortCo
     // the columns hold few distinct values; a column of many is sorted with those before it by comparing
     // values, which keeps the order the later columns gave.
     const size_t maxValues = std::max<size_t>(1024, rows.size() / 16);
-    std::vector<quint32> next(rows.size());
+    // Taken once the first column's ranks are known to be few.
+    std::vector<quint32> next;
     for (auto column = by.rbegin(); column != by.rend(); ++column) {
         if (column->column < 0)
             continue;
@@ -466,6 +485,7 @@ void ReportRows::sortStably(std::vector<quint32>& rows, const std::vector<SortCo
             sortByValues(*this, rows, {by.begin(), column.base()}, checkpoint);
             return;
         }
+        next.resize(rows.size());
         std::vector<size_t> start(maxValues + 1, 0);
         for (quint32 r : *rank)
             ++start[r + 1];

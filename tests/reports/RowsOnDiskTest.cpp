@@ -154,3 +154,44 @@ TEST(RowsOnDisk, ADiskWithoutRoomStopsWithAClearMessage)
 }
 
 } // namespace
+
+namespace {
+
+// Megabytes of the process's resident pages that map files (its rows' among them).
+double fileResidentMb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssFile:"))
+            return line.mid(8).trimmed().split(' ').front().toDouble() / 1024;
+    return 0;
+}
+
+// Rows far beyond the budget, written, sorted and read whole: the process maps about the budget of them at a time,
+// the system's file cache holding the rest.
+TEST(RowsOnDisk, AboutTheBudgetOfThemIsMappedAtATime)
+{
+    const TempDataFolder data;
+    const double before = fileResidentMb();
+    const RowsBudget budget(16 << 20);
+    ReportRows rows({"COMPUTERNAME", "Filler"});
+    const std::string filler(200, 'x');
+    for (qint64 row = 0; row < 1000000; ++row) {
+        const std::string name = "PC" + std::to_string(row * 7919 % 1000000);
+        rows.appendValue({SqlValue::Kind::Text, name});
+        rows.appendValue({SqlValue::Kind::Text, filler});
+    }
+    EXPECT_LT(fileResidentMb() - before, 40);
+    rows.sortBy({"COMPUTERNAME"});
+    EXPECT_LT(fileResidentMb() - before, 40);
+    qsizetype bytes = 0;
+    for (qsizetype row = 0; row < rows.rowCount(); ++row)
+        bytes += qsizetype(rows.value(row, 1).bytes.size());
+    EXPECT_EQ(bytes, qsizetype(200) * 1000000);
+    EXPECT_LT(fileResidentMb() - before, 40);
+    EXPECT_EQ(rows.value(0, 0).bytes, "PC0");
+}
+
+} // namespace

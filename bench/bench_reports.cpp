@@ -240,6 +240,18 @@ QString inventory(const QString& folder, int computers)
     return QFile::rename(building, path) ? path : QString();
 }
 
+// A "kB" line of /proc/self/status (RssAnon, RssFile ...), in MB.
+double statusMb(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1e3;
+    return 0;
+}
+
 // The process's peak resident memory since the last resetPeak().
 void resetPeak()
 {
@@ -301,6 +313,8 @@ int openFirst(const QString& path, const QString& folder, bool wholePdf)
     figures["all_pages_s"] = clicked.nsecsElapsed() / 1e9;
     figures["peak_mb"] = mb(peakResidentBytes());
     figures["held_mb"] = mb(residentBytes() - residentBefore);
+    figures["anon_mb"] = statusMb("RssAnon");
+    figures["file_mb"] = statusMb("RssFile");
     figures["values_mb"] = mb(window->Report->rows().textBytes());
     figures["rows"] = double(window->Report->rows().rowCount());
     figures["pages"] = window->viewer()->pageCount();
@@ -411,8 +425,9 @@ std::optional<Run> run(int computers, int runs, bool wholePdf, const std::option
                 median(whole), median(each("whole_cpu_s")), median(whole) / sorted.wall, median(whole) / unsorted.wall);
     std::printf("  every page laid out, from the opening: median %.3f s\n", median(each("all_pages_s")));
     std::printf("  peak resident memory of the process: %.1f MB at most (%.1f MB before the report: the "
-                "shown main window); the open report holds %.1f MB\n",
-                result.peakMb, first.at("base_mb"), first.at("held_mb"));
+                "shown main window); the open report holds %.1f MB (the process then: %.1f MB its own, %.1f MB "
+                "mapped from files)\n",
+                result.peakMb, first.at("base_mb"), first.at("held_mb"), first.at("anon_mb"), first.at("file_mb"));
     if (wholePdf) {
         const double pdf = median(each("pdf_s"));
         result.pdfSecondsPerRow = pdf / double(result.rows);

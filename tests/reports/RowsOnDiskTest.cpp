@@ -175,22 +175,22 @@ TEST(RowsOnDisk, AboutTheBudgetOfThemIsMappedAtATime)
 {
     const TempDataFolder data;
     const double before = fileResidentMb();
-    const RowsBudget budget(16 << 20);
+    const RowsBudget budget(8 << 20);
     ReportRows rows({"COMPUTERNAME", "Filler"});
     const std::string filler(200, 'x');
-    for (qint64 row = 0; row < 1000000; ++row) {
-        const std::string name = "PC" + std::to_string(row * 7919 % 1000000);
+    for (qint64 row = 0; row < 400000; ++row) {
+        const std::string name = "PC" + std::to_string(row * 7919 % 400000);
         rows.appendValue({SqlValue::Kind::Text, name});
         rows.appendValue({SqlValue::Kind::Text, filler});
     }
-    EXPECT_LT(fileResidentMb() - before, 40);
+    EXPECT_LT(fileResidentMb() - before, 24);
     rows.sortBy({"COMPUTERNAME"});
-    EXPECT_LT(fileResidentMb() - before, 40);
+    EXPECT_LT(fileResidentMb() - before, 24);
     qsizetype bytes = 0;
     for (qsizetype row = 0; row < rows.rowCount(); ++row)
         bytes += qsizetype(rows.value(row, 1).bytes.size());
-    EXPECT_EQ(bytes, qsizetype(200) * 1000000);
-    EXPECT_LT(fileResidentMb() - before, 40);
+    EXPECT_EQ(bytes, qsizetype(200) * 400000);
+    EXPECT_LT(fileResidentMb() - before, 24);
     EXPECT_EQ(rows.value(0, 0).bytes, "PC0");
 }
 

@@ -30,15 +30,19 @@ void storePrograms(Database& db, int count)
         const auto pick = random() % (2 * std::size(programs));
         const QVariant program =
             pick < std::size(programs) ? programs[pick] : QVariant(QStringLiteral("Suite %1").arg(pick));
-        insert.bindText(1, QStringLiteral("PC%1").arg(random() % 30).toUtf8());
+        // The texts stay until the row is written: the statement binds them where they are.
+        const QByteArray computer = QStringLiteral("PC%1").arg(random() % 30).toUtf8();
+        const QByteArray name = program.toString().toUtf8();
+        const QByteArray command =
+            (i == count - 10 ? QString("C:\\Program Files\\A very long folder name\\").repeated(3) + "u.exe"
+                             : QStringLiteral("uninstall %1 /row %2").arg(program.toString()).arg(i))
+                .toUtf8();
+        insert.bindText(1, computer);
         if (program.isNull())
             insert.bindNull(2);
         else
-            insert.bindText(2, program.toString().toUtf8());
-        const QString command = i == count - 10
-                                    ? QString("C:\\Program Files\\A very long folder name\\").repeated(3) + "u.exe"
-                                    : QStringLiteral("uninstall %1 /row %2").arg(program.toString()).arg(i);
-        insert.bindText(3, command.toUtf8());
+            insert.bindText(2, name);
+        insert.bindText(3, command);
         insert.runBound();
     }
     transaction.commit();

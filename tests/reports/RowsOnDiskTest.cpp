@@ -154,7 +154,7 @@ TEST(RowsOnDisk, ADiskWithoutRoomStopsWithAClearMessage)
             EXPECT_TRUE(error.description().contains("has no room for the rest")) << error.description().toStdString();
         }
     }
-    EXPECT_EQ(data.entries(), QStringList());
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 } // namespace

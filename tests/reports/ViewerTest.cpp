@@ -262,7 +262,7 @@ TEST_F(ViewerTest, RowsTheDiskCannotHoldSayWhyAndLeaveNoWindow)
     EXPECT_TRUE(windowsNamed("frmAllReports").isEmpty());
     EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
     EXPECT_FALSE(ui.busy());
-    EXPECT_EQ(data.entries(), QStringList());
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(ViewerTest, QueryErrorTellsSoAndLeavesNoWindow)

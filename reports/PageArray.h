@@ -139,12 +139,13 @@ public:
         m_bytes = bytes;
     }
     bool isOnDisk() const { return m_fd >= 0; }
-    // Unmaps the file's pages from the process: their values stay in the file (and mostly in the system's file
-    // cache) and are read again where they are used. An array in memory keeps its pages.
+    // Unmaps the file's pages of the values from the process: they stay in the file (and mostly in the system's
+    // file cache) and are read again where they are used. The pages beyond the values, which may have been faulted
+    // in for the next ones, stay; an array in memory keeps its pages.
     void dropResident() const
     {
         if (m_fd >= 0 && m_data)
-            ::madvise(m_data, std::min(m_bytes, m_fileBytes), MADV_DONTNEED);
+            ::madvise(m_data, sizeBytes() / kPage * kPage, MADV_DONTNEED);
     }
     // Gives back the pages beyond the values.
     void squeeze()

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Database.h"
+#include "FileChange.h"
 #include "Files.h"
 #include "ImportRows.h"
 #include "ImportRun.h"
@@ -228,7 +229,7 @@ TEST_F(ImportTest, TimeFrameDecidesWhetherAFileIsReadAgain)
         {"stamp that is no date", "abcd", "09:30:15", stamp, {1, 30}, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cQelImport::IsFileChanged(c.date, c.time, c.file, c.frame), c.changed) << c.name;
+        EXPECT_EQ(isFileChanged(c.date, c.time, c.file, c.frame), c.changed) << c.name;
 }
 
 TEST_F(ImportTest, ReimportReplacesRowsAndUnchangedFilesCostNothing)

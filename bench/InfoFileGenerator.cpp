@@ -1,6 +1,7 @@
 #include "InfoFileGenerator.h"
 
-#include "Files.h"
+#include "FileNames.h"
+#include "FileReplace.h"
 #include "Text.h"
 
 #include <QDir>

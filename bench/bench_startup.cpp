@@ -3,8 +3,8 @@
 // tree of those computers, at 2,000 and 10,000 computers unless told: bench_startup [--smoke] [N ...].
 // A start is a new process, so the bare insert runs in one of its own too.
 #include "BenchSupport.h"
-#include "Files.h"
 #include "InfoFileGenerator.h"
+#include "RegularFile.h"
 #include "frmMain.h"
 
 #include <QApplication>

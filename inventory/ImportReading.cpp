@@ -1,6 +1,7 @@
 #include "ImportReading.h"
 
 #include "Database.h"
+#include "FileNames.h"
 
 #include <QCryptographicHash>
 #include <algorithm>

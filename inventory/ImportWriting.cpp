@@ -2,9 +2,10 @@
 
 #include "AppError.h"
 #include "Clock.h"
-#include "Files.h"
+#include "FileNames.h"
 #include "ImportReading.h"
 #include "ImportRows.h"
+#include "RegularFile.h"
 
 #include <QCryptographicHash>
 #include <limits>

@@ -1,5 +1,6 @@
 #include "RunFiles.h"
 
+#include "FileNames.h"
 #include "LargeAllocator.h"
 
 #include <cmath>

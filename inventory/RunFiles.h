@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Configuration.h"
-#include "Files.h"
+#include "FolderIndex.h"
 
 #include <QString>
 #include <cstddef>

@@ -1,7 +1,8 @@
 #include "cQelImport.h"
 
 #include "AppError.h"
-#include "Files.h"
+#include "FileNames.h"
+#include "FolderIndex.h"
 #include "ImportReading.h"
 #include "ImportRows.h"
 #include "ImportRun.h"

@@ -226,25 +226,3 @@ bool InfoFileGenerator::writeFolder(const QString& dir, int count)
     }
     return true;
 }
-
-bool InfoFileGenerator::writeDemoFolder(const QString& dir)
-{
-    if (!QDir().mkpath(dir))
-        return false;
-    const QStringList computers = {QStringLiteral("ACCOUNTS01"), QStringLiteral("ACCOUNTS02"),
-                                   QStringLiteral("RECEPTION"),  QStringLiteral("SALES-LAPTOP"),
-                                   QStringLiteral("WAREHOUSE"),  QStringLiteral("DIRECTOR"),
-                                   QStringLiteral("HELPDESK"),   QStringLiteral("LAB-PC7")};
-    for (int i = 0; i < computers.size(); ++i) {
-        const QString& computer = computers[i];
-        bool ok = write(dir, computer + QStringLiteral(".org"), configurationFile(computer, 0));
-        // Some computers changed since they were first recorded, some have personal details.
-        if (ok && i % 3 != 2)
-            ok = write(dir, computer + QStringLiteral(".inf"), configurationFile(computer, i % 2));
-        if (ok && i % 2 == 0)
-            ok = write(dir, computer + QStringLiteral(".pnf"), personalFile(computer));
-        if (!ok)
-            return false;
-    }
-    return true;
-}

@@ -501,8 +501,7 @@ TEST_F(ImportTest, MissingTableStopsTheRunWithItsError)
 
 TEST_F(ImportTest, DemoFolderFillsEveryTable)
 {
-    ASSERT_TRUE(InfoFileGenerator(1).writeDemoFolder(folder.path("inf")));
-    const Run run = import();
+    const Run run = import({}, {1, 0}, QStringLiteral(VAND_DEMO_DIR));
     ASSERT_TRUE(run.result);
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
     for (const char* table :

@@ -58,16 +58,16 @@ test)
     (cd build-asan && ctest --output-on-failure -j "$jobs")
     # The tests of the work on threads of its own again under ThreadSanitizer: the import engine with its
     # workers and the slots of SQLite's cache lines, the database check with its thread, the list export
-    # with its second thread, and a report's rows with the threads that fault in their memory (or their
-    # file's pages) and pick page 1 as they are read; any report fails the run. Only those three programs
-    # are built. Left out: tests that fork (Kill, Fork or Death in the name), since the sanitizer
-    # misreports a child forked beside threads, and the window tests, where Qt's own painting threads, not
-    # instrumented, would be misreported.
+    # with its second thread, and a report's rows with the threads that fault in their memory and pick
+    # page 1 as they are read; any report fails the run. Only those three programs are built. Left out:
+    # tests that fork (Kill, Fork or Death in the name), since the sanitizer misreports a child forked
+    # beside threads, and the window tests, where Qt's own painting threads, not instrumented, would be
+    # misreported.
     export TSAN_OPTIONS=halt_on_error=1:exitcode=66:suppressions=$PWD/tests/sanitizer/tsan.supp
     configure_and_build build-tsan -DVAND_TESTS=ON -DVAND_SANITIZE=thread --target test_inventory test_tools test_reports
     QT_QPA_PLATFORM=offscreen build-tsan/test_inventory --gtest_filter='ImportTest*:ImportRun.*:InOrderWorkers*:SqliteMemory*:DatabaseCheck*:*UnsoundDatabaseTest*:DbSessionTest*-*Kill*:*Fork*:*Death*'
     QT_QPA_PLATFORM=offscreen build-tsan/test_tools --gtest_filter='ListExportFile.*:CopyAndExport.*-*Kill*:*Fork*:*Death*'
-    QT_QPA_PLATFORM=offscreen build-tsan/test_reports --gtest_filter='AheadFaulter.*:Reports/FirstPageTest.*:FirstPageRefusalTest.*:Reports/RowsOnDiskTest.*'
+    QT_QPA_PLATFORM=offscreen build-tsan/test_reports --gtest_filter='AheadFaulter.*:Reports/FirstPageTest.*:FirstPageRefusalTest.*'
     # The fuzz targets keep building and a regression on their corpus shows. A fixed seed and a fixed
     # number of runs per target (about a minute on two cores) make the run the same under any load.
     FUZZ_SEED=1 bench/fuzz.sh --runs reader=12000 import=1200

@@ -56,18 +56,22 @@ test)
     export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
     configure_and_build build-asan -DVAND_TESTS=ON -DVAND_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     (cd build-asan && ctest --output-on-failure -j "$jobs")
-    # The tests of the work on threads of its own again under ThreadSanitizer: the import engine with its
-    # workers and the slots of SQLite's cache lines, the database check with its thread, the list export
-    # with its second thread, and a report's rows with the threads that fault in their memory and pick
-    # page 1 as they are read; any report fails the run. Only those three programs are built. Left out:
-    # tests that fork (Kill, Fork or Death in the name), since the sanitizer misreports a child forked
-    # beside threads, and the window tests, where Qt's own painting threads, not instrumented, would be
-    # misreported.
+    # The tests of the work on threads of its own again under ThreadSanitizer: the suites marked
+    # THREADED_SUITE beside their tests (the import engine with its workers and the slots of SQLite's
+    # cache lines, the database check with its thread, the list export with its second thread, a
+    # report's rows with the threads that fault in their memory and pick page 1 as they are read), each
+    # test in a process of its own, which `--list-threaded` names; any report fails the run. Only those
+    # three programs are built. A process a test keeps the sanitizer's view of memory true: it does not
+    # follow memory that mremap moves (a report's rows), and would take what the test before left there
+    # for a mutex that is gone. Tests that fork are left out by name, and so are the window tests, where
+    # Qt's own painting threads, not instrumented, would be misreported.
     export TSAN_OPTIONS=halt_on_error=1:exitcode=66:suppressions=$PWD/tests/sanitizer/tsan.supp
     configure_and_build build-tsan -DVAND_TESTS=ON -DVAND_SANITIZE=thread --target test_inventory test_tools test_reports
-    QT_QPA_PLATFORM=offscreen build-tsan/test_inventory --gtest_filter='ImportTest*:ImportRun.*:InOrderWorkers*:SqliteMemory*:DatabaseCheck*:*UnsoundDatabaseTest*:DbSessionTest*-*Kill*:*Fork*:*Death*'
-    QT_QPA_PLATFORM=offscreen build-tsan/test_tools --gtest_filter='ListExportFile.*:CopyAndExport.*-*Kill*:*Fork*:*Death*'
-    QT_QPA_PLATFORM=offscreen build-tsan/test_reports --gtest_filter='AheadFaulter.*:Reports/FirstPageTest.*:FirstPageRefusalTest.*'
+    for program in test_inventory test_tools test_reports; do
+        QT_QPA_PLATFORM=offscreen "build-tsan/$program" --list-threaded |
+            xargs -P "$jobs" -I {} sh -c 'out=$(QT_QPA_PLATFORM=offscreen "$0" --gtest_filter="$1" 2>&1) || { printf "%s\n" "$out"; exit 255; }' \
+                "build-tsan/$program" {}
+    done
     # The fuzz targets keep building and a regression on their corpus shows. A fixed seed and a fixed
     # number of runs per target (about a minute on two cores) make the run the same under any load.
     FUZZ_SEED=1 bench/fuzz.sh --runs reader=12000 import=1200

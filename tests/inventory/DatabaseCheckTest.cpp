@@ -4,12 +4,17 @@
 #include "CraftedDatabases.h"
 #include "Database.h"
 #include "TestFolder.h"
+#include "ThreadedSuites.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+// Their code runs threads of its own: the ThreadSanitizer stage runs them.
+THREADED_SUITE(DatabaseCheck);
+THREADED_SUITE(UnsoundDatabaseTest);
 
 using CraftedDatabases::Crafted;
 

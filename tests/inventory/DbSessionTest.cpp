@@ -8,12 +8,16 @@
 #include "ProgressDisplay.h"
 #include "ScriptedUi.h"
 #include "TestFolder.h"
+#include "ThreadedSuites.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <gtest/gtest.h>
 #include <type_traits>
+
+// Their code runs threads of its own: the ThreadSanitizer stage runs them.
+THREADED_SUITE(DbSessionTest);
 
 namespace {
 

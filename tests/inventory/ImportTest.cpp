@@ -13,6 +13,7 @@
 #include "ScriptedUi.h"
 #include "SmallFileSystem.h"
 #include "TestFolder.h"
+#include "ThreadedSuites.h"
 #include "cQelImport.h"
 
 #include "cINIReader.h"
@@ -37,6 +38,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Their code runs threads of its own: the ThreadSanitizer stage runs them.
+THREADED_SUITE(ImportTest);
+THREADED_SUITE(ImportRun);
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "InOrderWorkers.h"
+#include "ThreadedSuites.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
+
+// Their code runs threads of its own: the ThreadSanitizer stage runs them.
+THREADED_SUITE(InOrderWorkers);
 
 namespace {
 

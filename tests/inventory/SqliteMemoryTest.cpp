@@ -1,6 +1,7 @@
 #include "SqliteMemory.h"
 #include "Database.h"
 #include "TestFolder.h"
+#include "ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// Their code runs threads of its own: the ThreadSanitizer stage runs them.
+THREADED_SUITE(SqliteMemory);
 
 // The slots of SQLite's cache lines: tested here, in the import's program, so that the run under
 // ThreadSanitizer takes them too.

@@ -2,11 +2,15 @@
 #include "OneCpu.h"
 #include "PageArray.h"
 #include "TestFolder.h"
+#include "ThreadedSuites.h"
 
 #include <QDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
+
+// Their code runs threads of its own: the ThreadSanitizer stage runs them.
+THREADED_SUITE(AheadFaulter);
 
 namespace {
 

@@ -7,12 +7,18 @@
 #include "RowsBudget.h"
 #include "TempDataFolder.h"
 #include "TestFolder.h"
+#include "ThreadedSuites.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
+
+// Their code runs threads of its own: the ThreadSanitizer stage runs them.
+THREADED_SUITE(FirstPageTest);
+THREADED_SUITE(FirstPageRefusalTest);
+THREADED_SUITE(FirstPageLargeGroupTest);
 
 namespace {
 

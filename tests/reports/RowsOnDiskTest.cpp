@@ -9,10 +9,15 @@
 #include "SmallFileSystem.h"
 #include "TempDataFolder.h"
 #include "TestFolder.h"
+#include "ThreadedSuites.h"
 
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+
+// Their code runs threads of its own: the ThreadSanitizer stage runs them.
+THREADED_SUITE(RowsOnDiskTest);
+THREADED_SUITE(RowsOnDisk);
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "SmallFileSystem.h"
 #include "TestFolder.h"
 #include "Text.h"
+#include "ThreadedSuites.h"
 #include "ToolCommands.h"
 
 #include <QBuffer>
@@ -18,6 +19,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Their code runs threads of its own: the ThreadSanitizer stage runs them.
+THREADED_SUITE(ListExportFile);
+THREADED_SUITE(CopyAndExport);
 
 namespace {
 

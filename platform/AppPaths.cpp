@@ -3,7 +3,9 @@
 #include "Files.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace {
 QString fromEnvironment(const char* variable, QStandardPaths::StandardLocation location)
@@ -16,10 +18,19 @@ QString fromEnvironment(const char* variable, QStandardPaths::StandardLocation l
 } // namespace
 
 namespace paths {
-QString programFolder()
+QString installedFolder()
 {
     const QString own = qEnvironmentVariable("VANDADMIN_PROGRAM_DIR");
     return own.isEmpty() ? QCoreApplication::applicationDirPath() : own;
+}
+
+QString programFolder()
+{
+    const QString installed = installedFolder();
+    if (isWritable(installed))
+        return installed;
+    const QString own = ownProgramFolder();
+    return QFileInfo(own).isDir() ? own : installed;
 }
 
 QString dataFolder()
@@ -30,6 +41,16 @@ QString dataFolder()
 QString configFolder()
 {
     return fromEnvironment("VANDADMIN_CONFIG_DIR", QStandardPaths::GenericConfigLocation);
+}
+
+bool isWritable(const QString& folder)
+{
+    return ::access(files::encodeName(folder).constData(), W_OK) == 0;
+}
+
+QString ownProgramFolder(const QString& dataDir)
+{
+    return files::joinPath(dataDir, QStringLiteral("program"));
 }
 
 QString templateDatabase(const QString& programDir)
@@ -47,8 +68,13 @@ QString infFolder(const QString& programDir)
     return files::joinPath(programDir, QStringLiteral("INF"));
 }
 
-QString collector(const QString& programDir)
+QString collector(const QString& installedDir)
 {
-    return files::joinPath(programDir, QStringLiteral("VandPro"));
+    return files::joinPath(installedDir, QStringLiteral("VandPro"));
+}
+
+QString helpFolder(const QString& installedDir)
+{
+    return files::joinPath(installedDir, QStringLiteral("help"));
 }
 } // namespace paths

@@ -117,6 +117,7 @@ protected:
         ui.clear();
         paths.programDir = folder.path("prog");
         paths.dataDir = folder.path("data");
+        paths.installedDir = paths.programDir;
         folder.write("prog/INF/.keep", "");
         InventorySchema::createDatabase(paths.templatePath());
     }
@@ -516,7 +517,7 @@ protected:
     void install(const QStringList& computers, const QString& dataDir = {})
     {
         ui.clear();
-        paths = {folder.path("prog"), dataDir.isEmpty() ? folder.path("data") : dataDir};
+        paths = {folder.path("prog"), dataDir.isEmpty() ? folder.path("data") : dataDir, folder.path("prog")};
         folder.write("prog/.keep", "");
         InventorySchema::createDatabase(paths.templatePath());
         for (const QString& name : computers)

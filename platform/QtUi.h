@@ -33,6 +33,6 @@ protected:
     int runModal(QDialog& window, QWidget* owner) override;
 
 private:
-    // A message box; when `wholeText` is not empty, Ctrl+C on it copies that.
+    // A message box; Ctrl+C on it copies `wholeText`, or its text when that is empty.
     static int showBox(const QString& text, const QString& wholeText, int flags, const QString& title);
 };

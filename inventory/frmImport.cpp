@@ -106,6 +106,10 @@ void frmImport::Form_Unload()
 void frmImport::BTNImport_Click()
 {
     cImport = std::make_unique<cQelImport>(m_db, m_frame);
+    m_lastFile.clear();
+    m_passedOver.clear();
+    m_passedOverSeen = 0;
+    m_anyNotPassedOver = false;
     connect(cImport.get(), &cQelImport::DoneSoFarUsers, this, &frmImport::cImport_DoneSoFarUsers);
     connect(cImport.get(), &cQelImport::DoneSoFarUser, this, &frmImport::cImport_DoneSoFarUser);
     Ui& ui = Ui::current();
@@ -129,6 +133,7 @@ void frmImport::BTNImport_Click()
         BusyCursor busy;
         bool cancelMoreMsg = false;
         const bool imported = cImport->ImportInfData(TXTImportDir->text(), QString(), cancelMoreMsg);
+        noteLastFile();
         busy.release();
         runEnded();
         cQelImport::ReportSkippedFiles(cImport->skippedFiles());
@@ -136,7 +141,8 @@ void frmImport::BTNImport_Click()
             ui.msgBox(QStringLiteral("Failed to Import INF Files"), Ui::Critical, QStringLiteral("Import"));
             return;
         }
-        if (!cancelMoreMsg)
+        // A run that passed over every file has told which and why, and has nothing to call a success.
+        if (!cancelMoreMsg && m_anyNotPassedOver)
             ui.msgBox(QStringLiteral("Import Successful!"), Ui::OkOnly, QStringLiteral("Import Ok!"));
     } catch (const AppError& error) {
         // An error the engine did not report itself: told here, and the dialog stays open.
@@ -160,8 +166,24 @@ void frmImport::btnCancel_Click()
     done(Rejected);
 }
 
+void frmImport::noteLastFile()
+{
+    if (m_lastFile.isEmpty() || !cImport)
+        return;
+    // The engine names a file passed over once, right after starting it; an original that serves
+    // both configurations is started twice.
+    const std::vector<cQelImport::SkippedFile>& skipped = cImport->skippedFiles();
+    for (; m_passedOverSeen < skipped.size(); ++m_passedOverSeen)
+        m_passedOver.insert(skipped[m_passedOverSeen].name);
+    if (!m_passedOver.contains(m_lastFile))
+        m_anyNotPassedOver = true;
+    m_lastFile.clear();
+}
+
 void frmImport::cImport_DoneSoFarUsers(const QString& sUserName, double iPercent)
 {
+    noteLastFile();
+    m_lastFile = sUserName;
     m_files.percent = qRound(100 * iPercent);
     m_files.text = QStringLiteral("Import Status : ") + sUserName;
     keepShowingProgress();

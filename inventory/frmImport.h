@@ -4,6 +4,7 @@
 #include "cQelImport.h"
 
 #include <QDialog>
+#include <QSet>
 #include <memory>
 
 class ConsoleSettings;
@@ -70,6 +71,8 @@ private:
     void keepShowingProgress();
     // Shows the latest progress at once: the run has ended, or a message box follows.
     void showProgressNow();
+    // Notes whether the file started last was passed over, now that the run has gone past it.
+    void noteLastFile();
 
     DatabaseConnection& m_db;
     ConsoleSettings& m_settings;
@@ -80,4 +83,10 @@ private:
     Progress m_files;
     Progress m_sections;
     WindowRepainter m_repainter;
+    // Whether the run imported anything, rather than passing over every file it started: it then
+    // has no success to tell.
+    QString m_lastFile;
+    QSet<QString> m_passedOver;
+    size_t m_passedOverSeen = 0;
+    bool m_anyNotPassedOver = false;
 };

@@ -2,16 +2,20 @@
 
 #include "AppPaths.h"
 #include "Files.h"
+#include "WindowRepainter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,18 +27,36 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The copy reaches the disk before the folder takes its name: a crash must not leave a folder of
-// empty files that the user would keep as their own.
-bool sync(const QString& path, QString* error)
+// The copies reach the disk before the folder takes its name: a crash must not leave a folder of
+// empty files that the user would keep as their own. One call for the thousands of files an INF
+// folder may hold.
+bool syncFileSystem(const QString& folder, QString* error)
 {
-    const int fd = ::open(files::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int fd = ::open(files::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
     const int why = errno;
     if (fd >= 0)
         ::close(fd);
     if (!synced && error)
-        *error = QStringLiteral("%1: %2").arg(files::shownName(path), systemError(why));
+        *error = QStringLiteral("%1: %2").arg(files::shownName(folder), systemError(why));
     return synced;
+}
+
+// The copy keeps the modification time of what ships: the import stamps a computer with its file's
+// time, and would take a file changed moments ago for one still being written.
+bool keepModified(const QString& source, const QString& target, QString* error)
+{
+    struct stat info
+    {
+    };
+    if (::stat(files::encodeName(source).constData(), &info) == 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+        if (::utimensat(AT_FDCWD, files::encodeName(target).constData(), times, AT_SYMLINK_NOFOLLOW) == 0)
+            return true;
+    }
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(files::shownName(target), systemError(errno));
+    return false;
 }
 
 // Copies the files of `from` that match one of `patterns` (every file when there are none) into the
@@ -60,10 +82,32 @@ bool copyFiles(const QString& from, const QString& to, const QStringList& patter
             return false;
         }
         const QString target = files::joinPath(to, entry.name);
-        if (!files::replaceWithCopy(source, target, error, 0600) || !sync(target, error))
+        if (!files::replaceWithCopy(source, target, error, 0600) || !keepModified(source, target, error))
             return false;
     }
     return true;
+}
+
+// The import that follows passes over a file changed moments ago, which a writer may still be at, and
+// every copy has just changed its status: they are left to settle first, the windows repainting.
+void waitUntilAtRest(const QString& folder)
+{
+    struct stat info
+    {
+    };
+    if (::stat(files::encodeName(folder).constData(), &info) != 0)
+        return;
+    files::FileStatus renamed; // last of all
+    renamed.modified = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    renamed.changed = qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+    // Bounded whatever the console's clock says.
+    QElapsedTimer waited;
+    waited.start();
+    WindowRepainter repainter;
+    while (files::changedRecently(renamed) && waited.elapsed() < 2 * files::DefaultSettleTime / 1'000'000) {
+        repainter.repaintNow();
+        QThread::msleep(WindowRepainter::IntervalMs);
+    }
 }
 
 void removeLeftovers(const QString& parent)
@@ -96,9 +140,8 @@ bool OwnProgramFolder::fill(const QString& installed, const QString& own, QStrin
     const bool filled =
         copyFiles(installed, aside.path(),
                   {QFileInfo(templatePath).fileName(), QStringLiteral("*.RPT"), QStringLiteral("*.RNI")}, error) &&
-        (!QFileInfo(inf).isDir() ||
-         (files::makeFolder(infAside, error) && copyFiles(inf, infAside, {}, error) && sync(infAside, error))) &&
-        sync(aside.path(), error);
+        (!QFileInfo(inf).isDir() || (files::makeFolder(infAside, error) && copyFiles(inf, infAside, {}, error))) &&
+        syncFileSystem(aside.path(), error);
     if (!filled)
         return false;
     if (::rename(files::encodeName(aside.path()).constData(), files::encodeName(own).constData()) != 0) {
@@ -107,6 +150,7 @@ bool OwnProgramFolder::fill(const QString& installed, const QString& own, QStrin
         return false;
     }
     aside.setAutoRemove(false);
-    sync(parent, nullptr);
+    syncFileSystem(parent, nullptr);
+    waitUntilAtRest(own);
     return true;
 }

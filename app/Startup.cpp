@@ -189,12 +189,12 @@ StartupResult Startup::runSteps(const QStringList& arguments)
     // A settings file that had to be set aside is told; the console starts on the default settings.
     if (const QString note = KeyStore().setAsideNote(); !note.isEmpty())
         Ui::current().msgBox(note, Ui::Exclamation, QStringLiteral("Settings"));
+
+    m_host.showSplash();
     // An installed program folder that this user cannot write: the user's own serves in its place, made
     // from it at the first start, so that custom reports can be added and the INF folder changed.
     if (m_paths.programDir != m_paths.installedDir)
         fillOwnProgramFolder();
-
-    m_host.showSplash();
     // The collector is a Windows program: start-up goes on without it until a Linux one is there.
     const QFileInfo collector(m_paths.collectorPath());
     if (collector.isFile() && collector.isExecutable())

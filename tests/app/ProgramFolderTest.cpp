@@ -1,4 +1,7 @@
 #include "AppPaths.h"
+#include "Database.h"
+#include "Files.h"
+#include "InfoFileBuilder.h"
 #include "InventorySchema.h"
 #include "OwnProgramFolder.h"
 #include "ScriptedUi.h"
@@ -6,11 +9,14 @@
 #include "Startup.h"
 #include "TempConfig.h"
 #include "TestFolder.h"
+#include "cQelImport.h"
 #include "frmSplash.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <optional>
@@ -52,6 +58,8 @@ QStringList namesIn(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
+const QDateTime ShippedAt(QDate(2026, 3, 1), QTime(9, 30, 15));
+
 // An installed program folder as the package lays it out.
 void writeInstalled(const TestFolder& folder)
 {
@@ -61,8 +69,8 @@ void writeInstalled(const TestFolder& folder)
     folder.write("installed/MemoryByCPU.RNI", "settings");
     folder.write("installed/Other.rpt", "a report in lower case");
     folder.write("installed/help/index.html", "<html></html>");
-    folder.write("installed/INF/PC01.org", "demo original");
-    folder.write("installed/INF/PC01.inf", "demo current");
+    folder.write("installed/INF/PC01.org", "demo original", ShippedAt);
+    folder.write("installed/INF/PC01.inf", "demo current", ShippedAt);
 }
 
 // Records what start-up asks of the console, without a main window.
@@ -103,6 +111,8 @@ TEST(OwnProgramFolder, TheFirstFillTakesWhatTheUserMayChangeAndLaterStartsKeepTh
     EXPECT_EQ(namesIn(own), QStringList({"INF", "MemoryByCPU.RNI", "MemoryByCPU.RPT", "Other.rpt", "Template.kdb"}));
     EXPECT_EQ(namesIn(own + "/INF"), QStringList({"PC01.inf", "PC01.org"}));
     EXPECT_EQ(contents(own + "/INF/PC01.org"), "demo original");
+    // The import stamps a computer with its file's time, and would pass over a file just changed.
+    EXPECT_EQ(QFileInfo(own + "/INF/PC01.org").lastModified(), ShippedAt);
     EXPECT_EQ(contents(own + "/Template.kdb"), contents(folder.path("installed/Template.kdb")));
     for (const QString& path : {own, own + "/INF", own + "/Template.kdb", own + "/MemoryByCPU.RPT"})
         EXPECT_EQ(int(QFileInfo(path).permissions() & 0x0077), 0) << path.toStdString();
@@ -115,6 +125,33 @@ TEST(OwnProgramFolder, TheFirstFillTakesWhatTheUserMayChangeAndLaterStartsKeepTh
     ASSERT_TRUE(OwnProgramFolder::fill(folder.path("installed"), own, &error));
     EXPECT_TRUE(namesIn(own + "/INF").isEmpty());
     EXPECT_EQ(contents(own + "/Mine.RPT"), "my report");
+}
+
+// The import right after the first fill takes every copy: none is passed over as still being written,
+// though each has just been made, and each computer keeps the time its file shipped with.
+TEST(OwnProgramFolder, TheImportAfterTheFirstFillTakesEveryFile)
+{
+    TestFolder folder;
+    writeInstalled(folder);
+    for (const char* name : {"PC01", "PC02"})
+        folder.write(QStringLiteral("installed/INF/%1.org").arg(name), InfoFileBuilder::completeComputer(name).bytes(),
+                     ShippedAt);
+    folder.write("installed/INF/PC01.inf", InfoFileBuilder::completeComputer("PC01").bytes(), ShippedAt);
+    files::setSettleTime(files::DefaultSettleTime); // as the console runs
+    const auto atOnce = qScopeGuard([] { files::setSettleTime(0); });
+    const QString own = folder.path("data/program");
+    ASSERT_TRUE(QDir().mkpath(folder.path("data")));
+    QString error;
+    ASSERT_TRUE(OwnProgramFolder::fill(folder.path("installed"), own, &error)) << error.toStdString();
+
+    Database db;
+    folder.createDatabase(db);
+    cQelImport engine(db, ImportTimeFrame{});
+    bool cancelMoreMsg = false;
+    ASSERT_TRUE(engine.ImportInfData(paths::infFolder(own), QString(), cancelMoreMsg));
+    EXPECT_TRUE(engine.skippedFiles().empty()) << engine.skippedFiles().front().reason.toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Net").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT ORGFileTime FROM Net WHERE COMPUTERNAME = 'PC01'").toString(), "09:30:15");
 }
 
 // A fill that a kill interrupted left a half folder aside under its own name: the next start removes

@@ -25,16 +25,6 @@ int QtUi::titleBarWidth(const QString& title)
 }
 
 namespace {
-// The window a box or dialog opens over: the modal window in front (a dialog whose own button ran the
-// command), also in the moment after another box closed, before the window system activates it again;
-// else the active window.
-QWidget* ownerWindow()
-{
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    return QApplication::activeWindow();
-}
-
 // Ctrl+C on a box copies its text; on one that shows part of a list, the whole list.
 class CopyWholeText : public QObject
 {
@@ -54,6 +44,19 @@ private:
     QString m_text;
 };
 } // namespace
+
+QWidget* QtUi::ownerWindow()
+{
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    // In the moment after a box closed, before the window system activates a window again, none is
+    // active: the next box opens over the window the last one opened over.
+    if (!owner && m_lastOwner && m_lastOwner->isVisible())
+        owner = m_lastOwner;
+    m_lastOwner = owner;
+    return owner;
+}
 
 int QtUi::showMessage(const QString& text, int flags, const QString& title)
 {

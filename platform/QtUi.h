@@ -2,7 +2,9 @@
 
 #include "Ui.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 class QFileDialog;
 
@@ -34,5 +36,10 @@ protected:
 
 private:
     // A message box; Ctrl+C on it copies `wholeText`, or its text when that is empty.
-    static int showBox(const QString& text, const QString& wholeText, int flags, const QString& title);
+    int showBox(const QString& text, const QString& wholeText, int flags, const QString& title);
+    // The window a box or dialog opens over: the modal window in front (a dialog whose own button ran
+    // the command), else the active window.
+    QWidget* ownerWindow();
+
+    QPointer<QWidget> m_lastOwner;
 };

@@ -235,26 +235,41 @@ TEST(Helpers, CtrlCOnEveryBoxCopiesItsText)
     }
 }
 
-// A box raised from a modal dialog opens over it, also when no window is active at that moment (just
-// after another box closed, before the window system gives the dialog back its focus).
-TEST(Helpers, ABoxOpensOverTheModalDialogInFront)
+// A box opens over the window in front: the modal dialog whose button ran the command, also when no
+// window is active at that moment (just after another box closed, before the window system gives the
+// focus back); over the main window, a box that follows another opens where the first did.
+TEST(Helpers, ABoxOpensOverTheWindowInFront)
 {
     QtUi ui;
-    QDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Import INF files with 0 sec change"));
-    QWidget* owner = reinterpret_cast<QWidget*>(1);
-    QTimer::singleShot(0, [&] {
-        QApplication::setActiveWindow(nullptr);
+    const auto ownerOfNextBox = [&ui](const std::function<void()>& before) {
+        QWidget* owner = nullptr;
         QTimer::singleShot(0, [&] {
-            owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->parentWidget() : nullptr;
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                owner = box->parentWidget();
                 box->accept();
+            }
         });
+        before();
         ui.msgBox(QStringLiteral("Import Successful!"), Ui::OkOnly, QStringLiteral("Import Ok!"));
+        return owner;
+    };
+    const auto noneActive = [] { QApplication::setActiveWindow(nullptr); };
+
+    QWidget main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_EQ(ownerOfNextBox([] {}), &main);
+    EXPECT_EQ(ownerOfNextBox(noneActive), &main);
+
+    QDialog dialog(&main);
+    QWidget* overDialog = nullptr;
+    QTimer::singleShot(0, [&] {
+        overDialog = ownerOfNextBox(noneActive);
         dialog.accept();
     });
     dialog.exec();
-    EXPECT_EQ(owner, &dialog);
+    EXPECT_EQ(overDialog, &dialog);
 }
 
 // A window centred over a small owner in the screen's corner stays whole on the screen; over a

@@ -2,14 +2,11 @@
 
 #include "AppPaths.h"
 #include "Files.h"
-#include "WindowRepainter.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -42,8 +39,8 @@ bool syncFileSystem(const QString& folder, QString* error)
     return synced;
 }
 
-// The copy keeps the modification time of what ships: the import stamps a computer with its file's
-// time, and would take a file changed moments ago for one still being written.
+// The copy keeps the modification time of what ships: the import stamps each computer with its file's
+// time.
 bool keepModified(const QString& source, const QString& target, QString* error)
 {
     struct stat info
@@ -88,28 +85,6 @@ bool copyFiles(const QString& from, const QString& to, const QStringList& patter
     return true;
 }
 
-// The import that follows passes over a file changed moments ago, which a writer may still be at, and
-// every copy has just changed its status: they are left to settle first, the windows repainting.
-void waitUntilAtRest(const QString& folder)
-{
-    struct stat info
-    {
-    };
-    if (::stat(files::encodeName(folder).constData(), &info) != 0)
-        return;
-    files::FileStatus renamed; // last of all
-    renamed.modified = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    renamed.changed = qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
-    // Bounded whatever the console's clock says.
-    QElapsedTimer waited;
-    waited.start();
-    WindowRepainter repainter;
-    while (files::changedRecently(renamed) && waited.elapsed() < 2 * files::DefaultSettleTime / 1'000'000) {
-        repainter.repaintNow();
-        QThread::msleep(WindowRepainter::IntervalMs);
-    }
-}
-
 void removeLeftovers(const QString& parent)
 {
     const QFileInfoList entries =
@@ -151,6 +126,5 @@ bool OwnProgramFolder::fill(const QString& installed, const QString& own, QStrin
     }
     aside.setAutoRemove(false);
     syncFileSystem(parent, nullptr);
-    waitUntilAtRest(own);
     return true;
 }

@@ -9,9 +9,8 @@ namespace OwnProgramFolder {
 // When nothing stands at `own` and `installed` holds "Template.kdb": copies the template, the custom
 // reports ("*.RPT", "*.RNI") and the files of the "INF" folder into a new folder beside `own`, which
 // then takes its name, so that `own` is whole or not there, also after a kill. What a killed fill
-// left beside it goes first. The copies keep the times of what ships, and are at rest when it returns,
-// for the import that follows. False with `error` saying why when it could not be made; nothing then
-// stands at `own`.
+// left beside it goes first. The copies keep the modification times of what ships. False with `error`
+// saying why when it could not be made; nothing then stands at `own`.
 bool fill(const QString& installed, const QString& own, QString* error);
 
 } // namespace OwnProgramFolder

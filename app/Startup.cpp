@@ -9,6 +9,7 @@
 #include "KeyStore.h"
 #include "LocalProcess.h"
 #include "OwnProgramFolder.h"
+#include "ReportPrinting.h"
 #include "frmSplash.h"
 
 #include <QFileInfo>
@@ -214,8 +215,9 @@ StartupResult Startup::runSteps(const QStringList& arguments)
         m_host.setBusy(false);
         return StartupResult::TemplateMissing;
     }
-    // This console alone works on the data folder now: what a killed restore left there can go.
+    // This console alone works on the data folder now: what a killed restore or print left there can go.
     DatabaseBackup::removeStaleRestoreFolders(m_paths.dataDir);
+    ReportPrinting::removeStaleSpools(m_paths.dataDir);
     if (const QString problem = DatabaseFiles::templateProblem(m_paths.templatePath()); !problem.isEmpty()) {
         m_host.setBusy(false);
         Ui::current().msgBox(QStringLiteral("VAND Admin is not installed properly!\r\n") + problem +

@@ -63,7 +63,7 @@ private:
 
 enum class StartupResult {
     AlreadyRunning,  // another instance was asked to come forward; end at once
-    TemplateMissing, // end when the splash has closed
+    TemplateMissing, // end now: the box closed the splash
     Failed,          // an error ended start-up; end now
     MainWindowShown, // run the message loop
 };

@@ -238,11 +238,21 @@ bool DatabaseCheck::isSameFile(Database& db, const CheckedFile& checked)
 {
     if (checked.isEmpty())
         return false;
-    const files::FileStatus now = statusAt(db.path());
+    // The change time too: a file rewritten in place may have its modification time set back.
     sqlite3_int64 size = 0;
-    return now.device == checked.status.device && now.inode == checked.status.inode &&
-           now.size == checked.status.size && now.modified == checked.status.modified && !hasMoved(db) &&
-           openFileHeader(db, size) == checked.header && size == checked.status.size;
+    return statusAt(db.path()) == checked.status && !hasMoved(db) && openFileHeader(db, size) == checked.header &&
+           size == checked.status.size;
+}
+
+void DatabaseCheck::followRename(CheckedFile& checked, const QString& path)
+{
+    files::FileStatus now = statusAt(path);
+    const files::FileStatus renamed = now;
+    now.changed = checked.status.changed;
+    if (now == checked.status)
+        checked.status = renamed;
+    else
+        checked = {};
 }
 
 void DatabaseCheck::checkSameFile(Database& db, const CheckedFile& checked)

@@ -53,8 +53,11 @@ struct CheckedFile
 CheckedFile checkWhole(const QString& path, Companions companions, std::chrono::milliseconds limit = TimeLimit);
 
 // Whether `db` has open the file `checked` was found in, unchanged since: its device and inode, size,
-// modification time and header. A rename since then changes none of them.
+// modification and change times and header.
 bool isSameFile(Database& db, const CheckedFile& checked);
+// Takes what the check found along with the console's own rename of the checked file to `path`, which
+// changes only its change time; a file that is not the one checked there leaves nothing checked.
+void followRename(CheckedFile& checked, const QString& path);
 // Throws AppError unless it is.
 void checkSameFile(Database& db, const CheckedFile& checked);
 

@@ -314,7 +314,8 @@ ImportLayout::ImportLayout(DatabaseConnection& db)
 void ParsedFile::takeFileTime()
 {
     status = reader.status();
-    stillBeingWritten = reader.loadError().isEmpty() && files::changedRecently(status);
+    restsAt = reader.loadError().isEmpty() ? files::restsAt(status) : 0;
+    stillBeingWritten = false;
     const std::time_t seconds = std::time_t(reader.modified());
     ::localtime_r(&seconds, &modified);
     wallClock = qint64(seconds) + modified.tm_gmtoff;

@@ -186,15 +186,15 @@ struct ParsedFile
     // About what its rows take in the database.
     size_t rowBytes() const;
 
-    // Takes the time the file was last modified as the reader opened it, and whether it changed too
-    // recently to be at rest.
+    // Takes the time the file was last modified as the reader opened it, and when it is at rest.
     void takeFileTime();
 
     cINIReader reader;              // the file as read, until its rows are made
     std::tm modified{};             // when the file was last modified, local time
     qint64 wallClock = 0;           // the same in seconds, counted as if it were UTC
     files::FileStatus status;       // the file's as the reader opened it
-    bool stillBeingWritten = false; // changed so recently that its writer may still be at it
+    qint64 restsAt = 0;             // changed moments ago: when it is at rest (files::restsAt); else 0
+    bool stillBeingWritten = false; // it changed again while the writer waited for it to rest
     QByteArray keptText;            // an .org that is also the current configuration: its text, compressed
     QByteArray keptDigest;          // and the text's digest
     QString computer;               // configuration files: field 1 of the NET record

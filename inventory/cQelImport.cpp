@@ -18,8 +18,21 @@
 
 namespace {
 
-// Why a file changed moments ago waits for the next run.
-constexpr char StillBeingWritten[] = "still being written (changed moments ago)";
+// Why a configuration file's computer name cannot key its rows; empty when it can.
+QString computerNameProblem(const QString& name)
+{
+    switch (files::fileStemProblem(name)) {
+    case files::StemProblem::None:
+        return {};
+    case files::StemProblem::Empty:
+        return QStringLiteral("no computer name");
+    case files::StemProblem::TooLong:
+        return QStringLiteral("computer name too long for a file name");
+    case files::StemProblem::Unusable:
+        break;
+    }
+    return QStringLiteral("computer name not usable");
+}
 
 } // namespace
 
@@ -143,7 +156,7 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
         parsed.computerUtf8 = parsed.computer.toUtf8();
         parsed.reader.setINIFilename(m_folder, file.name());
         parsed.takeFileTime();
-        if (parsed.reader.loadError().isEmpty() && parsed.reader.size() > 0 && !parsed.stillBeingWritten)
+        if (parsed.reader.loadError().isEmpty() && parsed.reader.size() > 0 && parsed.restsAt == 0)
             parsed.makePersonalRows();
         return;
     }
@@ -156,7 +169,7 @@ void cQelImport::readFile(size_t index, ParsedFile& parsed) const
     parsed.takeComputerName();
     const bool readable = parsed.reader.loadError().isEmpty() && files::isSafeFileStem(parsed.computer);
     parsed.unchangedAsKnown = readable && m_stampsKnown && !isChangedAsKnown(parsed, index);
-    if (!readable || parsed.unchangedAsKnown || parsed.stillBeingWritten) {
+    if (!readable || parsed.unchangedAsKnown || parsed.restsAt != 0) {
         // Closed here rather than by the writer; opened again in the rare case that it needs the rest.
         parsed.reader.closeFile();
         return;
@@ -222,7 +235,7 @@ void cQelImport::takeKeptOriginal(size_t original, ParsedFile& parsed) const
     }
     parsed.reader.loadText(text, kept->status);
     parsed.takeFileTime();
-    parsed.stillBeingWritten = false; // it was at rest when it was read
+    parsed.restsAt = 0; // it was at rest when it was read
     parsed.takeComputerName();
 }
 
@@ -244,41 +257,40 @@ void cQelImport::writeFile(size_t index, ParsedFile& parsed)
     m_nextWrite = index + 1;
     const RunFile& file = m_files[index];
     if (file.confId == 2) {
-        importPersonalFile(file, parsed);
+        importPersonalFile(index, parsed);
         return;
     }
     if (file.hasOriginal())
         takeKeptOriginal(file.original, parsed);
-    importConfigurationFile(file, parsed);
+    importConfigurationFile(index, parsed);
     if (file.servesCurrent)
         keepOriginal(index, parsed);
 }
 
-void cQelImport::importConfigurationFile(const RunFile& file, ParsedFile& parsed)
+void cQelImport::importConfigurationFile(size_t index, ParsedFile& parsed)
 {
+    const RunFile& file = m_files[index];
     emit DoneSoFarUsers(file.name(), file.share);
     emit DoneSoFarUser(QStringLiteral("Global Values"), 0);
+    // A file changed moments ago is read again once it is at rest, unless the run leaves it as it is.
+    if (parsed.restsAt != 0 && !isUnchanged(file, parsed))
+        waitUntilAtRest(index, parsed);
     if (!parsed.reader.loadError().isEmpty()) {
         skip(file.name(), parsed.reader.loadError());
         return;
     }
-    // A file without a usable computer name is passed over: the name keys every row and may name files.
-    if (!files::isSafeFileStem(parsed.computer)) {
-        skip(file.name(), parsed.computer.isEmpty() ? QStringLiteral("no computer name")
-                                                    : QStringLiteral("computer name not usable"));
+    if (parsed.stillBeingWritten) {
+        skip(file.name(), QString::fromLatin1(files::StillBeingWritten));
         return;
     }
-    // Until the writer keeps a stamp, its stamps are those the reader judged by; an .org read again
-    // as the current configuration is judged as it was kept.
-    if (parsed.unchangedAsKnown && !m_stampWritten && !file.hasOriginal())
+    // A file without a usable computer name is passed over: the name keys every row and may name files.
+    if (const QString problem = computerNameProblem(parsed.computer); !problem.isEmpty()) {
+        skip(file.name(), problem);
+        return;
+    }
+    if (isUnchanged(file, parsed))
         return;
     const std::optional<StoredStamps::NetRow> net = netRowOf(parsed.computerUtf8);
-    if (net && !isChangedSince(net->stamp[file.confId], parsed.wallClock, m_timeFrame))
-        return;
-    if (parsed.stillBeingWritten) {
-        skip(file.name(), QString::fromLatin1(StillBeingWritten));
-        return;
-    }
     // The stamps known as the run began miss what a file of the same computer earlier in the run wrote.
     if (!parsed.rowsReady) {
         parsed.reader.readRest();
@@ -372,32 +384,64 @@ void cQelImport::ImportDevices(const ParsedFile& parsed, int confId, bool held)
     s.networkInsert.run(parsed.networks);
 }
 
-void cQelImport::importPersonalFile(const RunFile& file, ParsedFile& parsed)
+void cQelImport::importPersonalFile(size_t index, ParsedFile& parsed)
 {
-    if (!files::isSafeFileStem(file.computer())) {
-        skip(file.name(), QStringLiteral("computer name not usable"));
-    } else if (!parsed.reader.loadError().isEmpty()) {
-        skip(file.name(), parsed.reader.loadError());
-    } else if (parsed.rowsReady || parsed.stillBeingWritten) { // a file of 0 bytes asks the collector for the details
+    const RunFile& file = m_files[index];
+    // The details of a computer held, from a file changed since its stamp; a file of 0 bytes asks the
+    // collector for them.
+    const auto changed = [&] {
         const std::optional<StoredStamps::NetRow> net = netRowOf(parsed.computerUtf8);
-        const bool changed = net && isChangedSince(net->stamp[2], parsed.wallClock, m_timeFrame);
-        if (changed && parsed.stillBeingWritten) {
-            skip(file.name(), QString::fromLatin1(StillBeingWritten));
-        } else if (changed) {
+        return net && isChangedSince(net->stamp[2], parsed.wallClock, m_timeFrame);
+    };
+    if (const QString problem = computerNameProblem(file.computer()); !problem.isEmpty()) {
+        skip(file.name(), problem);
+    } else {
+        if (parsed.restsAt != 0 && changed())
+            waitUntilAtRest(index, parsed);
+        if (!parsed.reader.loadError().isEmpty()) {
+            skip(file.name(), parsed.reader.loadError());
+        } else if (parsed.stillBeingWritten) {
+            skip(file.name(), QString::fromLatin1(files::StillBeingWritten));
+        } else if (parsed.rowsReady && changed()) {
+            const qlonglong rowId = netRowOf(parsed.computerUtf8)->rowId;
             const QByteArray date = stampDate(parsed.modified);
             const QByteArray time = stampTime(parsed.modified);
             RowValues stamp;
             stamp.addUtf8(date);
             stamp.addUtf8(time);
-            stamp.addInteger(net->rowId);
+            stamp.addInteger(rowId);
             stamp.runOn(m_statements->stampUpdate);
-            keepStamp(parsed.computerUtf8, net->rowId, 2, date, time);
+            keepStamp(parsed.computerUtf8, rowId, 2, date, time);
             emit DoneSoFarUsers(file.name(), file.share);
             emit DoneSoFarUser(QStringLiteral("Personal Values"), 0);
             ImportPersonalValues(parsed);
         }
     }
     emit DoneSoFarUser(QStringLiteral("Finished.."), 1);
+}
+
+bool cQelImport::isUnchanged(const RunFile& file, const ParsedFile& parsed)
+{
+    if (!files::isSafeFileStem(parsed.computer))
+        return false;
+    // Until the writer keeps a stamp, its stamps are those the reader judged by; an .org read again
+    // as the current configuration is judged as it was kept.
+    if (parsed.unchangedAsKnown && !m_stampWritten && !file.hasOriginal())
+        return true;
+    const std::optional<StoredStamps::NetRow> net = netRowOf(parsed.computerUtf8);
+    return net && !isChangedSince(net->stamp[file.confId], parsed.wallClock, m_timeFrame);
+}
+
+void cQelImport::waitUntilAtRest(size_t index, ParsedFile& parsed)
+{
+    files::waitUntil(parsed.restsAt);
+    const files::FileStatus seen = parsed.status;
+    parsed.release(std::numeric_limits<size_t>::max());
+    readFile(index, parsed);
+    // Alike after the settle time as before it, the file is at rest: a change time of another clock
+    // may still lie ahead of ours.
+    parsed.stillBeingWritten = parsed.reader.loadError().isEmpty() && parsed.status != seen;
+    parsed.restsAt = 0;
 }
 
 bool cQelImport::holdsNoComputer()

@@ -80,8 +80,13 @@ private:
     void takeKeptOriginal(size_t original, ParsedFile& parsed) const;
     void endRun();
     void writeFile(size_t index, ParsedFile& parsed);
-    void importConfigurationFile(const RunFile& file, ParsedFile& parsed);
-    void importPersonalFile(const RunFile& file, ParsedFile& parsed);
+    void importConfigurationFile(size_t index, ParsedFile& parsed);
+    void importPersonalFile(size_t index, ParsedFile& parsed);
+    // Whether the stamps say that the database holds the configuration file as it stands.
+    bool isUnchanged(const RunFile& file, const ParsedFile& parsed);
+    // Waits until a file changed moments ago is at rest and reads it again; it is still being written
+    // when it changed meanwhile.
+    void waitUntilAtRest(size_t index, ParsedFile& parsed);
     void ImportNetRecord(ParsedFile& parsed, int confId, std::optional<qlonglong> netRow);
     // `held`: whether the database may hold rows of the computer's configuration, to be replaced.
     void ImportRecord(size_t table, ParsedFile& parsed, int confId, bool held);

@@ -3,17 +3,22 @@
 #include "Files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <unistd.h>
 
 namespace {
-QString fromEnvironment(const char* variable, QStandardPaths::StandardLocation location)
+// The base-directory rules: the variable names an absolute path, else (unset, empty or relative) the
+// default under the home folder is used; a relative path would follow the current folder.
+QString fromEnvironment(const char* variable, const char* xdgVariable, const char* underHome)
 {
     const QString own = qEnvironmentVariable(variable);
     if (!own.isEmpty())
         return own;
-    return files::joinPath(QStandardPaths::writableLocation(location), QStringLiteral("vandadmin"));
+    QString base = qEnvironmentVariable(xdgVariable);
+    if (!QDir::isAbsolutePath(base))
+        base = files::joinPath(QDir::homePath(), QString::fromLatin1(underHome));
+    return files::joinPath(base, QStringLiteral("vandadmin"));
 }
 } // namespace
 
@@ -35,12 +40,12 @@ QString programFolder()
 
 QString dataFolder()
 {
-    return fromEnvironment("VANDADMIN_DATA_DIR", QStandardPaths::GenericDataLocation);
+    return fromEnvironment("VANDADMIN_DATA_DIR", "XDG_DATA_HOME", ".local/share");
 }
 
 QString configFolder()
 {
-    return fromEnvironment("VANDADMIN_CONFIG_DIR", QStandardPaths::GenericConfigLocation);
+    return fromEnvironment("VANDADMIN_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");
 }
 
 bool isWritable(const QString& folder)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <charconv>
 #include <fcntl.h>
 #include <iterator>
@@ -636,6 +637,17 @@ void Transaction::commit()
 void Transaction::rollback()
 {
     m_open = false;
+    // After a failed write SQLite may have undone the transaction itself, with what it undoes left in
+    // its journal until the next read: read now, whether or not the rollback below finds a transaction,
+    // so that the connection that made the journal plays it back, which alone sees it where the folder
+    // is shared, even when it closes next.
+    const auto playJournalBack = qScopeGuard([this] {
+        try {
+            m_db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const AppError&) {
+            // The rollback's own error is the one to tell.
+        }
+    });
     if (m_name.isEmpty()) {
         m_db.execute(QStringLiteral("ROLLBACK"));
         return;

@@ -2,10 +2,12 @@
 
 #include "Clock.h"
 #include "LargeAllocator.h"
+#include "WindowRepainter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -269,15 +272,29 @@ bool replaceFile(const QString& path, int mode, const std::function<bool(int fd,
     // A short name of its own: the target's name with a suffix could pass the file system's limit.
     const QByteArray folder = target.left(target.lastIndexOf('/') + 1);
     QByteArray aside;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        aside = folder + ".vand-" + randomLetters(6) + ".tmp";
-        fd = ::open(aside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
-        if (fd < 0 && errno != EEXIST)
-            return fail(systemError(errno));
-    }
-    if (fd < 0)
-        return fail(systemError(EEXIST));
+    const auto nameAside = [&](const std::function<bool(const QByteArray& name)>& make) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            aside = folder + ".vand-" + randomLetters(6) + ".tmp";
+            if (make(aside))
+                return true;
+            if (errno != EEXIST)
+                return false;
+        }
+        errno = EEXIST;
+        return false;
+    };
+    // Unnamed while it is written, where the file system allows (O_TMPFILE): a kill then leaves nothing
+    // behind. It is named aside only once complete, by its descriptor's entry in /proc.
+    static const bool linkableByDescriptor = ::access("/proc/self/fd", X_OK) == 0;
+    int fd = linkableByDescriptor
+                 ? ::open(folder.isEmpty() ? "." : folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, wanted)
+                 : -1;
+    const bool unnamed = fd >= 0;
+    if (!unnamed && !nameAside([&](const QByteArray& name) {
+            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, wanted);
+            return fd >= 0;
+        }))
+        return fail(systemError(errno));
     QString why;
     // The umask applies only to a new file of no given mode.
     bool written = (mode == 0 && !keeps) || ::fchmod(fd, wanted) == 0;
@@ -288,7 +305,8 @@ bool replaceFile(const QString& path, int mode, const std::function<bool(int fd,
             written = false;
     } catch (...) { // what `fill` reads may fail: the file aside goes, the old one stays
         ::close(fd);
-        ::unlink(aside.constData());
+        if (!unnamed)
+            ::unlink(aside.constData());
         throw;
     }
     // The new content reaches the disk before it takes the place of an old file, whose content a crash
@@ -302,6 +320,14 @@ bool replaceFile(const QString& path, int mode, const std::function<bool(int fd,
         why = systemError(errno);
         written = false;
     }
+    if (written && unnamed && !nameAside([&](const QByteArray& name) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+        })) {
+        why = systemError(errno);
+        written = false;
+        aside.clear();
+    }
     if (::close(fd) != 0 && written) {
         why = systemError(errno);
         written = false;
@@ -311,7 +337,8 @@ bool replaceFile(const QString& path, int mode, const std::function<bool(int fd,
         written = false;
     }
     if (!written) {
-        ::unlink(aside.constData());
+        if (!aside.isEmpty())
+            ::unlink(aside.constData());
         return fail(why);
     }
     return true;
@@ -651,14 +678,34 @@ qint64 FileStatus::modifiedSeconds() const
 
 namespace {
 std::atomic<qint64> settleTime{DefaultSettleTime};
+
+qint64 systemNow()
+{
+    struct timespec now
+    {
+    };
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}
 } // namespace
 
-bool changedRecently(const FileStatus& status)
+qint64 restsAt(const FileStatus& status)
 {
-    const qint64 now = Clock::msecsSinceEpoch() * 1'000'000;
-    const qint64 last = std::max(status.modified, status.changed);
     const qint64 settle = settleTime.load(std::memory_order_relaxed);
-    return last > now - settle && last < now + settle;
+    const qint64 now = systemNow();
+    if (settle <= 0 || status.changed <= now - settle)
+        return 0;
+    return status.changed <= now ? status.changed + settle : now + settle;
+}
+
+void waitUntil(qint64 time)
+{
+    WindowRepainter repainter;
+    for (qint64 left = time - systemNow(); left > 0; left = time - systemNow()) {
+        constexpr qint64 millisecond = 1'000'000;
+        QThread::msleep(ulong(std::min(left / millisecond + 1, WindowRepainter::IntervalMs)));
+        repainter.repaintNow();
+    }
 }
 
 void setSettleTime(qint64 nanoseconds)
@@ -714,13 +761,18 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept
     return *this;
 }
 
-bool RegularFile::fail(const QString& why, QByteArray& buffer)
+bool RegularFile::fail(const QString& why)
 {
     m_error = why;
-    buffer.clear();
     ::close(m_fd);
     m_fd = -1;
     return false;
+}
+
+bool RegularFile::failRead(const QString& why, QByteArray& buffer)
+{
+    buffer.clear();
+    return fail(why);
 }
 
 bool RegularFile::read(QByteArray& buffer, qint64 bytes)
@@ -737,10 +789,10 @@ bool RegularFile::read(QByteArray& buffer, qint64 bytes)
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(QStringLiteral("cannot be read (%1)").arg(systemError(errno)), buffer);
+            return failRead(QStringLiteral("cannot be read (%1)").arg(systemError(errno)), buffer);
         }
         if (count == 0) // it shrank while we read
-            return fail(QString::fromLatin1(ChangedWhileRead), buffer);
+            return failRead(QString::fromLatin1(ChangedWhileRead), buffer);
         done += count;
     }
     m_done += done;
@@ -750,11 +802,27 @@ bool RegularFile::read(QByteArray& buffer, qint64 bytes)
         {
         };
         if (::fstat(m_fd, &info) != 0)
-            return fail(QStringLiteral("cannot be read (%1)").arg(systemError(errno)), buffer);
+            return failRead(QStringLiteral("cannot be read (%1)").arg(systemError(errno)), buffer);
         if (statusOf(info) != m_status)
-            return fail(QString::fromLatin1(ChangedWhileRead), buffer);
+            return failRead(QString::fromLatin1(ChangedWhileRead), buffer);
     }
     return true;
+}
+
+bool RegularFile::waitUntilAtRest()
+{
+    if (m_fd < 0 || m_done > 0)
+        return m_error.isEmpty();
+    const qint64 time = restsAt(m_status);
+    if (time == 0)
+        return true;
+    waitUntil(time);
+    struct stat info
+    {
+    };
+    if (::fstat(m_fd, &info) != 0)
+        return fail(QStringLiteral("cannot be read (%1)").arg(systemError(errno)));
+    return statusOf(info) == m_status || fail(QString::fromLatin1(StillBeingWritten));
 }
 
 bool exists(const QString& path)
@@ -805,7 +873,9 @@ bool makeFolder(const QString& path, QString* error)
         }
         if (errno != ENOENT)
             return fail(QStringLiteral("cannot be reached: %1").arg(systemError(errno)));
-        if (::mkdir(level.constData(), 0777) != 0) {
+        // Every level made here is its owner's only, as the base-directory rules ask of the folders
+        // above the user's data and settings (~/.local, ~/.local/share).
+        if (::mkdir(level.constData(), 0700) != 0) {
             if (errno != EEXIST)
                 return fail(QStringLiteral("cannot be made: %1").arg(systemError(errno)));
             // Made meanwhile by another, or a link to nothing.
@@ -836,19 +906,22 @@ bool makePrivateFolder(const QString& path, QString* error)
     return false;
 }
 
-bool isSafeFileStem(const QString& name)
+StemProblem fileStemProblem(const QString& name)
 {
     // Every file made from it ("NAME.PNF", "NAME.ORG") fits the file system's name limit; a name from
     // outside is also copied into every row of its computer.
     constexpr qsizetype longestSuffix = 4;
+    if (name.isEmpty())
+        return StemProblem::Empty;
     // A character takes three bytes at the most (a pair of surrogates four): a name of usual length
     // is not encoded to be measured.
-    if (name.isEmpty() || name == u"." || name == u".." ||
-        (name.size() * 3 > NAME_MAX - longestSuffix && encodeName(name).size() > NAME_MAX - longestSuffix))
-        return false;
+    if (name.size() * 3 > NAME_MAX - longestSuffix && encodeName(name).size() > NAME_MAX - longestSuffix)
+        return StemProblem::TooLong;
+    if (name == u"." || name == u"..")
+        return StemProblem::Unusable;
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
+            return StemProblem::Unusable;
         switch (c.unicode()) {
         case u'/':
         case u'\\':
@@ -859,12 +932,12 @@ bool isSafeFileStem(const QString& name)
         case u'<':
         case u'>':
         case u'|':
-            return false;
+            return StemProblem::Unusable;
         default:
             break;
         }
     }
-    return true;
+    return StemProblem::None;
 }
 
 bool writeAtomically(const QString& path, const QByteArray& content, QString* error, int mode)
@@ -893,12 +966,12 @@ bool writeAtomically(const QString& path, const std::function<bool(QIODevice& ou
         path, mode,
         [&](int fd, QString& why) {
             QFile out;
-            if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+            if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
                 why = out.errorString();
                 return false;
             }
             errno = 0;
-            if (fill(out))
+            if (fill(out) && out.flush())
                 return true;
             // The device keeps the reason of a failed write, whichever thread wrote.
             why = out.error() != QFileDevice::NoError ? out.errorString()
@@ -953,50 +1026,43 @@ bool matchesWildcard(const QString& name, const QString& pattern)
     return p == pattern.size();
 }
 
-bool replaceWithCopy(const QString& source, const QString& target, QString* error, int mode)
+namespace {
+// Copies what `in` holds from its start over `target` as writeAtomically writes, streamed in pieces (a
+// database may be larger than is sensible to hold in memory); a source rewritten meanwhile fails with
+// ChangedWhileRead, since the copy would hold two versions of it.
+bool copyOver(RegularFile& in, const QString& source, const QString& target, QString* error, int mode)
 {
-    QString readWhy;
-    FileStatus opened;
-    const int in = openRegularFile(source, &readWhy, &opened);
-    if (in < 0)
-        return namedFailure(source, readWhy, error);
-    const FdCloser closer{in};
     QString writeWhy;
     const bool copied = replaceFile(
         target, mode,
         [&](int out, QString& why) {
-            // Streamed in pieces: a database may be larger than is sensible to hold in memory.
-            QByteArray buffer(1 << 20, Qt::Uninitialized);
-            for (;;) {
-                const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got < 0) {
-                    readWhy = QStringLiteral("cannot be read (%1)").arg(systemError(errno));
+            QByteArray buffer;
+            while (!in.atEnd()) {
+                buffer.resize(0);
+                if (!in.read(buffer, 1 << 20))
                     return false;
-                }
-                if (got == 0) {
-                    // A copy of a file rewritten while it was read would hold two versions of it.
-                    struct stat info
-                    {
-                    };
-                    if (::fstat(in, &info) == 0 && statusOf(info) == opened)
-                        return true;
-                    readWhy = QString::fromLatin1(ChangedWhileRead);
-                    return false;
-                }
-                if (!writeAll(out, buffer.constData(), got)) {
+                if (!writeAll(out, buffer.constData(), buffer.size())) {
                     why = systemError(errno);
                     return false;
                 }
             }
+            return in.error().isEmpty();
         },
         writeWhy);
     if (!copied)
-        return readWhy.isEmpty() ? namedFailure(target, writeWhy, error) : namedFailure(source, readWhy, error);
+        return in.error().isEmpty() ? namedFailure(target, writeWhy, error) : namedFailure(source, in.error(), error);
     if (error)
         error->clear();
     return true;
+}
+} // namespace
+
+bool replaceWithCopy(const QString& source, const QString& target, QString* error, int mode)
+{
+    RegularFile in(source, std::numeric_limits<qint64>::max());
+    if (!in.error().isEmpty())
+        return namedFailure(source, in.error(), error);
+    return copyOver(in, source, target, error, mode);
 }
 
 bool sameFileSystem(const QString& file, const QString& folder)
@@ -1045,7 +1111,11 @@ bool replaceWithFile(const QString& source, const QString& target, QString* erro
 
 bool replaceCaseVariantsWithCopy(const QString& source, const FolderIndex& index, const QString& name, QString* error)
 {
-    if (!replaceWithCopy(source, index.pathOf(name), error))
+    // A collector's file is copied once it is at rest, as the import reads it.
+    RegularFile in(source, std::numeric_limits<qint64>::max());
+    if (!in.waitUntilAtRest())
+        return namedFailure(source, in.error(), error);
+    if (!copyOver(in, source, index.pathOf(name), error, 0))
         return false;
     for (const QString& variant : index.variants(name)) {
         if (variant == name)

@@ -123,15 +123,22 @@ bool readRegularFile(const QString& path, qint64 maxSize, QByteArray& bytes, QSt
 // What a file read while another rewrote it in place is passed over for.
 inline constexpr char ChangedWhileRead[] = "changed while it was read";
 
-// A file changed less than this before now (or as much after it: another machine's clock) may still
-// be in its writer's hands: a further write within the file system's time granularity would leave
-// its times as they are. Readers that must take a file at rest leave it for later.
+// A file changed less than this before now may still be in its writer's hands: a further write within
+// the file system's time granularity would leave its times as they are.
 inline constexpr qint64 DefaultSettleTime = 2'000'000'000; // nanoseconds
-// Whether `status` says the file changed (its content or its status) within the settle time of the
-// console's clock (Clock::now()).
-bool changedRecently(const FileStatus& status);
+// When the file of `status` may be taken as at rest, in nanoseconds since the epoch by the system's
+// clock; 0 when it is now. The judge is its change time, which the kernel or the file server sets at
+// every change (the modification time is the writer's to set, from any machine's clock): a file
+// changed within the settle time is at rest once the settle time has passed since, if it stays as it
+// is till then. A change time ahead of the console's clock is another clock's: such a file is watched
+// for the settle time from now.
+qint64 restsAt(const FileStatus& status);
+// Waits until `time` (as restsAt gives it); the windows repaint meanwhile, and take no input.
+void waitUntil(qint64 time);
 // Sets the settle time; tests whose files are at rest the moment they are written set 0.
 void setSettleTime(qint64 nanoseconds);
+// What a file that changed again while it was waited for is passed over for; the next run takes it.
+inline constexpr char StillBeingWritten[] = "still being written (changed moments ago)";
 
 // Whether anything stands at `path`: a file of any kind, a folder, or a link, dangling or not.
 bool exists(const QString& path);
@@ -150,6 +157,10 @@ public:
     RegularFile(RegularFile&& other) noexcept;
     RegularFile& operator=(RegularFile&& other) noexcept;
 
+    // Waits, before the first byte is read, until a file changed moments ago is at rest (restsAt),
+    // and fails with StillBeingWritten when it changed again meanwhile. Readers of files that others
+    // write (a collector's) call it.
+    bool waitUntilAtRest();
     // Why the file cannot be read, in a few words; empty while it can.
     const QString& error() const { return m_error; }
     // The file's status as it was opened.
@@ -161,7 +172,9 @@ public:
     bool read(QByteArray& buffer, qint64 bytes = -1);
 
 private:
-    bool fail(const QString& why, QByteArray& buffer);
+    bool fail(const QString& why);
+    // The same for a read, which leaves `buffer` empty.
+    bool failRead(const QString& why, QByteArray& buffer);
 
     int m_fd = -1;
     FileStatus m_status;
@@ -173,8 +186,8 @@ private:
 // stands there counts (a link, a FIFO), so that reading it can say why it was passed over.
 QString findInFolder(const QString& dir, const QString& name);
 
-// Makes the folder `path` and every missing folder above it; the folder itself, when made here, is
-// its owner's only (0700), and one that already exists keeps its rights. False with `error` saying
+// Makes the folder `path` and every missing folder above it; each folder made here is its owner's
+// only (0700), and one that already exists keeps its rights. False with `error` saying
 // why: the level of the path that is no folder, or the level that cannot be made and the reason.
 bool makeFolder(const QString& path, QString* error = nullptr);
 // The same for a folder that must stay private (the data folder, beside whose databases a journal
@@ -185,7 +198,17 @@ bool makePrivateFolder(const QString& path, QString* error = nullptr);
 // Whether a name from outside (a computer name) may become part of a file name: no path separator,
 // colon, wildcard or control character, not empty, "." or "..", and short enough that the name with
 // a suffix of four (".PNF", ".ORG") is still a file name.
-bool isSafeFileStem(const QString& name);
+enum class StemProblem {
+    None,
+    Empty,
+    TooLong,  // a file made from it would pass the file system's limit of 255 bytes
+    Unusable, // a path separator, colon, wildcard or control character, "." or ".."
+};
+StemProblem fileStemProblem(const QString& name);
+inline bool isSafeFileStem(const QString& name)
+{
+    return fileStemProblem(name) == StemProblem::None;
+}
 
 // Replaces the file at `path` by one written aside in the same folder, under a short name of its own
 // (".vand-" and six random characters, so that a name near the file system's limit can still be
@@ -194,8 +217,9 @@ bool isSafeFileStem(const QString& name);
 // the regular file it replaces, and a new one gets what the umask leaves of 0666. On failure nothing changed and
 // `error` names the file and the system's reason.
 bool writeAtomically(const QString& path, const QByteArray& content, QString* error = nullptr, int mode = 0);
-// The same for content that `fill` writes to the unbuffered device it is given (a large export);
-// `fill` returns false when it could not write everything. On failure `error` gives only the reason.
+// The same for content that `fill` writes to the device it is given (a large export, a PDF), which
+// buffers small writes; `fill` returns false when it could not write everything. On failure `error`
+// gives only the reason.
 bool writeAtomically(const QString& path, const std::function<bool(QIODevice& out)>& fill, QString* error = nullptr,
                      int mode = 0);
 
@@ -231,7 +255,8 @@ bool sameFileSystem(const QString& file, const QString& folder);
 
 // As replaceWithCopy into the folder of `index` under `name`, then removes every other letter-case
 // spelling of `name` that the listing holds, so one file remains under the new spelling. One listing
-// serves a whole run over the folder.
+// serves a whole run over the folder. `source` is a collector's: it is copied once it is at rest
+// (RegularFile::waitUntilAtRest), as the import reads it.
 bool replaceCaseVariantsWithCopy(const QString& source, const FolderIndex& index, const QString& name,
                                  QString* error = nullptr);
 

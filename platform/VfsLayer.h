@@ -1,6 +1,7 @@
 #pragma once
 
 struct sqlite3_vfs;
+struct sqlite3_file;
 
 // A file layer of SQLite over another, registered under a name of its own: every call passes on to
 // the layer below, except those its maker sets in their place. The sqlite3_vfs's pAppData is this.

@@ -1,7 +1,9 @@
 #include "ReportPrinting.h"
 
 #include "AppError.h"
+#include "AppPaths.h"
 #include "Clock.h"
+#include "Files.h"
 #include "Helpers.h"
 #include "ReportLayout.h"
 #include "ReportObject.h"
@@ -9,16 +11,17 @@
 #include "ReportWait.h"
 #include "frmSelectPrinter.h"
 
+#include <QDir>
 #include <QPdfWriter>
 #include <QPrintEngine>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <optional>
 
 namespace {
 // The printer or file could not be opened for writing.
 constexpr int kPrintFailed = 482;
+const QString spoolPrefix = QStringLiteral("print-");
 // Half an inch: room for holding and punching the sheet, beyond what the printer cannot reach.
 constexpr double kLeastMargin = 36;
 // The print engine's property that holds the options the system print dialog chose, name and value in turn.
@@ -155,15 +158,18 @@ int ReportPrinting::printWhole(ReportLayout& layout, const QString& title, QPrin
 {
     if (target.outputFormat() == QPrinter::PdfFormat) {
         // Written beside its name, which it takes once the last page is painted; a run that is
-        // stopped or fails leaves the file there was.
-        QSaveFile file(target.outputFileName());
-        if (!file.open(QIODevice::WriteOnly))
-            return 0;
-        const int painted = writePdf(layout, file, title, target.resolution(), Clock::now(), from, to, stop);
-        return painted > 0 && file.commit() ? painted : 0;
+        // stopped or fails leaves the file there was, and a link at the name is replaced, never
+        // written through.
+        int painted = 0;
+        const bool written = files::writeAtomically(target.outputFileName(), [&](QIODevice& out) {
+            painted = writePdf(layout, out, title, target.resolution(), Clock::now(), from, to, stop);
+            return painted > 0;
+        });
+        return written ? painted : 0;
     }
-    // A printer gets the run only whole: spooled first, then handed over as one job.
-    QTemporaryFile spool;
+    // A printer gets the run only whole: spooled first, then handed over as one job. The spool is in
+    // the data folder, where the next start removes one that a killed console left.
+    QTemporaryFile spool(files::joinPath(paths::dataFolder(), spoolPrefix + QStringLiteral("XXXXXX.pdf")));
     if (!spool.open())
         return 0;
     const int painted = writePdf(layout, spool, title, target.resolution(), Clock::now(), from, to, stop);
@@ -201,13 +207,18 @@ int ReportPrinting::writePdf(ReportLayout& layout, QIODevice& out, const QString
 
 void ReportPrinting::savePdf(const ReportObject& report, const QString& path, const QDateTime& printed)
 {
-    // An existing file is replaced only by a complete new one.
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), printed);
-        written = writePdf(layout, file, report.definition().title, 0, printed) > 0;
-    }
-    if (!written || !file.commit())
+    // An existing file is replaced only by a complete new one, and a link at the name is replaced.
+    ReportLayout layout(report, ReportLayout::defaultPageLayout(report.definition()), printed);
+    if (!files::writeAtomically(
+            path, [&](QIODevice& out) { return writePdf(layout, out, report.definition().title, 0, printed) > 0; }))
         throw AppError(kPrintFailed, QStringLiteral("The report could not be written to %1.").arg(path));
+}
+
+void ReportPrinting::removeStaleSpools(const QString& dataFolder)
+{
+    const QStringList stale =
+        QDir(dataFolder)
+            .entryList({spoolPrefix + QStringLiteral("??????.pdf")}, QDir::Files | QDir::System | QDir::CaseSensitive);
+    for (const QString& name : stale)
+        files::removeFile(files::joinPath(dataFolder, name));
 }

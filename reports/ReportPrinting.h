@@ -51,6 +51,8 @@ public:
     bool print(const ReportObject& report, ReportPreview& viewer, QWidget* owner);
     // The report as a PDF file, laid out for A4; throws AppError when the file cannot be written.
     static void savePdf(const ReportObject& report, const QString& path, const QDateTime& printed);
+    // Removes the spooled print runs that a console killed while printing left in `dataFolder`.
+    static void removeStaleSpools(const QString& dataFolder);
 
 private:
     // The printer object, set to the printer chosen for the report and to the page the viewer shows.

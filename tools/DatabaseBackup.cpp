@@ -245,6 +245,7 @@ void DatabaseBackup::restoreArchive(const QString& archive, const QString& folde
             restoreFailed(restoreFailedText, wasOpen);
             return;
         }
+        DatabaseCheck::followRename(checked, target);
         removeStaleJournals(target);
     }
     if (!wasOpen)

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "ScriptedUi.h"
 #include "TempConfig.h"
+#include "TempDataFolder.h"
 #include "TestFolder.h"
 
 #include <QStringList>
@@ -13,12 +14,7 @@
 class MainWindowFixture : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ScriptedUi::instance().clear();
-        qputenv("VANDADMIN_DATA_DIR", data.path().toUtf8());
-    }
-    void TearDown() override { qunsetenv("VANDADMIN_DATA_DIR"); }
+    void SetUp() override { ScriptedUi::instance().clear(); }
 
     // The working database made from the schema and opened in `db`, with these computers in Net, each
     // last logged on 2026-12-01.
@@ -31,4 +27,5 @@ protected:
 
     TempConfig config;
     TestFolder data;
+    TempDataFolder dataFolder{data.path()};
 };

@@ -127,8 +127,8 @@ TEST(OwnProgramFolder, TheFirstFillTakesWhatTheUserMayChangeAndLaterStartsKeepTh
     EXPECT_EQ(contents(own + "/Mine.RPT"), "my report");
 }
 
-// The import right after the first fill takes every copy: none is passed over as still being written,
-// though each has just been made, and each computer keeps the time its file shipped with.
+// The import right after the first fill takes every copy, though each has just been made, and each
+// computer keeps the time its file shipped with.
 TEST(OwnProgramFolder, TheImportAfterTheFirstFillTakesEveryFile)
 {
     TestFolder folder;

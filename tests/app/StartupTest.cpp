@@ -1,7 +1,9 @@
 #include "Startup.h"
+#include "AppPaths.h"
 #include "BystanderWindow.h"
 #include "Clock.h"
 #include "ConsoleHost.h"
+#include "ConsoleRun.h"
 #include "Database.h"
 #include "DbSession.h"
 #include "FileLock.h"
@@ -202,12 +204,16 @@ TEST_F(StartupTest, GoesOnWithoutCollector)
     EXPECT_TRUE(host.steps.contains("show"));
 }
 
-TEST_F(StartupTest, RestoreFolderLeftByAKilledRunIsRemoved)
+TEST_F(StartupTest, WhatAKilledRestoreOrPrintLeftIsRemoved)
 {
     folder.write("data/restore-Ab12Cd/Demodb.mdb", "half a database");
+    folder.write("data/print-x9Yz01.pdf", "a whole report spooled");
+    folder.write("data/print-notes.pdf", "not a spool of the console's");
     Startup startup(host, paths, uniqueName());
     EXPECT_EQ(startup.run({}), StartupResult::MainWindowShown);
     EXPECT_FALSE(QFileInfo::exists(folder.path("data/restore-Ab12Cd")));
+    EXPECT_FALSE(QFileInfo::exists(folder.path("data/print-x9Yz01.pdf")));
+    EXPECT_TRUE(QFileInfo::exists(folder.path("data/print-notes.pdf")));
 }
 
 TEST_F(StartupTest, MissingTemplateEndsAfterItsBoxAndKeepsTheOldDatabase)
@@ -509,6 +515,32 @@ TEST(SingleInstanceName, FollowsTheCanonicalConfigurationAndDataFolders)
     EXPECT_NE(nameFor(folder.path("cfg"), folder.path("other")), base);
 }
 
+// The base-directory rules: a relative XDG_DATA_HOME or XDG_CONFIG_HOME is ignored (it would follow the
+// current folder), and every folder made above the data folder is its owner's only.
+TEST(ConsoleFolders, RelativeBaseFoldersAreIgnoredAndFoldersMadeAboveTheDataFolderArePrivate)
+{
+    TestFolder folder;
+    ScopedEnv home("HOME", folder.path("home").toUtf8());
+    ScopedEnv data("VANDADMIN_DATA_DIR", {});
+    ScopedEnv config("VANDADMIN_CONFIG_DIR", {});
+    ScopedEnv xdgData("XDG_DATA_HOME", "relative/share");
+    ScopedEnv xdgConfig("XDG_CONFIG_HOME", "relative");
+    EXPECT_EQ(paths::dataFolder(), folder.path("home/.local/share/vandadmin"));
+    EXPECT_EQ(paths::configFolder(), folder.path("home/.config/vandadmin"));
+    {
+        ScopedEnv absolute("XDG_DATA_HOME", folder.path("xdg").toUtf8());
+        EXPECT_EQ(paths::dataFolder(), folder.path("xdg/vandadmin"));
+    }
+    ASSERT_TRUE(files::makePrivateFolder(paths::dataFolder()));
+    for (const char* made : {"home", "home/.local", "home/.local/share", "home/.local/share/vandadmin"}) {
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(folder.path(made)).constData(), &info), 0) << made;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+    }
+}
+
 // A program folder with its template and computers' files in INF, and a data folder, as a launched
 // console finds them.
 class StartupWithTheMainWindow : public ::testing::Test
@@ -684,4 +716,47 @@ TEST_F(StartupWithTheMainWindow, TheSplashStaysOnScreenUntilTheMainWindowIsShown
     EXPECT_EQ(host.status, "Import Status : 4 of 4");
     EXPECT_TRUE(waitFor([&] { return !host.splash() || !host.splash()->isVisible(); }));
     delete shownMainWindow();
+}
+
+// Files copied into the INF folder a moment before the start (a copy or a hard link sets their change
+// time) are imported in that start once they are at rest, without a box.
+TEST_F(StartupWithTheMainWindow, FilesCopiedInJustBeforeTheStartAreImported)
+{
+    install({"PC01", "PC02"});
+    files::setSettleTime(files::DefaultSettleTime);
+    const auto atRest = qScopeGuard([] { files::setSettleTime(0); });
+    ConsoleHost host;
+    Startup startup(host, paths, uniqueName());
+    ASSERT_EQ(startup.run({}), StartupResult::MainWindowShown);
+    EXPECT_TRUE(ui.boxes().isEmpty()) << ui.boxes().value(0).text.toStdString();
+    frmMain* window = shownMainWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->session().connection().scalar("SELECT count(*) FROM Net").toInt(), 2);
+    delete window;
+}
+
+// A start that ends at a box (no template) ends the process: the console does not wait on without a
+// window, and lets go of the data folder, so the next start runs.
+TEST_F(StartupWithTheMainWindow, AStartWithoutATemplateEndsAndTheNextStartRuns)
+{
+    install({"PC01"});
+    QFile::remove(paths.templatePath());
+    bool waitedWithoutAWindow = false;
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout, [&] {
+        waitedWithoutAWindow = true;
+        QCoreApplication::quit();
+    });
+    hang.start(5000);
+    EXPECT_EQ(runConsole({}), 1);
+    EXPECT_FALSE(waitedWithoutAWindow);
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_EQ(ui.boxes()[0].title, "Template.kdb Not Found");
+
+    InventorySchema::createDatabase(paths.templatePath());
+    ui.clear();
+    RecordingHost host{ui};
+    Startup next(host, paths, SingleInstance::defaultName());
+    EXPECT_EQ(next.run({}), StartupResult::MainWindowShown);
 }

@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using CraftedDatabases::Crafted;
 
@@ -61,17 +63,40 @@ TEST(DatabaseCheck, CheckPastItsTimeLimitIsStoppedAndSaysSo)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Net").toInt(), 2);
 }
 
-// What the whole check found goes with its file through a rename, and no further: a write into it, or
-// another file of the same bytes under the checked name, is not the file that was checked.
+// What the whole check found goes with its file through the console's own rename, and no further: a
+// write into it (its modification time set back or not), or another file of the same bytes under the
+// checked name, is not the file that was checked.
 TEST(DatabaseCheck, CheckedFileIsKnownThroughARenameOnly)
 {
     TestFolder folder;
     const QString path = CraftedDatabases::sound(folder, "checked.mdb");
-    const DatabaseCheck::CheckedFile checked = DatabaseCheck::checkWhole(path, Companions::Played);
+    DatabaseCheck::CheckedFile checked = DatabaseCheck::checkWhole(path, Companions::Played);
     ASSERT_TRUE(checked.version.has_value());
     EXPECT_EQ(checked.version->number, "1.20");
+    {
+        // Rewritten in place after its check, its modification time set back as it was.
+        const DatabaseCheck::CheckedFile elsewhere = DatabaseCheck::checkWhole(path, Companions::Played);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        {
+            // Bytes of a page past the header: size and header stay as checked.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.seek(file.size() - 64));
+            ASSERT_EQ(file.write(QByteArray(16, 'X')), 16);
+        }
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        Database db;
+        db.open(path);
+        EXPECT_FALSE(DatabaseCheck::isSameFile(db, elsewhere));
+        checked = DatabaseCheck::checkWhole(path, Companions::Played);
+    }
     const QString moved = folder.path("moved.mdb");
     ASSERT_TRUE(QFile::rename(path, moved));
+    DatabaseCheck::followRename(checked, moved);
     {
         Database db;
         db.open(moved);

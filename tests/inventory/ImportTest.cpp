@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -571,6 +572,8 @@ TEST_F(ImportTest, HostileFolderIsImportedAroundItsOddFiles)
     writeInfo("GOOD.org", InfoFileBuilder::completeComputer("GOOD"));
     writeInfo("OTHER.org", InfoFileBuilder::completeComputer("OTHER"));
     writeInfo("NONAME.org", InfoFileBuilder().section("OS").record("INFO0", {"4.0"}));
+    writeInfo("LONG.org", InfoFileBuilder::completeComputer(QString(252, u'L')));
+    writeInfo("UP.org", InfoFileBuilder::completeComputer("../etc"));
     const auto native = [&](const QString& name) { return QFile::encodeName(folder.path("inf/" + name)); };
     ASSERT_EQ(::mkfifo(native("FIFO.org").constData(), 0600), 0);
     ASSERT_EQ(::mkfifo(native("OTHER.pnf").constData(), 0600), 0);
@@ -593,7 +596,8 @@ TEST_F(ImportTest, HostileFolderIsImportedAroundItsOddFiles)
     const QString link = QStringLiteral(": a symbolic link, which is not followed");
     EXPECT_EQ(run.skipped,
               QStringList({"BIG.org: larger than 16 MB", "DANGLING.org" + link, "FIFO.org: not a regular file",
-                           "LINKFIFO.org" + link, "NONAME.org: no computer name", "SECRET.org" + link,
+                           "LINKFIFO.org" + link, "LONG.org: computer name too long for a file name",
+                           "NONAME.org: no computer name", "SECRET.org" + link, "UP.org: computer name not usable",
                            "ZERO.org" + link, "OTHER.pnf: not a regular file"}));
     EXPECT_TRUE(run.notice.startsWith("These files of the import folder were not imported:\n\nBIG.org: larger than"));
     for (const QString& line : run.skipped)
@@ -930,10 +934,10 @@ TEST_F(ImportTest, AFileRewrittenByAForkedWriterIsTakenFromOneVersionWholeOrPass
     ASSERT_GT(versions[0].size(), 2 * cINIReader::kStartBytes);
     const QString path = folder.write("inf/TORN.ORG", versions[0]);
     // Two writes within one tick of the file system's clock leave the same times: a file that changed
-    // within the settle time is left for later, one that changes while it is read is passed over.
-    files::setSettleTime(files::DefaultSettleTime);
+    // within the settle time is read once it has stayed as it was that long, one that changes while it
+    // is read is passed over.
+    files::setSettleTime(100'000'000);
     const auto atRest = qScopeGuard([] { files::setSettleTime(0); });
-    Clock::setFixed({});
     const QString rows = "SELECT ConfID, count(*), count(DISTINCT substr(\"Program Name\", -1)), "
                          "min(substr(\"Program Name\", -1)) FROM UninstallData GROUP BY ConfID";
     for (const bool truncateFirst : {false, true}) {
@@ -955,7 +959,6 @@ TEST_F(ImportTest, AFileRewrittenByAForkedWriterIsTakenFromOneVersionWholeOrPass
     }
 
     folder.write("inf/TORN.ORG", versions[1]);
-    Clock::setFixed(QDateTime::currentDateTime().addSecs(3));
     const Run later = import();
     EXPECT_TRUE(later.skipped.isEmpty()) << later.skipped.join('\n').toStdString();
     EXPECT_EQ(text("SELECT group_concat(n) FROM (SELECT count(*) || substr(\"Program Name\", -1) AS n FROM "
@@ -1014,24 +1017,44 @@ TEST_F(ImportTest, AnOrgPastTheBoundOfKeptTextsServesBothConfigurationsFromOneVe
     }
 }
 
-// A file changed moments ago may still be in its writer's hands: it waits for the next run, which
-// takes it once it is at rest.
-TEST_F(ImportTest, AFileChangedMomentsAgoWaitsForTheNextRun)
+// A file changed moments ago may still be in its writer's hands, whatever time its writer's clock gave
+// it: the run waits until it is at rest and takes it then. One that changed again meanwhile is passed
+// over as still being written, never imported in part, and the next run takes it; one that stayed empty
+// has no computer name.
+TEST_F(ImportTest, AFileChangedMomentsAgoIsTakenOnceAtRest)
 {
-    files::setSettleTime(files::DefaultSettleTime);
+    files::setSettleTime(300'000'000);
     const auto atRest = qScopeGuard([] { files::setSettleTime(0); });
-    folder.write("inf/PC1.org", InfoFileBuilder::completeComputer("PC1").bytes());
-    folder.write("inf/PC1.pnf", InfoFileBuilder::personal({"Room 12"}).bytes());
-    Clock::setFixed(QDateTime::currentDateTime().addSecs(1));
-    const Run early = import();
-    EXPECT_EQ(early.skipped, QStringList({"PC1.org: still being written (changed moments ago)"}));
-    EXPECT_EQ(count("SELECT count(*) FROM Net"), 0);
-
-    Clock::setFixed(QDateTime::currentDateTime().addSecs(3));
-    const Run later = import();
-    EXPECT_TRUE(later.skipped.isEmpty()) << later.skipped.join('\n').toStdString();
+    const QDateTime aheadClock = QDateTime::currentDateTime().addSecs(3 * 3600);
+    writeInfo("WHOLE.org", InfoFileBuilder::completeComputer("WHOLE"), aheadClock);
+    folder.write("inf/WHOLE.pnf", InfoFileBuilder::personal({"Room 12"}).bytes());
+    const QByteArray half = InfoFileBuilder::completeComputer("HALF").bytes();
+    folder.write("inf/HALF.org", half.left(half.size() / 2), aheadClock);
+    folder.write("inf/GROWING.org", {});
+    folder.write("inf/EMPTY.org", {});
+    // While the run waits, HALF's collector writes the rest and GROWING's keeps writing.
+    QTimer writers;
+    QObject::connect(&writers, &QTimer::timeout, [&] {
+        folder.write("inf/HALF.org", half, aheadClock);
+        QFile growing(folder.path("inf/GROWING.org"));
+        if (growing.open(QIODevice::Append))
+            growing.write("[NET]\r\n");
+    });
+    writers.start(50);
+    const Run run = import();
+    writers.stop();
+    EXPECT_EQ(run.skipped,
+              QStringList({"EMPTY.org: no computer name", "GROWING.org: still being written (changed moments ago)",
+                           "HALF.org: still being written (changed moments ago)"}));
+    EXPECT_EQ(text("SELECT group_concat(COMPUTERNAME) FROM Net"), "WHOLE");
     EXPECT_EQ(count("SELECT count(*) FROM PC"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM Personal"), 1);
+
+    const Run later = import();
+    EXPECT_EQ(later.skipped, QStringList({"EMPTY.org: no computer name", "GROWING.org: no computer name"}));
+    EXPECT_EQ(text("SELECT group_concat(COMPUTERNAME) FROM (SELECT COMPUTERNAME FROM Net ORDER BY 1)"), "HALF,WHOLE");
+    EXPECT_EQ(count("SELECT count(*) FROM UninstallData WHERE COMPUTERNAME = 'HALF'"),
+              count("SELECT count(*) FROM UninstallData WHERE COMPUTERNAME = 'WHOLE'"));
 }
 
 TEST(RowValues, ReleaseGivesTheRoomOfTheRowsBack)

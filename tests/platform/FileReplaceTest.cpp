@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -223,3 +225,33 @@ TEST(FilesTest, ReplacedFilesKeepTheirPermissionsAndNewOnesFollowTheUmask)
 }
 
 } // namespace
+
+// A write killed half-way leaves the old file as it was and nothing beside it: the new file has no name
+// until it is complete, where the file system allows.
+TEST(FileReplace, AWriteKilledHalfWayLeavesNothingBehind)
+{
+    TestFolder folder;
+    const QString target = folder.write("out/report.pdf", "the report before");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        files::writeAtomically(target, [&](QIODevice& out) {
+            out.write(QByteArray(1 << 20, 'x'));
+            (void)!::write(ready[1], "w", 1);
+            ::pause();
+            return true;
+        });
+        ::_exit(0);
+    }
+    char written = 0;
+    ASSERT_EQ(::read(ready[0], &written, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(QDir(folder.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"report.pdf"}));
+    EXPECT_EQ(readAll(target), "the report before");
+}

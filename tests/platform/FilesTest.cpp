@@ -4,8 +4,10 @@
 #include "TestFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,30 +71,70 @@ TEST(Files, AFileRewrittenWhileItIsReadIsNotTaken)
     EXPECT_EQ(read, text);
 }
 
-// A file changed within the settle time of the console's clock, before or after it, may still be written to.
-TEST(Files, AChangeWithinTheSettleTimeIsRecent)
+// A file is at rest once the settle time has passed since its last change, as its change time says:
+// the modification time is the writer's to set, from any clock, and a change time ahead of the
+// console's clock is watched for the settle time from now.
+TEST(Files, AFileIsAtRestOnceTheSettleTimeHasPassedSinceItsChange)
 {
-    files::setSettleTime(files::DefaultSettleTime);
-    const auto restore = qScopeGuard([] {
-        files::setSettleTime(0);
-        Clock::setFixed({});
-    });
-    const QDateTime now = QDateTime::currentDateTime();
-    files::FileStatus status;
-    status.modified = now.addSecs(-3600).toMSecsSinceEpoch() * 1'000'000;
-    status.changed = now.toMSecsSinceEpoch() * 1'000'000;
+    constexpr qint64 second = 1'000'000'000;
+    constexpr qint64 settle = 2 * second;
+    files::setSettleTime(settle);
+    const auto restore = qScopeGuard([] { files::setSettleTime(0); });
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
     const struct
     {
-        int clockSeconds; // after the change
-        bool recent;
-    } cases[] = {{-3, false}, {-1, true}, {0, true}, {1, true}, {3, false}};
+        qint64 changed;  // seconds from now
+        qint64 modified; // seconds from now
+        qint64 restsAt;  // seconds from now; -1: at rest now
+    } cases[] = {
+        {-3600, -3600, -1}, {-3, -3, -1}, {-1, -1, 1}, {0, 0, 2}, // just written
+        {-1, 3 * 3600, 1}, // a writer's clock three hours ahead: judged by the change time
+        {-3600, 10, -1},   // set ahead long ago: at rest
+        {3600, 3600, 2},   // a file server's clock ahead: watched from now
+    };
     for (const auto& c : cases) {
-        Clock::setFixed(now.addSecs(c.clockSeconds));
-        EXPECT_EQ(files::changedRecently(status), c.recent) << c.clockSeconds;
+        files::FileStatus status;
+        status.changed = now + c.changed * second;
+        status.modified = now + c.modified * second;
+        const qint64 at = files::restsAt(status);
+        if (c.restsAt < 0) {
+            EXPECT_EQ(at, 0) << c.changed;
+        } else {
+            EXPECT_GE(at, now + c.restsAt * second) << c.changed;
+            EXPECT_LT(at, now + c.restsAt * second + second / 2) << c.changed;
+        }
     }
     files::setSettleTime(0);
-    Clock::setFixed(now);
-    EXPECT_FALSE(files::changedRecently(status));
+    files::FileStatus justWritten;
+    justWritten.changed = now;
+    EXPECT_EQ(files::restsAt(justWritten), 0);
+}
+
+// A reader of a collector's file waits until it is at rest, and takes it whole when it stayed as it was;
+// one that changes again meanwhile is left for later.
+TEST(Files, AReaderWaitsUntilAFileIsAtRest)
+{
+    TestFolder folder;
+    files::setSettleTime(200'000'000);
+    const auto restore = qScopeGuard([] { files::setSettleTime(0); });
+    for (const bool changedMeanwhile : {false, true}) {
+        const QString path = folder.write("PC1.org", "[NET]\r\nINFO0=PC1|\r\n");
+        files::RegularFile file(path, 1 << 20);
+        ASSERT_NE(files::restsAt(file.status()), 0);
+        if (changedMeanwhile)
+            QTimer::singleShot(50, [&] { folder.write("PC1.org", "[NET]\r\nINFO0=PC1|admin|\r\n"); });
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_EQ(file.waitUntilAtRest(), !changedMeanwhile);
+        EXPECT_GE(waited.elapsed(), 100);
+        QByteArray read;
+        if (changedMeanwhile) {
+            EXPECT_EQ(file.error(), "still being written (changed moments ago)");
+        } else {
+            EXPECT_TRUE(file.read(read));
+            EXPECT_EQ(read, "[NET]\r\nINFO0=PC1|\r\n");
+        }
+    }
 }
 
 // The data folder becomes its owner's only when others may enter it.

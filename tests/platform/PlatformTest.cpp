@@ -4,6 +4,7 @@
 #include "Guid.h"
 #include "QtPrinters.h"
 #include "RecordSet.h"
+#include "SmallFileSystem.h"
 #include "TestFolder.h"
 #include "WindowRepainter.h"
 
@@ -305,4 +306,44 @@ TEST(WindowRepainter, WaitForWorkKeepsTheEventsRunning)
                                                          return 0;
                                                      })),
                  AppError);
+}
+
+// A database in a folder that others may write to keeps the journals others left beside it out, never
+// its own: a transaction larger than the page cache that fails half-way (a full disk) is undone from
+// the journal it made, as in a private folder, so a fresh connection finds the database as it was.
+TEST(Database, AFailedWriteInASharedFolderRollsBackFromItsOwnJournal)
+{
+    TestFolder folder;
+    const SmallFileSystem disk(folder.path("shared"), 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(disk.path()).constData(), 02775), 0);
+    const QString path = disk.path("inventory.mdb");
+    {
+        Database db;
+        db.create(path);
+        db.execute("CREATE TABLE T (N INTEGER PRIMARY KEY, V TEXT)");
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                   "INSERT INTO T SELECT i, printf('%.500c', 'a') FROM n");
+    }
+    ASSERT_EQ(companionsOf(path), Companions::Ignored);
+    const auto contents = [](Database& db) {
+        return db.scalar("SELECT count(*) || ':' || max(V) FROM T").toString().left(12).toStdString();
+    };
+    Database db;
+    db.open(path, companionsOf(path));
+    const std::string before = contents(db);
+    db.execute("PRAGMA cache_size = 10"); // pages go to the database before the commit
+    {
+        Transaction writing(db, Transaction::Outermost{});
+        db.execute("UPDATE T SET V = printf('%.500c', 'b')");
+        EXPECT_THROW(db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                "INSERT INTO T (V) SELECT printf('%.500c', 'c') FROM n"),
+                     AppError);
+    }
+    db.close();
+    Database fresh;
+    fresh.open(path, companionsOf(path));
+    EXPECT_EQ(contents(fresh), before);
+    EXPECT_EQ(fresh.scalar("PRAGMA integrity_check").toString(), "ok");
 }

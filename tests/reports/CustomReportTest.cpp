@@ -12,6 +12,7 @@
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
 #include "ReportRows.h"
+#include "TempDataFolder.h"
 #include "Workspace.h"
 #include "frmAllReports.h"
 #include "frmCustomReports.h"
@@ -125,24 +126,6 @@ TEST(CustomReportFiles, ReportFileFormatReadsEveryKeyAndNamesAFaultyLine)
         }
     }
 }
-
-// Points the data folder, where queries from outside sort on disk, at an empty temporary folder for the
-// life of the object.
-class TempDataFolder
-{
-public:
-    TempDataFolder() : m_old(qgetenv("VANDADMIN_DATA_DIR")) { qputenv("VANDADMIN_DATA_DIR", m_folder.path().toUtf8()); }
-    ~TempDataFolder() { qputenv("VANDADMIN_DATA_DIR", m_old); }
-    TempDataFolder(const TempDataFolder&) = delete;
-    TempDataFolder& operator=(const TempDataFolder&) = delete;
-
-    // What the folder holds.
-    QStringList entries() const { return QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
-
-private:
-    QByteArray m_old;
-    TestFolder m_folder;
-};
 
 class OutsideQueryTest : public ::testing::Test
 {

@@ -534,6 +534,37 @@ TEST_F(PrintTest, PrintThroughTheDialogToPdf)
     EXPECT_TRUE(ui.boxes().isEmpty());
 }
 
+// A name in a folder others share (1777) may be a link that someone planted: the PDF replaces the link,
+// and neither the file it points to nor a file where a dangling one points is written.
+TEST_F(PrintTest, PrintToPdfReplacesALinkAtItsNameAndNeverWritesThroughIt)
+{
+    frmAllReports* window = open();
+    const QString shared = fixture.folder.path("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = fixture.folder.write("home/notes.txt", "someone's own notes");
+    struct Case
+    {
+        const char* name;
+        QString pointsTo;
+    };
+    for (const Case& c : {Case{"linked.pdf", victim}, Case{"dangling.pdf", fixture.folder.path("home/made.pdf")}}) {
+        const QString path = shared + "/" + c.name;
+        ASSERT_EQ(::symlink(QFile::encodeName(c.pointsTo).constData(), QFile::encodeName(path).constData()), 0);
+        printing.printer().setOutputFormat(QPrinter::PdfFormat);
+        printing.printer().setOutputFileName(path);
+        ui.queuePrinter(true);
+        window->findChild<QAction*>("mnuPrintOut")->trigger();
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << c.name;
+        EXPECT_EQ(pdfPageCount(path), 1) << c.name;
+    }
+    QFile notes(victim);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), "someone's own notes");
+    EXPECT_FALSE(QFileInfo::exists(fixture.folder.path("home/made.pdf")));
+    EXPECT_TRUE(ui.boxes().isEmpty());
+}
+
 // A long print run waits as a report's preparing does: Esc on the wait window stops it at once.
 TEST_F(PrintTest, EscDuringAPrintRunStopsIt)
 {

@@ -2,6 +2,7 @@
 
 #include "FakeBrowserView.h"
 #include "ListView.h"
+#include "TempDataFolder.h"
 #include "ToolCommands.h"
 #include "ToolsFixture.h"
 #include "TreeNavigation.h"
@@ -46,14 +47,8 @@ protected:
     void SetUp() override
     {
         ToolsTest::SetUp();
-        qputenv("VANDADMIN_DATA_DIR", folder.path("data").toUtf8());
         QDir().mkpath(folder.path("import"));
         settings.hold(Setting::ImportDir, folder.path("import"));
-    }
-    void TearDown() override
-    {
-        qunsetenv("VANDADMIN_DATA_DIR");
-        ToolsTest::TearDown();
     }
     void openComputers(const QStringList& computers) { open(makeDatabase("live.mdb", computers)); }
     QStringList importFiles() const
@@ -65,6 +60,7 @@ protected:
     }
     QStringList computers() { return computersIn(session.databasePath()); }
 
+    TempDataFolder dataFolder{folder.path("data")};
     MachineView view;
     TreeNavigation navigation{session, view, console, console};
     Workspace workspace{session, navigation, view, console, console, nullptr, settings};

@@ -2,6 +2,7 @@
 #include "ListView.h"
 #include "PingCommands.h"
 #include "PingList.h"
+#include "TempDataFolder.h"
 #include "ToolCommands.h"
 #include "ToolsFixture.h"
 #include "TreeNavigation.h"
@@ -356,10 +357,11 @@ TEST_F(PingTest, CloseStopsARunAtOnce)
 TEST_F(PingTest, PopupPingsLoopback)
 {
     showAdapterRow("PC1?DEVNET", "127.0.0.1");
-    qputenv("VANDADMIN_DATA_DIR", folder.path("data").toUtf8());
-    ToolCommands commands(workspace); // the real echo
-    commands.mnuPingPrivate_Click();
-    qunsetenv("VANDADMIN_DATA_DIR");
+    {
+        const TempDataFolder data(folder.path("data"));
+        ToolCommands commands(workspace); // the real echo
+        commands.mnuPingPrivate_Click();
+    }
     ASSERT_EQ(ui.boxes().size(), 1);
     if (ui.boxes()[0].title == "Can't ping")
         GTEST_SKIP() << "this system permits neither an ICMP datagram socket nor a raw one";
@@ -381,10 +383,11 @@ TEST_F(PingTest, PingAllShowsTheWindowModally)
         window.cmdOK_Click();
         return window.result();
     });
-    qputenv("VANDADMIN_DATA_DIR", folder.path("data").toUtf8());
-    ToolCommands commands(workspace); // the real echo, to 127.0.0.1 only
-    commands.mnuPing_Click();
-    qunsetenv("VANDADMIN_DATA_DIR");
+    {
+        const TempDataFolder data(folder.path("data"));
+        ToolCommands commands(workspace); // the real echo, to 127.0.0.1 only
+        commands.mnuPing_Click();
+    }
     ASSERT_EQ(ui.calls().size(), 1);
     EXPECT_EQ(ui.calls()[0].title, "frmPing");
     if (lastLine.endsWith(PingList::notPermittedResult()))

@@ -1,5 +1,6 @@
 #include "ToolCommands.h"
 #include "FakeBrowserView.h"
+#include "TempDataFolder.h"
 #include "ToolsFixture.h"
 #include "TreeNavigation.h"
 #include "Workspace.h"
@@ -14,14 +15,9 @@ protected:
     void SetUp() override
     {
         ToolsTest::SetUp();
-        qputenv("VANDADMIN_DATA_DIR", folder.path("data").toUtf8());
         open(makeDatabase("live.mdb", {"PC1", "PC2"}));
     }
-    void TearDown() override
-    {
-        qunsetenv("VANDADMIN_DATA_DIR");
-        ToolsTest::TearDown();
-    }
+    TempDataFolder dataFolder{folder.path("data")};
 
     FakeBrowserView view;
     TreeNavigation navigation{session, view, console, console};

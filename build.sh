@@ -45,7 +45,7 @@ configure_and_build() { # folder, extra cmake arguments... [--target targets...]
 case "${1:-}" in
 run)
     install_missing "${packages[@]}"
-    # The console and its program folder only (geninf comes with the demo computers), not the benchmarks.
+    # The console and its program folder only, not the benchmarks.
     configure_and_build build -DVAND_TESTS=OFF --target vandadmin
     exec ./build/vandadmin
     ;;

@@ -1,7 +1,7 @@
 #include "AdminCommands.h"
 
 #include "AppPaths.h"
-#include "Files.h"
+#include "FileNames.h"
 #include "MakerInfo.h"
 #include "Ui.h"
 #include "Workspace.h"

@@ -5,7 +5,7 @@
 #include "AppError.h"
 #include "DatabaseBackup.h"
 #include "DatabaseFiles.h"
-#include "Files.h"
+#include "FileReplace.h"
 #include "KeyStore.h"
 #include "LocalProcess.h"
 #include "OwnProgramFolder.h"

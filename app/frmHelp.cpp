@@ -1,6 +1,6 @@
 #include "frmHelp.h"
 
-#include "Files.h"
+#include "FileNames.h"
 #include "WidgetHelpers.h"
 
 #include <QFile>

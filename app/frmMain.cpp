@@ -5,7 +5,6 @@
 #include "AppPaths.h"
 #include "ControlErrors.h"
 #include "DbSession.h"
-#include "Files.h"
 #include "FlagPopup.h"
 #include "ImportCommands.h"
 #include "KeyStore.h"

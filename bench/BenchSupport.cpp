@@ -4,12 +4,14 @@
 #include "Database.h"
 #include "InventorySchema.h"
 
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -241,6 +243,43 @@ Seconds bestBareInsert(const QString& source, const QString& target, int runs)
         QFile::remove(target);
     }
     return best;
+}
+
+bool timeInChild(const QStringList& arguments, Seconds& best)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    if (figures.size() != 3)
+        return false;
+    best.keepBest(figures[0].toDouble(), figures[1].toDouble(), figures[2].toDouble());
+    return true;
+}
+
+void printChildFigure(const Seconds& figure)
+{
+    std::printf("%.6f %.6f %.6f\n", figure.wall, figure.cpu, figure.processCpu);
+    std::fflush(stdout);
+}
+
+bool bareInsertInChild(const QString& source, const QString& target, Seconds& best)
+{
+    QFile::remove(target);
+    const bool done = timeInChild({QStringLiteral("--bare-insert"), source, target}, best);
+    QFile::remove(target);
+    return done;
+}
+
+int serveChildStep(int argc, char** argv)
+{
+    if (argc != 4 || QByteArrayView(argv[1]) != "--bare-insert")
+        return -1;
+    QCoreApplication app(argc, argv);
+    printChildFigure(bareInsert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])));
+    return 0;
 }
 
 Seconds catSeconds(const QStringList& files)

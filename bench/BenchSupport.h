@@ -61,6 +61,18 @@ Seconds bareInsert(const QString& source, const QString& target);
 // The best of `runs` bare inserts into `target`, which is removed after each.
 Seconds bestBareInsert(const QString& source, const QString& target, int runs);
 
+// A figure taken in a child process of this benchmark started for it, which has done nothing else
+// before the step it times: a first time as a person meets it, with fresh memory and nothing warm.
+// `arguments` name the step; the child times it and prints its figure with printChildFigure. Keeps the
+// best in `best`; false when the child failed.
+bool timeInChild(const QStringList& arguments, Seconds& best);
+void printChildFigure(const Seconds& figure);
+// The bare insert of `source`'s rows into a new `target` in a child process, as a user's tool runs it.
+bool bareInsertInChild(const QString& source, const QString& target, Seconds& best);
+// Serves the steps that the functions above start in a child of every benchmark (the bare insert):
+// the child's exit code, or -1 when `argv` names none of them.
+int serveChildStep(int argc, char** argv);
+
 // `cat` reading `files` into /dev/null in one process: the anchor of reading files. Its CPU time is
 // the child's.
 Seconds catSeconds(const QStringList& files);

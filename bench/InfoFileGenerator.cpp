@@ -1,6 +1,7 @@
 #include "InfoFileGenerator.h"
 
-#include "Files.h"
+#include "FileNames.h"
+#include "FileReplace.h"
 #include "Text.h"
 
 #include <QDir>
@@ -221,28 +222,6 @@ bool InfoFileGenerator::writeFolder(const QString& dir, int count)
         const QString computer = QStringLiteral("PC%1").arg(i, 5, 10, QChar(u'0'));
         if (!write(dir, computer + QStringLiteral(".org"), configurationFile(computer, 0)) ||
             !write(dir, computer + QStringLiteral(".inf"), configurationFile(computer, 1)))
-            return false;
-    }
-    return true;
-}
-
-bool InfoFileGenerator::writeDemoFolder(const QString& dir)
-{
-    if (!QDir().mkpath(dir))
-        return false;
-    const QStringList computers = {QStringLiteral("ACCOUNTS01"), QStringLiteral("ACCOUNTS02"),
-                                   QStringLiteral("RECEPTION"),  QStringLiteral("SALES-LAPTOP"),
-                                   QStringLiteral("WAREHOUSE"),  QStringLiteral("DIRECTOR"),
-                                   QStringLiteral("HELPDESK"),   QStringLiteral("LAB-PC7")};
-    for (int i = 0; i < computers.size(); ++i) {
-        const QString& computer = computers[i];
-        bool ok = write(dir, computer + QStringLiteral(".org"), configurationFile(computer, 0));
-        // Some computers changed since they were first recorded, some have personal details.
-        if (ok && i % 3 != 2)
-            ok = write(dir, computer + QStringLiteral(".inf"), configurationFile(computer, i % 2));
-        if (ok && i % 2 == 0)
-            ok = write(dir, computer + QStringLiteral(".pnf"), personalFile(computer));
-        if (!ok)
             return false;
     }
     return true;

@@ -24,8 +24,6 @@ public:
 
     // Writes the files of `count` computers named PC00001... into `dir`. Returns false on a write error.
     bool writeFolder(const QString& dir, int count);
-    // A small varied folder for the program's demo data.
-    bool writeDemoFolder(const QString& dir);
 
 private:
     int pick(int bound) { return int(m_random.bounded(bound)); }

@@ -3,10 +3,10 @@
 // beside its anchor and goal: bench_fullexport [--smoke] [N]
 #include "ComputerTarget.h"
 #include "Database.h"
-#include "Files.h"
 #include "FullExport.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
+#include "RegularFile.h"
 #include "cQelImport.h"
 
 #include <QCoreApplication>

@@ -2,17 +2,18 @@
 // re-import against a plain reader and cat of the same files, the import dialog against Quick Import,
 // damaged adapter entries, and the peak memory of dense files: bench_import [--smoke] [N ...]; the
 // unchanged re-import alone: bench_import --unchanged INF DB [RUNS]; the first import alone:
-// bench_import --first INF DB [RUNS]
+// bench_import --first INF DB [RUNS]. A first import, as a person meets it, runs in a process started
+// for it, and so does its anchor's bare insert.
 #include "AppPaths.h"
 #include "BenchSupport.h"
 #include "ConsoleSettings.h"
 #include "Database.h"
 #include "DatabaseFiles.h"
 #include "DbSession.h"
-#include "Files.h"
 #include "ImportRun.h"
 #include "InfoFileGenerator.h"
 #include "InventorySchema.h"
+#include "RegularFile.h"
 #include "Ui.h"
 #include "cQelImport.h"
 #include "frmImport.h"
@@ -147,6 +148,12 @@ qint64 folderBytes(const QString& dir)
     return bytes;
 }
 
+// The first import of `inf` into a new database at `path` in a process started for it.
+bool firstImportInChild(const QString& inf, const QString& path, Seconds& best)
+{
+    return timeInChild({QStringLiteral("--first-import"), inf, path}, best);
+}
+
 bool measure(int computers, double& rowsPerSecond)
 {
     QTemporaryDir dir;
@@ -154,9 +161,15 @@ bool measure(int computers, double& rowsPerSecond)
     if (!InfoFileGenerator(42).writeFolder(inf, computers))
         return false;
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
-    Seconds import;
+    const QString barePath = dir.filePath(QStringLiteral("bare.mdb"));
+    Seconds import, bare;
     for (int run = 0; run < kRuns; ++run) {
-        if (!firstImport(inf, path, import))
+        if (!firstImportInChild(inf, path, import) || !bareInsertInChild(path, barePath, bare))
+            return false;
+    }
+    Seconds warmImport;
+    for (int run = 0; run < kRuns; ++run) {
+        if (!firstImport(inf, path, warmImport))
             return false;
     }
     Seconds unchanged;
@@ -164,7 +177,7 @@ bool measure(int computers, double& rowsPerSecond)
         if (!unchangedImport(inf, path, unchanged))
             return false;
     }
-    const Seconds bare = bestBareInsert(path, dir.filePath(QStringLiteral("bare.mdb")), kRuns);
+    const Seconds warmBare = bestBareInsert(path, barePath, kRuns);
     const QStringList files = folderFiles(inf);
     Seconds cat, plain;
     for (int run = 0; run < kRuns; ++run) {
@@ -183,12 +196,16 @@ bool measure(int computers, double& rowsPerSecond)
     const double dialogRatio = dialog.wall / quick.wall;
     std::printf("%d computers (geninf %d DIR 42): %lld files, %lld rows; best of %d runs, wall time\n", computers,
                 computers, static_cast<long long>(fileCount), static_cast<long long>(rows), kRuns);
-    std::printf("  import into an empty database      %8.3f s  (%.0f rows/s; %s)\n", import.wall, rows / import.wall,
-                import.cpuText().constData());
-    std::printf("    anchor: C-API bare insert of the same rows, one transaction  %8.3f s  (%s)\n", bare.wall,
-                bare.cpuText().constData());
+    std::printf("  first import into an empty database, each in a process started for it  %8.3f s  (%.0f rows/s; "
+                "%s)\n",
+                import.wall, rows / import.wall, import.cpuText().constData());
+    std::printf("    anchor: C-API bare insert of the same rows, one transaction, each in a process of its own  %8.3f "
+                "s  (%s)\n",
+                bare.wall, bare.cpuText().constData());
     std::printf("    import / anchor %.2fx   goal <= %.2fx  %s\n", importRatio, kImportGoal,
                 verdict(importRatio <= kImportGoal));
+    std::printf("    beside them, each repeated in one process (warm): import %.3f s, bare insert %.3f s, %.2fx\n",
+                warmImport.wall, warmBare.wall, warmImport.wall / warmBare.wall);
     std::printf("  unchanged re-import (quick import)  %8.3f s  (%.0f files/s; %s)\n", unchanged.wall,
                 fileCount / unchanged.wall, unchanged.cpuText().constData());
     std::printf("    anchor: one thread listing the folder, reading each whole file into a buffer  %8.3f s  (%.0f "
@@ -386,19 +403,18 @@ int unchangedRuns(const QString& inf, const QString& path, int runs)
 }
 
 // bench_import --first INF DB [RUNS]: the first import of the folder INF into a new database at DB,
-// alternating with the bare insert of the same rows (into DB-bare), RUNS of each (5); prints every
-// run, then the least and the median of each and their ratios. Two builds run in turn on the same
-// folder compare code before and after a change. The first import of the process pays for its fresh
-// memory, as a start of the console does; the bare insert after it finds that memory.
+// alternating with the bare insert of the same rows (into DB-bare), RUNS of each (5), each in a process
+// started for it, as a start of the console and a user's tool run; prints every run, then the least
+// and the median of each and their ratios. Two builds run in turn on the same folder compare code
+// before and after a change.
 int firstRuns(const QString& inf, const QString& path, int runs)
 {
     const QString bareTarget = path + QStringLiteral("-bare");
     std::vector<double> imports, inserts;
     for (int run = 0; run < runs; ++run) {
-        Seconds first;
-        if (!firstImport(inf, path, first))
+        Seconds first, bare;
+        if (!firstImportInChild(inf, path, first) || !bareInsertInChild(path, bareTarget, bare))
             return 1;
-        const Seconds bare = bestBareInsert(path, bareTarget, 1);
         imports.push_back(first.wall);
         inserts.push_back(bare.wall);
         std::printf("  run %d: first import %.3f s (%s), bare insert %.3f s (CPU %.3f s), %.2fx\n", run + 1, first.wall,
@@ -420,9 +436,19 @@ int main(int argc, char** argv)
 {
     // The files it generates are at rest once written: the imports take them at once.
     files::setSettleTime(0);
+    if (const int code = serveChildStep(argc, argv); code >= 0)
+        return code;
     if (argc == 4 && QByteArrayView(argv[1]) == "--import-peak") {
         QCoreApplication app(argc, argv);
         return importPeakChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 4 && QByteArrayView(argv[1]) == "--first-import") {
+        QCoreApplication app(argc, argv);
+        Seconds first;
+        if (!firstImport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), first))
+            return 1;
+        printChildFigure(first);
+        return 0;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

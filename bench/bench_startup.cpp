@@ -3,8 +3,8 @@
 // tree of those computers, at 2,000 and 10,000 computers unless told: bench_startup [--smoke] [N ...].
 // A start is a new process, so the bare insert runs in one of its own too.
 #include "BenchSupport.h"
-#include "Files.h"
 #include "InfoFileGenerator.h"
+#include "RegularFile.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -63,24 +63,6 @@ bool launch(const QString& program, const QString& data, const QString& config, 
     return true;
 }
 
-// The bare insert of `source`'s rows into a new `target`, in a process of its own as a user's tool runs
-// it, so that its memory is as fresh as the console's at a start; false when it failed.
-bool bareInsertInOwnProcess(const QString& source, const QString& target, Seconds& best)
-{
-    QFile::remove(target);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-insert"), source, target});
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return false;
-    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-    if (figures.size() != 2)
-        return false;
-    best.keepBest(figures[0].toDouble(), figures[1].toDouble(), figures[1].toDouble());
-    QFile::remove(target);
-    return true;
-}
-
 // Launches with `computers` computers' files, each a first start; false when they could not be measured.
 bool measure(int computers)
 {
@@ -121,7 +103,7 @@ bool measure(int computers)
     const QString working = data + QStringLiteral("/Demodb.mdb");
     Seconds bare;
     for (int run = 0; run < kRuns; ++run) {
-        if (!bareInsertInOwnProcess(working, dir.filePath(QStringLiteral("bare.mdb")), bare)) {
+        if (!bareInsertInChild(working, dir.filePath(QStringLiteral("bare.mdb")), bare)) {
             std::fprintf(stderr, "bench_startup: the bare insert failed\n");
             return false;
         }
@@ -152,12 +134,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && QByteArrayView(argv[1]) == "--bare-insert") {
-        QCoreApplication app(argc, argv);
-        const Seconds bare = bareInsert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-        std::printf("%.6f %.6f\n", bare.wall, bare.cpu);
-        return 0;
-    }
+    if (const int code = serveChildStep(argc, argv); code >= 0)
+        return code;
     QApplication app(argc, argv);
     for (int computers : computerCounts(app.arguments().mid(1), {2000, 10000})) {
         if (!measure(computers))

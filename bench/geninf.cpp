@@ -1,4 +1,4 @@
-// Writes information files: geninf --demo DIR | geninf COUNT DIR [SEED]
+// Writes information files of generated computers: geninf COUNT DIR [SEED]
 #include "InfoFileGenerator.h"
 
 #include <QCoreApplication>
@@ -8,12 +8,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args[0] == u"--demo")
-        return InfoFileGenerator(20261214).writeDemoFolder(args[1]) ? 0 : 1;
     bool ok = false;
     const int count = args.value(0).toInt(&ok);
     if ((args.size() != 2 && args.size() != 3) || !ok || count < 0) {
-        std::fprintf(stderr, "usage: geninf --demo DIR | geninf COUNT DIR [SEED]\n");
+        std::fprintf(stderr, "usage: geninf COUNT DIR [SEED]\n");
         return 2;
     }
     const quint32 seed = args.size() == 3 ? args[2].toUInt() : 1;

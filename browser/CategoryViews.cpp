@@ -6,7 +6,7 @@
 #include "ConsoleSettings.h"
 #include "Database.h"
 #include "DbSession.h"
-#include "Files.h"
+#include "FileNames.h"
 #include "Helpers.h"
 #include "InventoryTree.h"
 #include "ListView.h"

@@ -2,9 +2,10 @@
 
 #include "AppError.h"
 #include "Database.h"
-#include "Files.h"
+#include "FileNames.h"
 #include "InventorySchema.h"
 #include "ProgramVersion.h"
+#include "RegularFile.h"
 #include "WindowRepainter.h"
 
 #include <QDeadlineTimer>

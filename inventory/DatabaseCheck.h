@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Database.h"
-#include "Files.h"
+#include "RegularFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

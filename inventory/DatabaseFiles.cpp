@@ -3,7 +3,7 @@
 #include "AppError.h"
 #include "Database.h"
 #include "DatabaseCheck.h"
-#include "Files.h"
+#include "FileReplace.h"
 #include "ProgramVersion.h"
 
 #include <QFile>

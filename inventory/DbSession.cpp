@@ -6,7 +6,6 @@
 #include "DatabaseCheck.h"
 #include "DatabaseFiles.h"
 #include "DbSessionView.h"
-#include "Files.h"
 #include "Helpers.h"
 #include "MenuStates.h"
 #include "ProgressDisplay.h"

@@ -4,7 +4,7 @@
 #include "BusyCursor.h"
 #include "ConsoleSettings.h"
 #include "DbSession.h"
-#include "Files.h"
+#include "FolderIndex.h"
 #include "ListView.h"
 #include "ProgressDisplay.h"
 #include "Ui.h"

@@ -81,7 +81,7 @@ private:
 
 // One row from a record by its columns' sources.
 void addRecordRow(RowValues& row, const std::vector<ImportLayout::ColumnSource>& sources,
-                  const std::vector<QByteArrayView>& fields, QByteArrayView computerUtf8, int confId)
+                  const std::vector<QByteArrayView>& fields, QByteArrayView computerUtf8, Configuration configuration)
 {
     for (const ImportLayout::ColumnSource& source : sources) {
         switch (source.kind) {
@@ -89,7 +89,7 @@ void addRecordRow(RowValues& row, const std::vector<ImportLayout::ColumnSource>&
             row.addUtf8(computerUtf8);
             break;
         case ImportLayout::ColumnSource::Configuration:
-            row.addInteger(confId);
+            row.addInteger(storedId(configuration));
             break;
         case ImportLayout::ColumnSource::Field:
             row.addField(fieldAt(fields, size_t(source.field)), source.column);
@@ -106,8 +106,8 @@ QByteArrayView recordOf(const cINIReader& reader, QByteArrayView section)
 
 // The rows of the entries of section DEVICEDATA: one DeviceData row each, and the detail rows of
 // display adapters, network adapters and the system board.
-void parseDevices(const cINIReader& reader, int count, QByteArrayView computerUtf8, int confId, RowValues& devices,
-                  RowValues& displays, RowValues& boards, RowValues& networks)
+void parseDevices(const cINIReader& reader, int count, QByteArrayView computerUtf8, Configuration configuration,
+                  RowValues& devices, RowValues& displays, RowValues& boards, RowValues& networks)
 {
     for (RowValues* rows : {&devices, &displays, &boards, &networks})
         rows->clear();
@@ -125,7 +125,7 @@ void parseDevices(const cINIReader& reader, int count, QByteArrayView computerUt
         const QByteArrayView name = device.value("DevName", '|');
         devices.addUtf8(keyText);
         devices.addUtf8(computerUtf8);
-        devices.addInteger(confId);
+        devices.addInteger(storedId(configuration));
         devices.addText(category);
         devices.addText(device.value("Prob", '|'));
         devices.addText(name);
@@ -340,18 +340,18 @@ void ParsedFile::takeComputerName()
     std::copy(name.begin(), name.end(), computerUtf8.data());
 }
 
-void ParsedFile::makeConfigurationRows(const ImportLayout& layout, int confId)
+void ParsedFile::makeConfigurationRows(const ImportLayout& layout, Configuration configuration)
 {
     const QByteArrayView computer = computerUtf8;
     std::vector<QByteArrayView> fields;
     splitFields(recordOf(reader, "NET"), layout.net.fieldCount, fields);
     net.clear();
-    addRecordRow(net, layout.net.sources, fields, computer, confId);
+    addRecordRow(net, layout.net.sources, fields, computer, configuration);
     for (size_t i = 0; i < std::size(kRecordSections); ++i) {
         const ImportLayout::Table& table = layout.rowTables[i];
         splitFields(recordOf(reader, kRecordSections[i].section), table.fieldCount, fields);
         records[i].clear();
-        addRecordRow(records[i], table.sources, fields, computer, confId);
+        addRecordRow(records[i], table.sources, fields, computer, configuration);
     }
     KeyName keyName;
     for (size_t i = 0; i < std::size(kListSections); ++i) {
@@ -371,11 +371,12 @@ void ParsedFile::makeConfigurationRows(const ImportLayout& layout, int confId)
             if (entry.isEmpty())
                 continue;
             splitFields(entry, table.fieldCount, fields);
-            addRecordRow(rows, table.sources, fields, computer, confId);
+            addRecordRow(rows, table.sources, fields, computer, configuration);
         }
     }
     splitFields(recordOf(reader, "DEVICE"), 1, fields);
-    parseDevices(reader, leadingCount(fieldAt(fields, 0)), computer, confId, devices, displays, boards, networks);
+    parseDevices(reader, leadingCount(fieldAt(fields, 0)), computer, configuration, devices, displays, boards,
+                 networks);
     reader.CloseINI();
     rowsReady = true;
 }

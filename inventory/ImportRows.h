@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Configuration.h"
 #include "Database.h"
 #include "Text.h"
 #include "cINIReader.h"
@@ -175,7 +176,7 @@ struct ParsedFile
     // Takes the computer name from field 1 of the NET record of a configuration file.
     void takeComputerName();
     // Makes the rows of a configuration file from the whole file, and lets go of its text.
-    void makeConfigurationRows(const ImportLayout& layout, int confId);
+    void makeConfigurationRows(const ImportLayout& layout, Configuration configuration);
     // The same for a personal file.
     void makePersonalRows();
     // Lets go of the file and its rows, and gives their room back unless it is at most `keptRoom`:

@@ -79,15 +79,17 @@ ImportStatements::ImportStatements(DatabaseConnection& db, const ImportLayout& l
 
     netSelect = Statement(db, StoredStamps::select() + QStringLiteral(" WHERE COMPUTERNAME = ? LIMIT 1"));
     const QStringList& recordNames = layout.net.names;
-    for (int confId = 0; confId < 2; ++confId) {
-        const QString date = QString::fromLatin1(kStampColumns[confId][0]);
-        const QString time = QString::fromLatin1(kStampColumns[confId][1]);
-        netUpdate[confId] = Statement(db, QStringLiteral("UPDATE Net SET %1 = ?, %2 = ?, %3 = ? WHERE rowid = ?")
-                                              .arg(recordNames.join(QStringLiteral(" = ?, ")), date, time));
-        netInsert[confId] = Statement(db, QStringLiteral("INSERT INTO Net (%1, %2, %3) VALUES (%4)")
-                                              .arg(recordNames.join(u','), date, time, placeholders(7)));
+    for (const Configuration configuration : {Configuration::Original, Configuration::Current}) {
+        const QString date = QString::fromLatin1(stampColumns(configuration).date);
+        const QString time = QString::fromLatin1(stampColumns(configuration).time);
+        netUpdate[configuration] = Statement(db, QStringLiteral("UPDATE Net SET %1 = ?, %2 = ?, %3 = ? WHERE rowid = ?")
+                                                     .arg(recordNames.join(QStringLiteral(" = ?, ")), date, time));
+        netInsert[configuration] = Statement(db, QStringLiteral("INSERT INTO Net (%1, %2, %3) VALUES (%4)")
+                                                     .arg(recordNames.join(u','), date, time, placeholders(7)));
     }
-    stampUpdate = Statement(db, QStringLiteral("UPDATE Net SET PNFFileDate = ?, PNFFileTime = ? WHERE rowid = ?"));
+    const StampColumns personalStamp = stampColumns(Configuration::Personal);
+    stampUpdate = Statement(db, QStringLiteral("UPDATE Net SET %1 = ?, %2 = ? WHERE rowid = ?")
+                                    .arg(QLatin1StringView(personalStamp.date), QLatin1StringView(personalStamp.time)));
 
     const auto& devices = db.tableColumns(QStringLiteral("DeviceData"));
     if (devices.size() < 12)

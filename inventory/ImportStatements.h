@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Configuration.h"
 #include "Database.h"
 #include "ImportRows.h"
 
@@ -47,9 +48,10 @@ struct ImportStatements
     RowTable rowTables[std::size(kRecordSections)];
     ListTable listTables[std::size(kListSections)];
     Statement netSelect; // a computer's row of Net and its stamps, as StoredStamps reads them
-    Statement netUpdate[2];
-    Statement netInsert[2];
-    Statement stampUpdate;
+    // A computer's row of Net with the stamp of its original or current configuration, updated or made.
+    ByConfiguration<Statement> netUpdate;
+    ByConfiguration<Statement> netInsert;
+    Statement stampUpdate; // the personal details' stamp
     Statement deviceRemove;
     TableInsert deviceInsert;
     TableInsert displayInsert;

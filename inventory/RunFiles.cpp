@@ -1,5 +1,6 @@
 #include "RunFiles.h"
 
+#include "FileNames.h"
 #include "LargeAllocator.h"
 
 #include <cmath>
@@ -24,11 +25,11 @@ std::vector<RunFile> listRunFiles(const files::FolderIndex& folder, const QStrin
         if (const files::FileEntry* entry = folder.find(computerName + QStringLiteral(".org")))
             originals.push_back(entry);
     }
-    auto add = [&](const files::FileEntry& entry, int confId, qsizetype done, qsizetype total) {
+    auto add = [&](const files::FileEntry& entry, Configuration configuration, qsizetype done, qsizetype total) {
         RunFile& file = files.emplace_back();
         file.entry = &entry;
         file.share = share(done, total);
-        file.confId = std::int8_t(confId);
+        file.configuration = configuration;
     };
     // The name of an original with another suffix of three letters, made in one buffer for them all.
     QString sibling;
@@ -48,10 +49,10 @@ std::vector<RunFile> listRunFiles(const files::FolderIndex& folder, const QStrin
     // Written at once: mapped in one call rather than a page fault per 4 KB of thousands of files.
     largememory::populate(files.data(), files.capacity() * sizeof(RunFile));
     for (qsizetype i = 0; i < count; ++i)
-        add(*originals[size_t(i)], 0, i + 1, count);
+        add(*originals[size_t(i)], Configuration::Original, i + 1, count);
     for (qsizetype i = 0; i < count; ++i) {
         const files::FileEntry* current = folder.find(siblingOf(*originals[size_t(i)], u"inf"));
-        add(current ? *current : *originals[size_t(i)], 1, i + 1, count);
+        add(current ? *current : *originals[size_t(i)], Configuration::Current, i + 1, count);
         if (!current) {
             files[size_t(i)].servesCurrent = true;
             files.back().original = std::uint32_t(i);
@@ -59,7 +60,7 @@ std::vector<RunFile> listRunFiles(const files::FolderIndex& folder, const QStrin
     }
     const qsizetype personalCount = qsizetype(personals.size());
     for (qsizetype i = 0; i < personalCount; ++i) {
-        add(*personals[size_t(i)].first, 2, i + 1, personalCount);
+        add(*personals[size_t(i)].first, Configuration::Personal, i + 1, personalCount);
         // Keyed by the name the listing built, not by the letter case of the .pnf on disk.
         files.back().computerOrg = personals[size_t(i)].second;
     }

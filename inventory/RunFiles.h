@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Files.h"
+#include "Configuration.h"
+#include "FolderIndex.h"
 
 #include <QString>
 #include <cstddef>
@@ -21,7 +22,7 @@ struct RunFile
     // A computer without an .inf: its .org serves both configurations, read once. The original's
     // entry keeps its text for the current's, which names the original's place in the run.
     std::uint32_t original = NoOriginal;
-    std::int8_t confId = 0; // 2 for a personal file
+    Configuration configuration = Configuration::Original;
     bool servesCurrent = false;
 
     const QString& name() const { return entry->name; }

@@ -136,8 +136,9 @@ QByteArray stampTime(const std::tm& time)
 QString StoredStamps::select()
 {
     QStringList columns{QStringLiteral("rowid"), QStringLiteral("COMPUTERNAME")};
-    for (const auto& stamp : kStampColumns)
-        columns << QLatin1StringView(stamp[0]) << QLatin1StringView(stamp[1]);
+    for (const Configuration configuration : kConfigurations)
+        columns << QLatin1StringView(stampColumns(configuration).date)
+                << QLatin1StringView(stampColumns(configuration).time);
     return QStringLiteral("SELECT %1 FROM Net").arg(columns.join(u','));
 }
 
@@ -145,10 +146,12 @@ StoredStamps::NetRow StoredStamps::netRowOf(const Statement& select)
 {
     NetRow row;
     row.rowId = select.value(0).toLongLong();
-    for (int confId = 0; confId < 3; ++confId) {
+    int dateColumn = 2;
+    for (const Configuration configuration : kConfigurations) {
         // Its type before reading it converts it.
-        row.stamped[confId] = select.storage(2 + 2 * confId) != Statement::Storage::Null;
-        row.stamp[confId] = stampSeconds(select, 2 + 2 * confId);
+        row.stamped[configuration] = select.storage(dateColumn) != Statement::Storage::Null;
+        row.stamp[configuration] = stampSeconds(select, dateColumn);
+        dateColumn += 2;
     }
     return row;
 }
@@ -213,17 +216,18 @@ const StoredStamps::NetRow* StoredStamps::find(QByteArrayView computerUtf8, size
     return slot.item == 0 ? nullptr : &m_rows[slot.item - 1].row;
 }
 
-void StoredStamps::keep(QByteArrayView computerUtf8, qlonglong rowId, int confId, std::optional<qint64> stamp)
+void StoredStamps::keep(QByteArrayView computerUtf8, qlonglong rowId, Configuration configuration,
+                        std::optional<qint64> stamp)
 {
     NetRow& row = rowFor(nocaseKey(computerUtf8));
     row.rowId = rowId;
-    row.stamp[confId] = stamp;
-    row.stamped[confId] = true;
+    row.stamp[configuration] = stamp;
+    row.stamped[configuration] = true;
 }
 
-bool StoredStamps::isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame,
-                             size_t likelyPlace) const
+bool StoredStamps::isChanged(QByteArrayView computerUtf8, Configuration configuration, qint64 file,
+                             ImportTimeFrame timeFrame, size_t likelyPlace) const
 {
     const NetRow* row = find(computerUtf8, likelyPlace);
-    return !row || isChangedSince(row->stamp[confId], file, timeFrame);
+    return !row || isChangedSince(row->stamp[configuration], file, timeFrame);
 }

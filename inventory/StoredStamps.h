@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Configuration.h"
 #include "HashSlots.h"
 
 #include <QByteArray>
@@ -25,12 +26,20 @@ struct ImportTimeFrame
     qint64 seconds() const;
 };
 
-// The stamp columns of Net by configuration id: date, then time.
-inline constexpr const char* kStampColumns[3][2] = {
-    {"ORGFileDate", "ORGFileTime"},
-    {"INFFileDate", "INFFileTime"},
-    {"PNFFileDate", "PNFFileTime"},
+// The stamp columns of Net of a configuration's file.
+struct StampColumns
+{
+    const char* date;
+    const char* time;
 };
+constexpr StampColumns stampColumns(Configuration configuration)
+{
+    constexpr StampColumns columns[] = {
+        {"ORGFileDate", "ORGFileTime"}, {"INFFileDate", "INFFileTime"}, {"PNFFileDate", "PNFFileTime"}};
+    return columns[storedId(configuration)];
+}
+inline constexpr Configuration kConfigurations[] = {Configuration::Original, Configuration::Current,
+                                                    Configuration::Personal};
 
 // A stored stamp as wall-clock seconds (counted as if local time were UTC); none when it is empty or
 // no date, which never hides a file.
@@ -52,16 +61,16 @@ QByteArray stampTime(const std::tm& time);
 class StoredStamps
 {
 public:
-    // A computer's row of Net and its stamps by configuration id.
+    // A computer's row of Net and the stamps of its configurations' files.
     struct NetRow
     {
         qlonglong rowId = 0;
-        std::optional<qint64> stamp[3];
+        ByConfiguration<std::optional<qint64>> stamp;
         // Whether the configuration's stamp column holds anything: written by an import.
-        bool stamped[3] = {};
+        ByConfiguration<bool> stamped;
     };
 
-    // The select of the rows: rowid, COMPUTERNAME, then the stamps by configuration id, date and time.
+    // The select of the rows: rowid, COMPUTERNAME, then each configuration's stamp, date and time.
     static QString select();
     // The row that select() stepped to.
     static NetRow netRowOf(const Statement& select);
@@ -75,9 +84,9 @@ public:
     // order of the files that made them, which a run goes through in the same order.
     const NetRow* find(QByteArrayView computerUtf8, size_t likelyPlace = NoLikelyPlace) const;
     // Keeps what writing a configuration's stamp into the computer's row (made or found) left.
-    void keep(QByteArrayView computerUtf8, qlonglong rowId, int confId, std::optional<qint64> stamp);
+    void keep(QByteArrayView computerUtf8, qlonglong rowId, Configuration configuration, std::optional<qint64> stamp);
     // Whether a configuration file of the computer, of wall-clock time `file`, is to be imported.
-    bool isChanged(QByteArrayView computerUtf8, int confId, qint64 file, ImportTimeFrame timeFrame,
+    bool isChanged(QByteArrayView computerUtf8, Configuration configuration, qint64 file, ImportTimeFrame timeFrame,
                    size_t likelyPlace = NoLikelyPlace) const;
     static constexpr size_t NoLikelyPlace = SIZE_MAX;
 

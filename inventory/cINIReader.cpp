@@ -1,6 +1,6 @@
 #include "cINIReader.h"
 
-#include "Files.h"
+#include "RegularFile.h"
 #include "Text.h"
 
 #include <algorithm>

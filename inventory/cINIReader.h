@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Files.h"
+#include "FolderIndex.h"
+#include "RegularFile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

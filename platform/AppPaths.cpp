@@ -1,6 +1,6 @@
 #include "AppPaths.h"
 
-#include "Files.h"
+#include "FileNames.h"
 
 #include <QCoreApplication>
 #include <QDir>

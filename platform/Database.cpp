@@ -2,7 +2,7 @@
 
 #include "AppError.h"
 #include "CompanionBlindVfs.h"
-#include "Files.h"
+#include "FileNames.h"
 #include "SqliteMemory.h"
 #include "TempFileVfs.h"
 

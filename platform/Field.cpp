@@ -4,11 +4,6 @@
 
 #include <QRegularExpression>
 
-bool FieldKind::isNumeric(int kind)
-{
-    return kind == SmallInt || kind == Integer || kind == Number || kind == YesNo || kind == Decimal;
-}
-
 ColumnInfo ColumnInfo::fromDeclaredType(const QString& name, const QString& declaredType)
 {
     static const QRegularExpression pattern(

@@ -13,8 +13,6 @@ constexpr int Date = 7;
 constexpr int YesNo = 11;
 constexpr int Decimal = 131;
 constexpr int Text = 200;
-
-bool isNumeric(int kind);
 } // namespace FieldKind
 
 struct ColumnInfo

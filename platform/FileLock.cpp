@@ -1,6 +1,6 @@
 #include "FileLock.h"
 
-#include "Files.h"
+#include "FileNames.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

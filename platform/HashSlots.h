@@ -57,8 +57,9 @@ public:
         }
         m_slots = std::move(grown);
     }
-    // Empties every slot, keeping their room.
-    void empty() { std::fill(m_slots.begin(), m_slots.end(), Slot{}); }
+    // Removes every item, keeping the room of the slots.
+    void removeAll() { std::fill(m_slots.begin(), m_slots.end(), Slot{}); }
+    // Removes every item and gives the room back.
     void clear() { m_slots.clear(); }
 
 private:

@@ -1,7 +1,7 @@
 #include "Helpers.h"
 
 #include "AppError.h"
-#include "Files.h"
+#include "FileReplace.h"
 #include "Text.h"
 
 #include <cmath>

@@ -2,7 +2,9 @@
 
 #include "AppPaths.h"
 #include "FileLock.h"
-#include "Files.h"
+#include "FileNames.h"
+#include "FileReplace.h"
+#include "RegularFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>

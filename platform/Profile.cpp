@@ -1,6 +1,8 @@
 #include "Profile.h"
 
-#include "Files.h"
+#include "FileNames.h"
+#include "FileReplace.h"
+#include "RegularFile.h"
 #include "Text.h"
 
 #include <QFileInfo>

@@ -17,7 +17,6 @@ public:
 
     bool eof() const { return m_position >= m_rows.size(); }
     void moveNext() { ++m_position; }
-    void moveFirst() { m_position = 0; }
     qsizetype recordCount() const { return m_rows.size(); }
 
     int fieldCount() const { return int(m_columns.size()); }

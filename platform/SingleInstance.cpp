@@ -2,7 +2,7 @@
 
 #include "AppPaths.h"
 #include "FileLock.h"
-#include "Files.h"
+#include "FileNames.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,9 @@
 #include "Zip.h"
 
-#include "Files.h"
+#include "FileNames.h"
+#include "FileReplace.h"
+#include "FolderIndex.h"
+#include "RegularFile.h"
 #include "Ui.h"
 
 #include <QFileInfo>

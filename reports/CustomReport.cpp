@@ -1,10 +1,13 @@
 #include "CustomReport.h"
 
 #include "AppError.h"
-#include "Files.h"
+#include "FileNames.h"
+#include "FolderIndex.h"
+#include "RegularFile.h"
 #include "Text.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 namespace {

@@ -6,7 +6,7 @@
 #include "Database.h"
 #include "Field.h"
 #include "FieldBinding.h"
-#include "Files.h"
+#include "FileNames.h"
 #include "Text.h"
 
 #include <QRegularExpression>

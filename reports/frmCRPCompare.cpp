@@ -4,7 +4,9 @@
 #include "BusyCursor.h"
 #include "ComparisonReport.h"
 #include "ConsoleSettings.h"
-#include "Files.h"
+#include "FileNames.h"
+#include "FileReplace.h"
+#include "FolderIndex.h"
 #include "ReportObject.h"
 #include "Ui.h"
 

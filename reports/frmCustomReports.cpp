@@ -2,7 +2,7 @@
 
 #include "AppError.h"
 #include "CustomReport.h"
-#include "Files.h"
+#include "FileNames.h"
 #include "ReportObject.h"
 #include "Ui.h"
 #include "WidgetHelpers.h"

@@ -2,7 +2,9 @@
 
 #include "AppError.h"
 #include "DbSession.h"
-#include "Files.h"
+#include "FileNames.h"
+#include "FileReplace.h"
+#include "FolderIndex.h"
 #include "ToolContext.h"
 #include "Ui.h"
 

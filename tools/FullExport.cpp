@@ -4,7 +4,7 @@
 #include "AppPaths.h"
 #include "Database.h"
 #include "DbSession.h"
-#include "Files.h"
+#include "FileReplace.h"
 #include "ProgressDisplay.h"
 #include "Text.h"
 #include "ToolContext.h"

@@ -1,7 +1,7 @@
 #include "DbSession.h"
-#include "Files.h"
 #include "InfoFileBuilder.h"
 #include "MainWindowFixture.h"
+#include "RegularFile.h"
 #include "ReportCommands.h"
 #include "StoredSettings.h"
 #include "frmCRPCompare.h"

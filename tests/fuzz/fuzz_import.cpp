@@ -1,9 +1,9 @@
 // Imports a configuration file from outside into a fresh inventory database, twice so that the
 // second run updates the rows of the first. The same bytes serve as the personal file.
 #include "Database.h"
-#include "Files.h"
 #include "FuzzSupport.h"
 #include "InventorySchema.h"
+#include "RegularFile.h"
 #include "cQelImport.h"
 
 #include <QCoreApplication>

@@ -4,15 +4,15 @@
 #include "DeviceDate.h"
 #include "DeviceEntry.h"
 #include "FuzzSupport.h"
+#include "ImportRows.h"
+#include "StoredStamps.h"
 #include "Text.h"
 #include "cINIReader.h"
-#include "cQelImport.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
-#include <QRegularExpression>
 
 namespace {
 
@@ -74,25 +74,26 @@ Model readModel(const QByteArray& text)
 
 void exerciseRecord(const QString& record)
 {
-    const QStringList fields = cQelImport::Fields(record);
-    for (int n = 0; n <= int(fields.size()) + 1; ++n) {
-        const QString field = cQelImport::GetField(record, n);
-        FUZZ_CHECK(field == (n >= 1 && n <= fields.size() ? fields[n - 1] : QString()));
-    }
+    // Fields in order, each the text between its "|" and the one before.
+    qsizetype fieldEnd = 0;
+    forEachField(record, kMaxNames, [&](qsizetype start, qsizetype length) {
+        FUZZ_CHECK(start == fieldEnd && record.at(start + length) == u'|');
+        fieldEnd = start + length + 1;
+    });
 
     // Keys as a device entry names them: the text before "=" in each piece.
-    const QStringList pieces = record.split(QRegularExpression(QStringLiteral("[|;]")));
+    const QByteArray recordBytes = text::toCp1252(record);
+    const DeviceEntry entry(recordBytes);
+    const QList<QByteArray> pieces = recordBytes.split('|');
     for (qsizetype i = 0; i < pieces.size() && i < kMaxNames; ++i) {
-        const QString key = pieces[i].section(u'=', 0, 0);
-        for (const QChar terminator : {QChar(u'|'), QChar(u';')}) {
-            const QString value = cQelImport::GetKeyValue(record, key, terminator);
-            FUZZ_CHECK(value.isEmpty() || record.contains(value));
+        const QByteArray key = pieces[i].split(';').first().split('=').first();
+        for (const char terminator : {'|', ';'}) {
+            const QByteArrayView value = entry.value(key, terminator);
+            FUZZ_CHECK(value.isEmpty() || recordBytes.contains(value));
         }
     }
 
     // Bindings ascending, each named by a key the entry holds.
-    const QByteArray recordBytes = text::toCp1252(record);
-    const DeviceEntry entry(recordBytes);
     for (size_t i = 0; i < entry.bindings().size(); ++i) {
         const int binding = entry.bindings()[i];
         FUZZ_CHECK(binding >= 0 && binding <= 32767 && (i == 0 || entry.bindings()[i - 1] < binding));
@@ -105,7 +106,8 @@ void exerciseRecord(const QString& record)
     text::leadingInt16Capped(record);
     // A stored stamp is text from a database file; it may hold anything.
     const QDateTime fileTime(QDate(2026, 12, 14), QTime(10, 30));
-    cQelImport::IsFileChanged(record, record, fileTime, ImportTimeFrame{1, 5});
+    isChangedSince(stampSeconds(record, record),
+                   QDateTime(fileTime.date(), fileTime.time(), Qt::UTC).toSecsSinceEpoch(), ImportTimeFrame{1, 5});
 }
 
 } // namespace

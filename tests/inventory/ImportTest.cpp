@@ -1,6 +1,6 @@
 #include "Clock.h"
 #include "Database.h"
-#include "Files.h"
+#include "FileChange.h"
 #include "ImportRows.h"
 #include "ImportRun.h"
 #include "InfoFileBuilder.h"
@@ -9,6 +9,7 @@
 #include "OneCpu.h"
 #include "QtPrinters.h"
 #include "RecordSet.h"
+#include "RegularFile.h"
 #include "ScriptedUi.h"
 #include "SmallFileSystem.h"
 #include "TestFolder.h"
@@ -228,7 +229,7 @@ TEST_F(ImportTest, TimeFrameDecidesWhetherAFileIsReadAgain)
         {"stamp that is no date", "abcd", "09:30:15", stamp, {1, 30}, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cQelImport::IsFileChanged(c.date, c.time, c.file, c.frame), c.changed) << c.name;
+        EXPECT_EQ(isFileChanged(c.date, c.time, c.file, c.frame), c.changed) << c.name;
 }
 
 TEST_F(ImportTest, ReimportReplacesRowsAndUnchangedFilesCostNothing)
@@ -500,8 +501,7 @@ TEST_F(ImportTest, MissingTableStopsTheRunWithItsError)
 
 TEST_F(ImportTest, DemoFolderFillsEveryTable)
 {
-    ASSERT_TRUE(InfoFileGenerator(1).writeDemoFolder(folder.path("inf")));
-    const Run run = import();
+    const Run run = import({}, {1, 0}, QStringLiteral(VAND_DEMO_DIR));
     ASSERT_TRUE(run.result);
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
     for (const char* table :

@@ -1,8 +1,8 @@
 #include "DeviceDate.h"
 #include "DeviceEntry.h"
+#include "ImportRows.h"
 #include "TestFolder.h"
 #include "cINIReader.h"
-#include "cQelImport.h"
 
 #include "QtPrinters.h"
 
@@ -72,7 +72,7 @@ TEST(Reader, FileLifecycle)
     EXPECT_EQ(reader.GetValue("NET", "INFO0", "d"), "d");
 }
 
-TEST(Reader, GetField)
+TEST(Reader, FieldsOfARecord)
 {
     const struct
     {
@@ -83,29 +83,40 @@ TEST(Reader, GetField)
         {"A|B|", 1, "A"}, {"A|B|", 2, "B"}, {"A|B|", 3, ""},  {"A|B|", 9, ""}, {"A|B|C", 3, ""},
         {"|B|", 1, ""},   {"|B|", 2, "B"},  {"A||C|", 2, ""}, {"", 1, ""},     {"A|B|", 0, ""},
     };
+    // The "|"-terminated fields of a record, at most `limit` of them.
+    const auto fields = [](const QByteArray& record, qsizetype limit = 1 << 20) {
+        QStringList found;
+        forEachField(record, limit, [&](qsizetype start, qsizetype length) {
+            found << QString::fromLatin1(record.mid(start, length));
+        });
+        return found;
+    };
     for (const auto& c : cases)
-        EXPECT_EQ(cQelImport::GetField(c.record, c.n), c.expected) << c.record << " " << c.n;
-    EXPECT_EQ(cQelImport::Fields("A||C|tail"), QStringList({"A", "", "C"}));
-    EXPECT_EQ(cQelImport::Fields("A||C|tail", 2), QStringList({"A", ""}));
-    EXPECT_EQ(cQelImport::Fields(QString(1000000, u'|'), 5).size(), 5);
+        EXPECT_EQ(c.n < 1 ? QString() : fields(c.record).value(c.n - 1), c.expected) << c.record << " " << c.n;
+    EXPECT_EQ(fields("A||C|tail"), QStringList({"A", "", "C"}));
+    EXPECT_EQ(fields("A||C|tail", 2), QStringList({"A", ""}));
+    EXPECT_EQ(fields(QByteArray(1000000, '|'), 5).size(), 5);
 }
 
-TEST(Reader, GetKeyValue)
+TEST(Reader, ValuesOfADeviceEntry)
 {
     // A key counts where a pair starts, as a key of the file counts where its line starts: key text
     // inside another value, or at the end of a longer key, is not the key.
-    EXPECT_EQ(cQelImport::GetKeyValue("DevName=a IO=3|IO=0300|", "IO", u'|'), "0300");
-    EXPECT_EQ(cQelImport::GetKeyValue("XPR1=a;PR1=b;", "PR1", u';'), "b");
-    EXPECT_EQ(cQelImport::GetKeyValue("Cat=a|Cat=b|", "Cat", u'|'), "a");
-    EXPECT_EQ(cQelImport::GetKeyValue("Cat=a=b|", "Cat", u'|'), "a=b");
-    EXPECT_EQ(cQelImport::GetKeyValue("PR0=TCP;IP|x;", "PR0", u'|'), "TCP;IP");
-    const QString entry = QStringLiteral("Cat=Modem|Prob=00 00 00 00 |PCount=1;PR0=TCP/IP;");
-    EXPECT_EQ(cQelImport::GetKeyValue(entry, "Prob", u'|'), "00 00 00 00 ");
-    EXPECT_EQ(cQelImport::GetKeyValue(entry, "Cat", u'|'), "Modem");
-    EXPECT_EQ(cQelImport::GetKeyValue(entry, "PR0", u';'), "TCP/IP");
-    EXPECT_EQ(cQelImport::GetKeyValue(entry, "DevName", u'|'), "");
-    EXPECT_EQ(cQelImport::GetKeyValue(QStringLiteral("Cat=x|"), "Cat", u';'), "");
-    EXPECT_EQ(cQelImport::GetKeyValue(QStringLiteral("Cat=|"), "Cat", u'|'), "");
+    const auto value = [](QByteArrayView entry, QByteArrayView key, char terminator) {
+        return DeviceEntry(entry).value(key, terminator).toByteArray();
+    };
+    EXPECT_EQ(value("DevName=a IO=3|IO=0300|", "IO", '|'), "0300");
+    EXPECT_EQ(value("XPR1=a;PR1=b;", "PR1", ';'), "b");
+    EXPECT_EQ(value("Cat=a|Cat=b|", "Cat", '|'), "a");
+    EXPECT_EQ(value("Cat=a=b|", "Cat", '|'), "a=b");
+    EXPECT_EQ(value("PR0=TCP;IP|x;", "PR0", '|'), "TCP;IP");
+    const QByteArray entry = "Cat=Modem|Prob=00 00 00 00 |PCount=1;PR0=TCP/IP;";
+    EXPECT_EQ(value(entry, "Prob", '|'), "00 00 00 00 ");
+    EXPECT_EQ(value(entry, "Cat", '|'), "Modem");
+    EXPECT_EQ(value(entry, "PR0", ';'), "TCP/IP");
+    EXPECT_EQ(value(entry, "DevName", '|'), "");
+    EXPECT_EQ(value("Cat=x|", "Cat", ';'), "");
+    EXPECT_EQ(value("Cat=|", "Cat", '|'), "");
 
     // Short entries are read pair by pair, long ones sorted first: both give the first occurrence.
     for (const int pairs : {4, 23, 24, 25, 100}) {

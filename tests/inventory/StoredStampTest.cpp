@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "FileChange.h"
 #include "InfoFileBuilder.h"
 #include "ScriptedUi.h"
 #include "StoredStamps.h"
@@ -14,10 +15,9 @@ TEST(StoredStamp, StampThatIsNoDateCountsAsChanged)
     const QDateTime fileTime(QDate(2026, 12, 14), QTime(10, 30));
     const ImportTimeFrame frame{1, 5};
     for (const char* date : {"1e99", "9e99", "-1e9", "1e10", "0000", "abcd"})
-        EXPECT_TRUE(cQelImport::IsFileChanged(QString::fromLatin1(date), QStringLiteral("10:28:00"), fileTime, frame))
-            << date;
+        EXPECT_TRUE(isFileChanged(QString::fromLatin1(date), QStringLiteral("10:28:00"), fileTime, frame)) << date;
     // Within the frame after a real stamp the file counts as unchanged.
-    EXPECT_FALSE(cQelImport::IsFileChanged(QStringLiteral("20261214"), QStringLiteral("10:28:00"), fileTime, frame));
+    EXPECT_FALSE(isFileChanged(QStringLiteral("20261214"), QStringLiteral("10:28:00"), fileTime, frame));
 }
 
 // Stamps are read from their digits where they are all digits, and a month or day out of its range
@@ -79,10 +79,10 @@ TEST(StoredStamp, DaylightSavingDayKeepsTheStamp)
         const QDateTime fileTime(c.day, c.time);
         const QString date = fileTime.toString(QStringLiteral("yyyyMMdd"));
         const QString time = fileTime.toString(QStringLiteral("hh:mm:ss"));
-        EXPECT_FALSE(cQelImport::IsFileChanged(date, time, fileTime, frame)) << c.name;
-        EXPECT_FALSE(cQelImport::IsFileChanged(date, time, fileTime.addSecs(29 * 60), frame)) << c.name;
-        EXPECT_TRUE(cQelImport::IsFileChanged(date, time, fileTime.addSecs(30 * 60), frame)) << c.name;
-        EXPECT_TRUE(cQelImport::IsFileChanged(date, time, fileTime.addSecs(-1), frame)) << c.name;
+        EXPECT_FALSE(isFileChanged(date, time, fileTime, frame)) << c.name;
+        EXPECT_FALSE(isFileChanged(date, time, fileTime.addSecs(29 * 60), frame)) << c.name;
+        EXPECT_TRUE(isFileChanged(date, time, fileTime.addSecs(30 * 60), frame)) << c.name;
+        EXPECT_TRUE(isFileChanged(date, time, fileTime.addSecs(-1), frame)) << c.name;
     }
 }
 

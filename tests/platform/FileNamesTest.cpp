@@ -1,4 +1,7 @@
-#include "Files.h"
+#include "FileNames.h"
+#include "FileReplace.h"
+#include "FolderIndex.h"
+#include "RegularFile.h"
 #include "TestFolder.h"
 
 #include <QDir>
@@ -119,31 +122,34 @@ TEST(FileNames, ANameAtTheLimitIsReplaced)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({longName, "PC1.INF"}));
 }
 
-// A folder is made with every missing level; when a level is no folder, that level is named.
-TEST(FileNames, MakeFolderNamesTheLevelThatIsNoFolder)
+struct WildcardCase
 {
-    TestFolder folder;
-    QString error;
-    const QString made = folder.path("a/b/vandadmin");
-    ASSERT_TRUE(files::makeFolder(made + "/", &error)) << error.toStdString();
-    struct stat info
-    {
-    };
-    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0755), 0);
-    EXPECT_TRUE(files::makeFolder(made));
-    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0755u); // one that exists keeps its rights
+    const char* name;
+    const char* pattern;
+    bool matches;
+};
 
-    folder.write("file", "a file");
-    EXPECT_FALSE(files::makeFolder(folder.path("file/sub/vandadmin"), &error));
-    EXPECT_EQ(error, "'" + folder.path("file") + "' is not a folder");
-    EXPECT_FALSE(files::makeFolder(folder.path("file"), &error));
-    EXPECT_EQ(error, "'" + folder.path("file") + "' is not a folder");
-    ASSERT_TRUE(QFile::link(folder.path("missing"), folder.path("dangling")));
-    EXPECT_FALSE(files::makeFolder(folder.path("dangling/vandadmin"), &error));
-    EXPECT_EQ(error, "'" + folder.path("dangling") + "' is not a folder");
+TEST(FileNames, WildcardMatchesWithoutRegardToCase)
+{
+    const WildcardCase cases[] = {
+        {"PC1.ORG", "*.ORG", true},
+        {"pc1.org", "*.ORG", true},
+        {"PC1.ORG.bak", "*.ORG", false},
+        {".ORG", "*.ORG", true},
+        {"PC1.INF", "*.ORG", false},
+        {"Demodb.mdb", "*.MDB", true},
+        {"a.b.c", "*.?", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"aXbXc", "a*b*c", true},
+        {"db[1].mdb", "db[1].mdb", true},
+        {"db1.mdb", "db[1].mdb", false},
+        {"anything", "*", true},
+        {"", "*", true},
+        {"x", "", false},
+    };
+    for (const WildcardCase& c : cases)
+        EXPECT_EQ(files::matchesWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
 }
 
 } // namespace

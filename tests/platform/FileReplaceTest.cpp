@@ -1,4 +1,6 @@
-#include "Files.h"
+#include "FileReplace.h"
+#include "FileNames.h"
+#include "FolderIndex.h"
 #include "SmallFileSystem.h"
 #include "TestFolder.h"
 
@@ -26,38 +28,7 @@ ino_t inodeOf(const QString& path)
     };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
-
-struct WildcardCase
-{
-    const char* name;
-    const char* pattern;
-    bool matches;
-};
-
-TEST(FilesTest, WildcardMatchesWithoutRegardToCase)
-{
-    const WildcardCase cases[] = {
-        {"PC1.ORG", "*.ORG", true},
-        {"pc1.org", "*.ORG", true},
-        {"PC1.ORG.bak", "*.ORG", false},
-        {".ORG", "*.ORG", true},
-        {"PC1.INF", "*.ORG", false},
-        {"Demodb.mdb", "*.MDB", true},
-        {"a.b.c", "*.?", true},
-        {"abc", "a?c", true},
-        {"ac", "a?c", false},
-        {"aXbXc", "a*b*c", true},
-        {"db[1].mdb", "db[1].mdb", true},
-        {"db1.mdb", "db[1].mdb", false},
-        {"anything", "*", true},
-        {"", "*", true},
-        {"x", "", false},
-    };
-    for (const WildcardCase& c : cases)
-        EXPECT_EQ(files::matchesWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
-}
-
-TEST(FilesTest, ReplaceWithCopyKeepsTheOldFileUntilTheNewOneIsComplete)
+TEST(FileReplace, ReplaceWithCopyKeepsTheOldFileUntilTheNewOneIsComplete)
 {
     TestFolder folder;
     const QString source = folder.write("new.mdb", QByteArray(3 << 20, 'n')); // more than one piece
@@ -81,7 +52,7 @@ TEST(FilesTest, ReplaceWithCopyKeepsTheOldFileUntilTheNewOneIsComplete)
 // A complete file of the console's own takes the place of another by a rename: over a file, over a
 // link (replaced, never written through), onto a folder (refused, nothing moves), and from another
 // file system, where it is copied.
-TEST(FilesTest, ReplaceWithFileRenamesItIntoPlace)
+TEST(FileReplace, ReplaceWithFileRenamesItIntoPlace)
 {
     TestFolder folder;
     const QString outside = folder.write("home/keep", "keep me");
@@ -123,7 +94,7 @@ TEST(FilesTest, ReplaceWithFileRenamesItIntoPlace)
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"live.mdb"});
 }
 
-TEST(FilesTest, ReplaceLeavesOneFileUnderTheNewSpelling)
+TEST(FileReplace, ReplaceLeavesOneFileUnderTheNewSpelling)
 {
     TestFolder folder;
     const QString source = folder.write("in/pc2.inf", "new2");
@@ -140,7 +111,7 @@ TEST(FilesTest, ReplaceLeavesOneFileUnderTheNewSpelling)
 
 // The import folder is shared: a link there is replaced, never written through, and a copy reads
 // only a regular file, never through a link nor waiting on a FIFO. Whatever fails leaves no file behind.
-TEST(FilesTest, ReplacingNeverWritesNorReadsThroughALink)
+TEST(FileReplace, ReplacingNeverWritesNorReadsThroughALink)
 {
     TestFolder folder;
     const QString outside = folder.write("home/.bashrc", "keep me");
@@ -185,7 +156,7 @@ TEST(FilesTest, ReplacingNeverWritesNorReadsThroughALink)
 
 // Private files get the mode asked for; a replaced file keeps its permissions, as an editor keeps them;
 // a new one (also one that replaces a link) gets what the umask leaves.
-TEST(FilesTest, ReplacedFilesKeepTheirPermissionsAndNewOnesFollowTheUmask)
+TEST(FileReplace, ReplacedFilesKeepTheirPermissionsAndNewOnesFollowTheUmask)
 {
     const struct
     {
@@ -254,4 +225,49 @@ TEST(FileReplace, AWriteKilledHalfWayLeavesNothingBehind)
     EXPECT_EQ(QDir(folder.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"report.pdf"}));
     EXPECT_EQ(readAll(target), "the report before");
+}
+
+// The data folder becomes its owner's only when others may enter it.
+TEST(FileReplace, PrivateFolderIsClosedToOthers)
+{
+    TestFolder folder;
+    const QString path = folder.path("data");
+    for (const mode_t mode : {0700, 0755, 0777, 0711}) {
+        ASSERT_TRUE(QDir().mkpath(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        QString error;
+        EXPECT_TRUE(files::makePrivateFolder(path, &error)) << error.toStdString();
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << std::oct << mode;
+    }
+}
+
+// A folder is made with every missing level; when a level is no folder, that level is named.
+TEST(FileReplace, MakeFolderNamesTheLevelThatIsNoFolder)
+{
+    TestFolder folder;
+    QString error;
+    const QString made = folder.path("a/b/vandadmin");
+    ASSERT_TRUE(files::makeFolder(made + "/", &error)) << error.toStdString();
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0755), 0);
+    EXPECT_TRUE(files::makeFolder(made));
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u); // one that exists keeps its rights
+
+    folder.write("file", "a file");
+    EXPECT_FALSE(files::makeFolder(folder.path("file/sub/vandadmin"), &error));
+    EXPECT_EQ(error, "'" + folder.path("file") + "' is not a folder");
+    EXPECT_FALSE(files::makeFolder(folder.path("file"), &error));
+    EXPECT_EQ(error, "'" + folder.path("file") + "' is not a folder");
+    ASSERT_TRUE(QFile::link(folder.path("missing"), folder.path("dangling")));
+    EXPECT_FALSE(files::makeFolder(folder.path("dangling/vandadmin"), &error));
+    EXPECT_EQ(error, "'" + folder.path("dangling") + "' is not a folder");
 }

@@ -30,7 +30,7 @@ TEST(HashSlots, FindsEveryItemThroughGrowthAndCollisions)
             const bool placed = key >= 100 && key < 400;
             ASSERT_EQ(slot.item, placed ? key - 100 + 1 : 0u) << h << " " << key;
         }
-        slots.empty();
+        slots.removeAll();
         EXPECT_EQ(held.find(hashOf(100), [](quint32) { return true; }).item, 0u) << h;
     }
     EXPECT_EQ(HashSlots().find(1, [](quint32) { return true; }).item, 0u);

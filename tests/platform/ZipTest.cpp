@@ -1,5 +1,7 @@
 #include "Zip.h"
-#include "Files.h"
+#include "FileNames.h"
+#include "FileReplace.h"
+#include "RegularFile.h"
 #include "ScriptedUi.h"
 #include "SmallFileSystem.h"
 #include "TestFolder.h"

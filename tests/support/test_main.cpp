@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "RegularFile.h"
 #include "ScriptedUi.h"
 #include "TempDataFolder.h"
 

@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "FileNames.h"
 #include "MachineCommandsFixture.h"
 
 #include <sys/stat.h>

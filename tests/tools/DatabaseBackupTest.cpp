@@ -1,6 +1,6 @@
 #include "DatabaseBackup.h"
 #include "CraftedDatabases.h"
-#include "Files.h"
+#include "FileReplace.h"
 #include "SmallFileSystem.h"
 #include "ToolsFixture.h"
 #include "Zip.h"

@@ -1,7 +1,8 @@
 #include "OriginalsUpdate.h"
 #include "ToolsFixture.h"
 
-#include "Files.h"
+#include "FileNames.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>

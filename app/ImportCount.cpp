@@ -1,6 +1,6 @@
 #include "ImportCount.h"
 
-#include "Files.h"
+#include "FolderIndex.h"
 #include "RunFiles.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@ ImportCount::ImportCount(const QString& dir)
 {
     const files::FolderIndex folder(dir);
     for (const RunFile& file : listRunFiles(folder, QString()))
-        ++(file.confId == 2 ? m_personalFiles : m_configurationFiles);
+        ++(file.configuration == Configuration::Personal ? m_personalFiles : m_configurationFiles);
 }
 
 QString ImportCount::started(const QString& name, double share)

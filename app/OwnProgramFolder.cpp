@@ -1,7 +1,10 @@
 #include "OwnProgramFolder.h"
 
 #include "AppPaths.h"
-#include "Files.h"
+#include "FileNames.h"
+#include "FileReplace.h"
+#include "FolderIndex.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,6 +5,7 @@
 #include "AppError.h"
 #include "DatabaseBackup.h"
 #include "DatabaseFiles.h"
+#include "FileNames.h"
 #include "FileReplace.h"
 #include "KeyStore.h"
 #include "LocalProcess.h"

@@ -4,7 +4,6 @@
 #include "cQelImport.h"
 
 #include <QDialog>
-#include <QSet>
 #include <memory>
 
 class ConsoleSettings;
@@ -71,8 +70,9 @@ private:
     void keepShowingProgress();
     // Shows the latest progress at once: the run has ended, or a message box follows.
     void showProgressNow();
-    // Notes whether the file started last was passed over, now that the run has gone past it.
-    void noteLastFile();
+    // Whether the run just ended passed over every file it started (it has named them, and imported
+    // nothing nor found anything unchanged).
+    bool passedOverEveryFile() const;
 
     DatabaseConnection& m_db;
     ConsoleSettings& m_settings;
@@ -83,10 +83,11 @@ private:
     Progress m_files;
     Progress m_sections;
     WindowRepainter m_repainter;
-    // Whether the run imported anything, rather than passing over every file it started: it then
-    // has no success to tell.
-    QString m_lastFile;
-    QSet<QString> m_passedOver;
-    size_t m_passedOverSeen = 0;
-    bool m_anyNotPassedOver = false;
+    // The files the run started, by their kind.
+    struct Started
+    {
+        qint64 originals = 0; // .org, in both passes
+        qint64 currents = 0;  // .inf
+        qint64 personals = 0; // .pnf, started only when imported
+    } m_started;
 };

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <sys/mman.h>
 
 #ifndef MADV_POPULATE_WRITE
@@ -59,7 +60,8 @@ void AheadFaulter::run()
                 next = i;
         }
         if (next == m_regions.size()) {
-            m_wake.wait(lock);
+            if (!m_stop)
+                m_wake.wait(lock);
             continue;
         }
         const Region& region = m_regions[next];
@@ -68,7 +70,15 @@ void AheadFaulter::run()
         lock.unlock();
         // Faults the pages in as a write would, without writing: what the writer wrote there stays.
         const bool done = madvise(region.begin + from, to - from, MADV_POPULATE_WRITE) == 0;
+        const int error = errno;
         lock.lock();
+        if (!done && error == EFAULT) {
+            // Pages of a file beyond its end: the file grows as the writer fills it, so they are tried again
+            // once the writer has written more.
+            if (!m_stop)
+                m_wake.wait(lock);
+            continue;
+        }
         // A system without it: the writer faults its pages in itself.
         if (!done)
             return;

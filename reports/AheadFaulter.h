@@ -7,9 +7,9 @@
 #include <vector>
 
 // Faults in, on a thread of its own, the pages that arrays filled in place (PageArray given its room beforehand)
-// are about to fill, a few megabytes ahead of them. On a virtual machine the first write to fresh memory costs
-// about as much as reading a report's rows; on a second core it is paid while the rows are read. On one core the
-// thread would only take turns with the writer: there it does not start.
+// are about to fill, a few megabytes ahead of them, in memory or in the file of an array on disk. On a virtual machine
+// the first write to fresh memory costs about as much as reading a report's rows; on a second core it is paid while the
+// rows are read. On one core the thread would only take turns with the writer: there it does not start.
 class AheadFaulter
 {
 public:

@@ -220,19 +220,16 @@ bool ReportFirstPage::layOut(const ReportRows& rows, const QPageLayout& page, co
         appendRow(m_firstRows.back(), witness);
     m_report.setData(std::move(pageRows));
 
-    // Page 1 ends where page 2 starts, so it is the whole layout's when what page 2 starts with is: a row
-    // of a group whose rows are all among the first ones (rows take a line or more, so two pages hold far
-    // fewer than kFirstRows).
+    // Page 1 ends where page 2 starts, so it is the whole layout's when page 2 holds first rows only, the row
+    // after them one too: then no line of it (the count that ends a group) depends on the rows that are not
+    // among the first ones, whatever the size of the group they are in (rows take a line or more, so two pages
+    // hold far fewer than kFirstRows).
     auto layout = std::make_unique<ReportLayout>(m_report, page, printed, stop);
     layout->layOut(2, stop);
     if (layout->pageCount() < 2 || layout->isComplete())
         return false;
-    if (m_group >= 0) {
-        qsizetype groups = 1;
-        for (size_t i = 1; i < m_firstRows.size(); ++i)
-            groups += rows.compare(m_firstRows[i - 1], m_firstRows[i], m_group) != 0;
-        // The last group of the first rows may go on beyond them.
-        if (qsizetype(layout->groups().size()) >= groups)
+    for (const ReportLayout::Line& line : layout->pageLines(1)) {
+        if (line.kind == ReportBands::LineKind::Detail && line.index >= kFirstRows - 1)
             return false;
     }
     layout->forgetPagesAfter(1);

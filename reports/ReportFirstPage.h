@@ -27,7 +27,7 @@ public:
     // How many of the first rows page 1 is laid out from: many more than two pages hold.
     static constexpr qsizetype kFirstRows = 2048;
     // The most distinct values of a shown column carried along; a report with more is laid out whole first.
-    static constexpr qsizetype kMostValues = 1 << 16;
+    static constexpr qsizetype kMostValues = 1 << 18;
 
     // To follow the rows of `report`'s query, to be sorted by `order`.
     ReportFirstPage(const ReportObject& report, const QStringList& order);

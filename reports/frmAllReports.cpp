@@ -137,9 +137,10 @@ void frmAllReports::Form_Activate()
             showSorted(std::move(rows), std::move(firstPage));
         },
         [this](const AppError& error) {
-            // A custom query's refusal or fault is the administrator's to mend: say what it was.
+            // A custom query's refusal or fault is the administrator's to mend, and a limit that a report's rows
+            // met (the disk, what a custom report may hold) is for the person to know: say what it was.
             QString text = QStringLiteral("There was an ERROR while loading the Report");
-            if (OutsideQuery && !error.description().isEmpty())
+            if ((OutsideQuery || error.number() == ErrorNumber::Overflow) && !error.description().isEmpty())
                 text += QStringLiteral("\n\n") + error.description();
             Ui::current().msgBox(text, Ui::OkOnly);
         });

@@ -1,7 +1,9 @@
 #include "AheadFaulter.h"
 #include "OneCpu.h"
 #include "PageArray.h"
+#include "TestFolder.h"
 
+#include <QDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <thread>
@@ -29,6 +31,30 @@ TEST(AheadFaulter, ValuesWrittenWhilePagesAreFaultedInAheadStayAsWritten)
     EXPECT_EQ(values.data(), room) << "filled in place";
     for (quint32 i = 0; i < kCount; ++i)
         ASSERT_EQ(values[i], i * 2654435761u) << i;
+}
+
+// The array moved to a file part way: the pages ahead are the file's, some beyond its end until it grows. Every
+// value stays as written, and the faulter stops when asked.
+TEST(AheadFaulter, ValuesWrittenToAFileWhilePagesAreFaultedInAheadStayAsWritten)
+{
+    const TestFolder folder;
+    PageArray<quint32> values;
+    ASSERT_TRUE(values.reserveAddresses(kRoom));
+    constexpr quint32 kCount = (20u << 20) / sizeof(quint32);
+    {
+        AheadFaulter ahead({{values.roomBegin(), values.capacityBytes()}});
+        for (quint32 i = 0; i < kCount; ++i) {
+            if (i == kCount / 8)
+                values.moveToDisk(folder.path().toStdString());
+            if (i % 1024 == 0)
+                ahead.filled(0, values.sizeBytes());
+            values.push_back(i * 2654435761u);
+        }
+    }
+    EXPECT_TRUE(values.isOnDisk());
+    for (quint32 i = 0; i < kCount; ++i)
+        ASSERT_EQ(values[i], i * 2654435761u) << i;
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST(AheadFaulter, StopsAtOnceWhereNothingIsFilled)

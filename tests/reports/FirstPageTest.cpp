@@ -4,11 +4,14 @@
 #include "ReportLayout.h"
 #include "ReportObject.h"
 #include "ReportRows.h"
+#include "RowsBudget.h"
+#include "TempDataFolder.h"
 #include "TestFolder.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 namespace {
@@ -73,6 +76,9 @@ struct FirstPageCase
     bool grouped;
     // Page 1 picked from the rows as the query reads them, rather than from rows already read.
     bool followed;
+    // The rows' memory budget, where they are to go to disk (while they are read, and sorted there); 0: the
+    // console's.
+    qsizetype budget = 0;
 };
 
 class FirstPageTest : public ::testing::TestWithParam<FirstPageCase>
@@ -89,6 +95,10 @@ TEST_P(FirstPageTest, PageOneFromTheFirstRowsIsPageOneOfTheWholeLayout)
     const QPageLayout page = ReportLayout::defaultPageLayout(definition);
     const QDateTime printed(QDate(2024, 5, 6), QTime(7, 8));
 
+    const TempDataFolder data;
+    std::optional<RowsBudget> budget;
+    if (GetParam().budget > 0)
+        budget.emplace(GetParam().budget);
     ReportObject report(shared);
     ReportRows rows = unsortedRows();
     TestFolder folder;
@@ -106,6 +116,7 @@ TEST_P(FirstPageTest, PageOneFromTheFirstRowsIsPageOneOfTheWholeLayout)
     ASSERT_TRUE(first.layOut(rows, page, printed));
     const std::unique_ptr<ReportLayout> firstLayout = first.takeLayout();
 
+    EXPECT_EQ(rows.isOnDisk(), GetParam().budget > 0);
     rows.sortBy(entry.order);
     report.setData(std::move(rows));
     ReportLayout whole(report, page, printed);
@@ -122,8 +133,61 @@ INSTANTIATE_TEST_SUITE_P(Reports, FirstPageTest,
                          ::testing::Values(FirstPageCase{"Grouped", true, false},
                                            FirstPageCase{"Ungrouped", false, false},
                                            FirstPageCase{"GroupedAsRead", true, true},
-                                           FirstPageCase{"UngroupedAsRead", false, true}),
+                                           FirstPageCase{"UngroupedAsRead", false, true},
+                                           FirstPageCase{"GroupedOnDisk", true, false, 64 << 10},
+                                           FirstPageCase{"GroupedAsReadOnDisk", true, true, 64 << 10}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A first group of more rows than page 1 is laid out from (a program that most computers have): page 1 still shows
+// from the first rows, and is the whole layout's, the group's count far beyond it.
+TEST(FirstPageLargeGroupTest, AFirstGroupBeyondTheFirstRowsShowsPageOneEarly)
+{
+    const auto& entry = ReportCatalogue::entry(ReportCatalogue::Uninstall);
+    const QPageLayout page = ReportLayout::defaultPageLayout(*entry.definition);
+    const QDateTime printed(QDate(2024, 5, 6), QTime(7, 8));
+    using Collation = ColumnOrder::Collation;
+    ReportRows rows({"COMPUTERNAME", "ConfID", "Program Name", "Uninstall String"},
+                    {Collation::NoCase, Collation::Binary, Collation::NoCase, Collation::NoCase});
+    for (int i = 0; i < 3 * ReportFirstPage::kFirstRows; ++i)
+        rows.appendRow({QStringLiteral("PC%1").arg(i / 3), 1,
+                        i % 3 == 2 ? QStringLiteral("Suite %1").arg(i % 7) : QStringLiteral("Acrobat"),
+                        QStringLiteral("uninstall /row %1").arg(i)});
+    ReportObject report(entry.definition);
+    ReportFirstPage first(report, entry.order);
+    first.follower()(rows, rows.filled());
+    ASSERT_TRUE(first.layOut(rows, page, printed));
+    const std::unique_ptr<ReportLayout> firstLayout = first.takeLayout();
+    rows.sortBy(entry.order);
+    report.setData(std::move(rows));
+    ReportLayout whole(report, page, printed);
+    whole.layOut(1);
+    EXPECT_EQ(paintedPage(*firstLayout), paintedPage(whole));
+}
+
+// More computers than 65,536, each a distinct value of the shown Computer column (an inventory of 100,000
+// computers): page 1 still shows from the first rows, as wide as the whole layout's columns.
+TEST(FirstPageLargeGroupTest, ManyDistinctComputersShowPageOneEarly)
+{
+    const auto& entry = ReportCatalogue::entry(ReportCatalogue::Uninstall);
+    const QPageLayout page = ReportLayout::defaultPageLayout(*entry.definition);
+    const QDateTime printed(QDate(2024, 5, 6), QTime(7, 8));
+    using Collation = ColumnOrder::Collation;
+    ReportRows rows({"COMPUTERNAME", "ConfID", "Program Name", "Uninstall String"},
+                    {Collation::NoCase, Collation::Binary, Collation::NoCase, Collation::NoCase});
+    for (int i = 0; i < 70000; ++i)
+        rows.appendRow({QStringLiteral("PC%1").arg(i, 5, 10, QChar('0')) + (i == 69049 ? "-WIDEST-NAME" : ""), 1,
+                        QStringLiteral("Suite %1").arg(i % 50), QStringLiteral("uninstall /x")});
+    ReportObject report(entry.definition);
+    ReportFirstPage first(report, entry.order);
+    first.follower()(rows, rows.filled());
+    ASSERT_TRUE(first.layOut(rows, page, printed));
+    const std::unique_ptr<ReportLayout> firstLayout = first.takeLayout();
+    rows.sortBy(entry.order);
+    report.setData(std::move(rows));
+    ReportLayout whole(report, page, printed);
+    whole.layOut(1);
+    EXPECT_EQ(paintedPage(*firstLayout), paintedPage(whole));
+}
 
 // Whether page 1 is laid out from rows already read, before `order` sorts them.
 bool laysOutPageOne(const ReportObject& report, const ReportRows& rows, const QStringList& order,

@@ -12,6 +12,9 @@
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
 #include "ReportWindow.h"
+#include "RowsBudget.h"
+#include "SmallFileSystem.h"
+#include "TempDataFolder.h"
 #include "WholeValues.h"
 #include "Workspace.h"
 #include "frmAllReports.h"
@@ -236,6 +239,30 @@ TEST_F(ViewerTest, NoRowsTellsSoAndLeavesNoWindow)
     EXPECT_TRUE(windowsNamed("frmAllReports").isEmpty());
     EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
     EXPECT_FALSE(ui.busy());
+}
+
+// Rows beyond the memory budget that the data folder's disk has no room for: the box says which limit stopped the
+// report and why, and nothing is left on that disk.
+TEST_F(ViewerTest, RowsTheDiskCannotHoldSayWhyAndLeaveNoWindow)
+{
+    const SmallFileSystem disk(fixture.folder.path("small"), 256 << 10);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const TempDataFolder data(disk.path());
+    installPrograms(20000);
+    const RowsBudget budget(64 << 10);
+    commands.mnuRepUninstall_Click();
+    settle();
+    ASSERT_EQ(ui.boxes().size(), 1);
+    EXPECT_TRUE(ui.boxes()[0].text.startsWith(
+        "There was an ERROR while loading the Report\n\nThe report holds more rows than it keeps in memory"))
+        << ui.boxes()[0].text.toStdString();
+    EXPECT_TRUE(ui.boxes()[0].text.contains("has no room for the rest")) << ui.boxes()[0].text.toStdString();
+    EXPECT_EQ(ui.boxes()[0].flags, Ui::OkOnly);
+    EXPECT_TRUE(windowsNamed("frmAllReports").isEmpty());
+    EXPECT_TRUE(windowsNamed("frmCompiling").isEmpty());
+    EXPECT_FALSE(ui.busy());
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(ViewerTest, QueryErrorTellsSoAndLeavesNoWindow)

@@ -15,7 +15,15 @@ install_missing() {
     done
     if ((${#missing[@]})); then
         local sudo=""
-        [ "$(id -u)" -ne 0 ] && sudo=sudo
+        if [ "$(id -u)" -ne 0 ]; then
+            if ! command -v sudo >/dev/null; then
+                echo "$0: these Debian packages are missing: ${missing[*]}" >&2
+                echo "Installing them needs root, and sudo is not installed here. Run this as root, or have root" >&2
+                echo "run: apt-get install --no-install-recommends ${missing[*]}" >&2
+                exit 1
+            fi
+            sudo=sudo
+        fi
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi

@@ -43,7 +43,8 @@ void AdminCommands::mnuHelpSearch_Click()
 
 void AdminCommands::showHelp(bool search)
 {
-    const QString folder = files::joinPath(paths::programFolder(), QStringLiteral("help"));
+    // The help ships with the program and stays beside it.
+    const QString folder = paths::helpFolder();
     const QString contents = files::joinPath(folder, frmHelp::ContentsPage);
     if (!QFileInfo(contents).isFile()) {
         Ui::current().msgBox(QStringLiteral("The help file ") + contents +

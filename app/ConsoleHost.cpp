@@ -3,6 +3,7 @@
 #include "ConsoleSettings.h"
 #include "DbSession.h"
 #include "ImportCommands.h"
+#include "ImportCount.h"
 #include "Settings.h"
 #include "Ui.h"
 #include "WindowRepainter.h"
@@ -39,19 +40,26 @@ bool ConsoleHost::ImportInfData(const QString& dir)
     if (!m_window)
         return false;
     cQelImport engine(m_window->session().connection(), ImportCommands::configuredFrame(m_window->settings()));
-    // The main window shows no progress; the splash's status line names the file being read, and it
-    // and every other window keep repainting.
+    // The main window shows no progress; the splash's status line counts the files and names the one
+    // being read, and it and every other window keep repainting.
+    ImportCount count(dir);
     WindowRepainter repainter;
-    QObject::connect(&engine, &cQelImport::DoneSoFarUsers, &engine, [this, &repainter](const QString& name, double) {
-        if (!repainter.isDue())
-            return;
-        if (frmSplash* shown = splash())
-            shown->lblStatus->setText(QStringLiteral("Import Status : ") + name);
-        repainter.repaintNow();
-    });
+    QObject::connect(&engine, &cQelImport::DoneSoFarUsers, &engine,
+                     [this, &repainter, &count](const QString& name, double share) {
+                         const QString status = count.started(name, share);
+                         if (!repainter.isDue())
+                             return;
+                         if (frmSplash* shown = splash())
+                             shown->lblStatus->setText(status);
+                         repainter.repaintNow();
+                     });
     QObject::connect(&engine, &cQelImport::DoneSoFarUser, &engine, [&repainter] { repainter.keepUp(); });
     bool cancelMoreMsg = false;
     const bool imported = engine.ImportInfData(dir, QString(), cancelMoreMsg);
+    // The splash may stay a few seconds over the main window: it shows the whole count, not the name
+    // of a file read long before.
+    if (frmSplash* shown = splash(); shown && imported)
+        shown->lblStatus->setText(count.finished());
     // The database properties show the date this import wrote.
     m_window->session().refreshLastImportText();
     // Files the run passed over are named once, after it; the run itself went on without them.

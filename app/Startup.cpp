@@ -5,9 +5,11 @@
 #include "AppError.h"
 #include "DatabaseBackup.h"
 #include "DatabaseFiles.h"
+#include "FileNames.h"
 #include "FileReplace.h"
 #include "KeyStore.h"
 #include "LocalProcess.h"
+#include "OwnProgramFolder.h"
 #include "ReportPrinting.h"
 #include "frmSplash.h"
 
@@ -27,7 +29,9 @@ StartupSwitch parseSwitch(const QStringList& arguments)
 
 StartupPaths StartupPaths::fromEnvironment()
 {
-    return StartupPaths{paths::programFolder(), paths::dataFolder()};
+    const QString installed = paths::installedFolder();
+    const QString data = paths::dataFolder();
+    return StartupPaths{paths::isWritable(installed) ? installed : paths::ownProgramFolder(data), data, installed};
 }
 
 QString StartupPaths::templatePath() const
@@ -47,7 +51,7 @@ QString StartupPaths::infDir() const
 
 QString StartupPaths::collectorPath() const
 {
-    return paths::collector(programDir);
+    return paths::collector(installedDir);
 }
 
 StartupHost::~StartupHost() = default;
@@ -166,6 +170,20 @@ StartupResult Startup::run(const QStringList& arguments)
     }
 }
 
+void Startup::fillOwnProgramFolder()
+{
+    QString why;
+    if (!OwnProgramFolder::fill(m_paths.installedDir, m_paths.programDir, &why))
+        Ui::current().msgBox(
+            QStringLiteral("Your own program folder '%1' cannot be made: %2. Custom reports and "
+                           "the INF folder are read from '%3', which you cannot change.")
+                .arg(files::shownName(m_paths.programDir), why, files::shownName(m_paths.installedDir)),
+            Ui::Exclamation, QStringLiteral("Program Folder"));
+    // Nothing to fill it from, or it could not be made: the installed folder serves, read-only.
+    if (!QFileInfo(m_paths.programDir).isDir())
+        m_paths.programDir = m_paths.installedDir;
+}
+
 StartupResult Startup::runSteps(const QStringList& arguments)
 {
     if (const StartupSwitch which = parseSwitch(arguments); which != StartupSwitch::None)
@@ -175,6 +193,10 @@ StartupResult Startup::runSteps(const QStringList& arguments)
         Ui::current().msgBox(note, Ui::Exclamation, QStringLiteral("Settings"));
 
     m_host.showSplash();
+    // An installed program folder that this user cannot write: the user's own serves in its place, made
+    // from it at the first start, so that custom reports can be added and the INF folder changed.
+    if (m_paths.programDir != m_paths.installedDir)
+        fillOwnProgramFolder();
     // The collector is a Windows program: start-up goes on without it until a Linux one is there.
     const QFileInfo collector(m_paths.collectorPath());
     if (collector.isFile() && collector.isExecutable())

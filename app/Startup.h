@@ -16,14 +16,15 @@ StartupSwitch parseSwitch(const QStringList& arguments); // arguments after the 
 // Where start-up finds what ships and where it keeps the working database.
 struct StartupPaths
 {
-    QString programDir; // $VANDADMIN_PROGRAM_DIR, or the executable's folder
-    QString dataDir;    // $VANDADMIN_DATA_DIR, or $XDG_DATA_HOME/vandadmin
+    QString programDir;   // the installed folder, or the user's own where the installed one cannot be written
+    QString dataDir;      // $VANDADMIN_DATA_DIR, or $XDG_DATA_HOME/vandadmin
+    QString installedDir; // what ships: $VANDADMIN_PROGRAM_DIR, or the executable's folder
 
     static StartupPaths fromEnvironment();
     QString templatePath() const;    // "Template.kdb"
     QString workingDatabase() const; // "Demodb.mdb" in the data folder
     QString infDir() const;          // the program's own "INF" folder
-    QString collectorPath() const;   // the local collector "VandPro"
+    QString collectorPath() const;   // the local collector "VandPro", beside the executable
 };
 
 // The steps of start-up that belong to other parts of the console. The splash steps have a
@@ -79,6 +80,7 @@ public:
 
 private:
     StartupResult runSteps(const QStringList& arguments);
+    void fillOwnProgramFolder();
 
     StartupHost& m_host;
     StartupPaths m_paths;

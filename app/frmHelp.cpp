@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -76,6 +77,8 @@ frmHelp::frmHelp(const QString& helpFolder, QWidget* parent) : QWidget(parent, Q
     resize(820, 560);
     centreOver(*this, parent);
 
+    // Esc closes it, as it closes every other window of the console.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(lstContents, &QListWidget::currentRowChanged, this, [this](int row) { showPage(row); });
     connect(cmdSearch, &QPushButton::clicked, this, [this] { search(txtSearch->text()); });
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] { search(txtSearch->text()); });

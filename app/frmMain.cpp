@@ -36,6 +36,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 namespace {
 constexpr double ProgressHeight = 135;
@@ -99,6 +100,13 @@ frmMain::frmMain(QWidget* parent)
     m_tree->setImageList(&m_treeImages);
     m_list->setObjectName(QStringLiteral("lvListView"));
     m_list->setImageList(&m_treeImages);
+    // A list without columns (the first one, before a node is clicked) shows no header: its one
+    // blank section would read as a column without a name.
+    const auto headerFollowsColumns = [this] { m_list->reportView()->setHeaderHidden(m_list->columnCount() == 0); };
+    headerFollowsColumns();
+    connect(m_list->model(), &QAbstractItemModel::modelReset, this, headerFollowsColumns);
+    connect(m_list->model(), &QAbstractItemModel::columnsInserted, this, headerFollowsColumns);
+    connect(m_list->model(), &QAbstractItemModel::headerDataChanged, this, headerFollowsColumns);
     m_grip->setObjectName(QStringLiteral("imgSplitter"));
     m_grip->setCursor(Qt::SizeHorCursor);
     m_grip->installEventFilter(this);
@@ -235,6 +243,9 @@ void frmMain::setTreeNodes(std::vector<TreeNode> nodes)
         if (m_nodes[i].expanded)
             m_tree->setExpanded(int(i), true);
     }
+    // No node is current until one is clicked or reached with the keys: given the focus without one,
+    // the view would make the root current and draw it as if it were selected.
+    m_tree->view()->setCurrentIndex(QModelIndex());
 }
 
 void frmMain::clearListItems()
@@ -649,12 +660,18 @@ void frmMain::Form_Unload()
     unloadOtherWindows();
     std::vector<ConsoleSettings::Change> saves; // one write for all of them
     if (!isMinimized()) {
+        // An edge still where its stored value put it keeps that value: the whole pixels in between
+        // would move it (1000 twips are 66.7 pixels, and 67 pixels 1005 twips).
+        const auto edge = [this](Setting setting, int pixels) {
+            const double stored = m_settings.single(setting);
+            return twips::toPixels(stored) == pixels ? stored : twips::fromPixels(pixels);
+        };
         // Where the window is, maximized or not, in the terms the load step places it by: the frame's
         // top left and the inner size.
-        saves = {{Setting::MainLeft, twips::fromPixels(x())},
-                 {Setting::MainTop, twips::fromPixels(y())},
-                 {Setting::MainWidth, twips::fromPixels(width())},
-                 {Setting::MainHeight, twips::fromPixels(height())},
+        saves = {{Setting::MainLeft, edge(Setting::MainLeft, x())},
+                 {Setting::MainTop, edge(Setting::MainTop, y())},
+                 {Setting::MainWidth, edge(Setting::MainWidth, width())},
+                 {Setting::MainHeight, edge(Setting::MainHeight, height())},
                  {Setting::ImportDir, m_settings.text(Setting::ImportDir)},
                  {Setting::BackupDir, m_settings.text(Setting::BackupDir)},
                  {Setting::ShowConf, m_navigation->showConf()}};

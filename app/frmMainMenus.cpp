@@ -579,6 +579,8 @@ void frmMain::buildToolBar()
         QAction* action = m_toolBar->addAction(m_toolIcons.value(button.image - 1), QString());
         action->setObjectName(key);
         action->setToolTip(QString::fromLatin1(button.tip));
+        // A button shows only its picture: a screen reader reads its tooltip.
+        m_toolBar->widgetForAction(action)->setAccessibleName(action->toolTip());
         if (button.group) {
             QActionGroup*& group = groups[button.group];
             if (!group)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 QRect twipsRect(int left, int top, int width, int height)
@@ -106,6 +107,7 @@ void frmImport::Form_Unload()
 void frmImport::BTNImport_Click()
 {
     cImport = std::make_unique<cQelImport>(m_db, m_frame);
+    m_started = {};
     connect(cImport.get(), &cQelImport::DoneSoFarUsers, this, &frmImport::cImport_DoneSoFarUsers);
     connect(cImport.get(), &cQelImport::DoneSoFarUser, this, &frmImport::cImport_DoneSoFarUser);
     Ui& ui = Ui::current();
@@ -136,7 +138,8 @@ void frmImport::BTNImport_Click()
             ui.msgBox(QStringLiteral("Failed to Import INF Files"), Ui::Critical, QStringLiteral("Import"));
             return;
         }
-        if (!cancelMoreMsg)
+        // A run that passed over every file has told which and why, and has nothing to call a success.
+        if (!cancelMoreMsg && !passedOverEveryFile())
             ui.msgBox(QStringLiteral("Import Successful!"), Ui::OkOnly, QStringLiteral("Import Ok!"));
     } catch (const AppError& error) {
         // An error the engine did not report itself: told here, and the dialog stays open.
@@ -160,8 +163,30 @@ void frmImport::btnCancel_Click()
     done(Rejected);
 }
 
+bool frmImport::passedOverEveryFile() const
+{
+    if (m_started.personals > 0)
+        return false;
+    // Each computer starts its .org in the first pass and its .inf, or the .org once more, in the
+    // second: n computers with i .inf files start 2n files, of which n + i differ.
+    const qint64 computers = (m_started.originals + m_started.currents) / 2;
+    const qint64 configurationFiles = computers + m_started.currents;
+    // The engine names each file it passed over once; a personal file it passed over was not started.
+    const auto& skipped = cImport->skippedFiles();
+    const qint64 passedOver = std::count_if(skipped.begin(), skipped.end(), [](const cQelImport::SkippedFile& file) {
+        return !file.name.endsWith(QLatin1String(".pnf"), Qt::CaseInsensitive);
+    });
+    return configurationFiles > 0 && passedOver >= configurationFiles;
+}
+
 void frmImport::cImport_DoneSoFarUsers(const QString& sUserName, double iPercent)
 {
+    if (sUserName.endsWith(QLatin1String(".org"), Qt::CaseInsensitive))
+        ++m_started.originals;
+    else if (sUserName.endsWith(QLatin1String(".inf"), Qt::CaseInsensitive))
+        ++m_started.currents;
+    else
+        ++m_started.personals;
     m_files.percent = qRound(100 * iPercent);
     m_files.text = QStringLiteral("Import Status : ") + sUserName;
     keepShowingProgress();

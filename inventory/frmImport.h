@@ -70,6 +70,9 @@ private:
     void keepShowingProgress();
     // Shows the latest progress at once: the run has ended, or a message box follows.
     void showProgressNow();
+    // Whether the run just ended passed over every file it started (it has named them, and imported
+    // nothing nor found anything unchanged).
+    bool passedOverEveryFile() const;
 
     DatabaseConnection& m_db;
     ConsoleSettings& m_settings;
@@ -80,4 +83,11 @@ private:
     Progress m_files;
     Progress m_sections;
     WindowRepainter m_repainter;
+    // The files the run started, by their kind.
+    struct Started
+    {
+        qint64 originals = 0; // .org, in both passes
+        qint64 currents = 0;  // .inf
+        qint64 personals = 0; // .pnf, started only when imported
+    } m_started;
 };

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <unistd.h>
 
 namespace {
 // The base-directory rules: the variable names an absolute path, else (unset, empty or relative) the
@@ -21,10 +23,19 @@ QString fromEnvironment(const char* variable, const char* xdgVariable, const cha
 } // namespace
 
 namespace paths {
-QString programFolder()
+QString installedFolder()
 {
     const QString own = qEnvironmentVariable("VANDADMIN_PROGRAM_DIR");
     return own.isEmpty() ? QCoreApplication::applicationDirPath() : own;
+}
+
+QString programFolder()
+{
+    const QString installed = installedFolder();
+    if (isWritable(installed))
+        return installed;
+    const QString own = ownProgramFolder();
+    return QFileInfo(own).isDir() ? own : installed;
 }
 
 QString dataFolder()
@@ -35,6 +46,16 @@ QString dataFolder()
 QString configFolder()
 {
     return fromEnvironment("VANDADMIN_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");
+}
+
+bool isWritable(const QString& folder)
+{
+    return ::access(files::encodeName(folder).constData(), W_OK) == 0;
+}
+
+QString ownProgramFolder(const QString& dataDir)
+{
+    return files::joinPath(dataDir, QStringLiteral("program"));
 }
 
 QString templateDatabase(const QString& programDir)
@@ -52,8 +73,13 @@ QString infFolder(const QString& programDir)
     return files::joinPath(programDir, QStringLiteral("INF"));
 }
 
-QString collector(const QString& programDir)
+QString collector(const QString& installedDir)
 {
-    return files::joinPath(programDir, QStringLiteral("VandPro"));
+    return files::joinPath(installedDir, QStringLiteral("VandPro"));
+}
+
+QString helpFolder(const QString& installedDir)
+{
+    return files::joinPath(installedDir, QStringLiteral("help"));
 }
 } // namespace paths

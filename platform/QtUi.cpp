@@ -25,7 +25,7 @@ int QtUi::titleBarWidth(const QString& title)
 }
 
 namespace {
-// Ctrl+C on a box that shows part of a list copies the whole list.
+// Ctrl+C on a box copies its text; on one that shows part of a list, the whole list.
 class CopyWholeText : public QObject
 {
 public:
@@ -45,6 +45,19 @@ private:
 };
 } // namespace
 
+QWidget* QtUi::ownerWindow()
+{
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    // In the moment after a box closed, before the window system activates a window again, none is
+    // active: the next box opens over the window the last one opened over.
+    if (!owner && m_lastOwner && m_lastOwner->isVisible())
+        owner = m_lastOwner;
+    m_lastOwner = owner;
+    return owner;
+}
+
 int QtUi::showMessage(const QString& text, int flags, const QString& title)
 {
     return showBox(text, QString(), flags, title);
@@ -57,10 +70,9 @@ int QtUi::showListing(const QString& text, const QString& wholeText, int flags, 
 
 int QtUi::showBox(const QString& text, const QString& wholeText, int flags, const QString& title)
 {
-    QMessageBox box(QApplication::activeWindow());
-    CopyWholeText copy(wholeText);
-    if (!wholeText.isEmpty())
-        box.installEventFilter(&copy);
+    QMessageBox box(ownerWindow());
+    CopyWholeText copy(wholeText.isEmpty() ? text : wholeText);
+    box.installEventFilter(&copy);
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
     box.setText(text);
     switch (flags & 0xF0) {
@@ -126,8 +138,8 @@ void QtUi::beep()
 QString QtUi::askText(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(QApplication::activeWindow(), title.isEmpty() ? programTitle() : title,
-                                                 prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString answer = QInputDialog::getText(ownerWindow(), title.isEmpty() ? programTitle() : title, prompt,
+                                                 QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
 }
 
@@ -172,7 +184,7 @@ void QtUi::prepareFileDialog(QFileDialog& dialog, const FileRequest& request, bo
 
 QString QtUi::askFile(const FileRequest& request, bool save)
 {
-    QFileDialog dialog(request.owner ? request.owner : QApplication::activeWindow());
+    QFileDialog dialog(request.owner ? request.owner : ownerWindow());
     QtUi::prepareFileDialog(dialog, request, save);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();

@@ -2,7 +2,9 @@
 
 #include "Ui.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 class QFileDialog;
 
@@ -33,6 +35,11 @@ protected:
     int runModal(QDialog& window, QWidget* owner) override;
 
 private:
-    // A message box; when `wholeText` is not empty, Ctrl+C on it copies that.
-    static int showBox(const QString& text, const QString& wholeText, int flags, const QString& title);
+    // A message box; Ctrl+C on it copies `wholeText`, or its text when that is empty.
+    int showBox(const QString& text, const QString& wholeText, int flags, const QString& title);
+    // The window a box or dialog opens over: the modal window in front (a dialog whose own button ran
+    // the command), else the active window.
+    QWidget* ownerWindow();
+
+    QPointer<QWidget> m_lastOwner;
 };

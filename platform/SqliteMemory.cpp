@@ -137,8 +137,11 @@ constexpr std::size_t RangeBytes = std::size_t(1) << 30;
 // another one opened after it, takes them back at no cost.
 constexpr std::size_t KeptFreeBytes = std::size_t(64) << 20;
 
-int lineHeaderBytes = -1;
 std::array<std::atomic<Slots*>, PageSizes> cacheLines{};
+
+// Builds with AddressSanitizer keep SQLite's own allocator, whose blocks the sanitizer watches.
+#if !defined(__SANITIZE_ADDRESS__)
+int lineHeaderBytes = -1;
 std::mutex creating;
 // Around every range of lines: most blocks SQLite frees lie outside, which two comparisons tell.
 std::atomic<std::uintptr_t> linesBegin{UINTPTR_MAX};
@@ -232,6 +235,7 @@ int initialise(void*)
 }
 
 void shutDown(void*) {}
+#endif
 
 [[maybe_unused]] const bool installed = install();
 } // namespace

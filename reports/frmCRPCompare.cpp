@@ -64,11 +64,11 @@ void frmCRPCompare::mnuFixEm_Click()
     const auto note = [&](bool whole) {
         const QString sep(QLatin1Char('\n'));
         const QString notReplaced = skipped.isEmpty() ? QString()
-                                                      : QStringLiteral("\n\nNot replaced:\n") +
+                                                      : QStringLiteral("\n\nNot replaced:\n\n") +
                                                             (whole ? skipped.join(sep) : Ui::shownNames(skipped, sep));
         if (failed.isEmpty())
             return notReplaced;
-        return QStringLiteral("These original files could not be replaced:\n") +
+        return QStringLiteral("These original files could not be replaced:\n\n") +
                (whole ? failed.join(sep) : Ui::shownNames(failed, sep)) + notReplaced;
     };
     Ui& ui = Ui::current();

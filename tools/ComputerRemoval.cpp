@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
-
 bool confirm(const QString& text, const QString& title)
 {
     return Ui::current().msgBox(text, Ui::YesNo + Ui::Critical + Ui::DefaultButton2, title) == Ui::Yes;
@@ -47,9 +45,8 @@ void ComputerRemoval::finish(const QStringList& skipped)
 {
     if (!skipped.isEmpty())
         Ui::current().namesBox(QStringLiteral("These machine names cannot be file names, so their information files "
-                                              "were left in the import folder:") +
-                                   crlf + crlf,
-                               skipped, crlf, Ui::Exclamation, QStringLiteral("Files Not Removed"));
+                                              "were left in the import folder:\n\n"),
+                               skipped, QStringLiteral("\n"), Ui::Exclamation, QStringLiteral("Files Not Removed"));
     if (m_context.OpenQelDatabase)
         m_context.OpenQelDatabase();
 }

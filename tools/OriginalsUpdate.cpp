@@ -138,9 +138,8 @@ void OriginalsUpdate::commit()
             m_quickImport();
         if (!failed.isEmpty())
             ui.namesBox(QStringLiteral("These original configurations could not be replaced and keep their old "
-                                       "content:") +
-                            crlf + crlf,
-                        failed, crlf, Ui::Critical, QStringLiteral("Update incomplete"));
+                                       "content:\n\n"),
+                        failed, QStringLiteral("\n"), Ui::Critical, QStringLiteral("Update Incomplete"));
         if (backupMade)
             ui.msgBox(QStringLiteral("PLEASE NOTE : ") + crlf + crlf +
                           QStringLiteral("To do a roll-back you can unzip the file ") + archiveName +

@@ -9,10 +9,6 @@
 #include "ToolContext.h"
 #include "Ui.h"
 
-namespace {
-const QString crlf = QStringLiteral("\r\n");
-}
-
 PersonalMarkers::PersonalMarkers(ToolContext& context, std::function<void()> viewOptions)
     : m_context(context), m_viewOptions(std::move(viewOptions))
 {
@@ -94,12 +90,11 @@ void PersonalMarkers::mnuPopPersonal_Click(int Index, const ComputerChooser& cho
         if (failed.isEmpty())
             ui.msgBox(text, Ui::Question, title);
         else
-            ui.namesBox((mark ? QStringLiteral("The personal information marker could not be created for these "
-                                               "machines:")
-                              : QStringLiteral("The personal information marker could not be removed for these "
-                                               "machines:")) +
-                            crlf + crlf,
-                        failed, crlf, Ui::Critical,
+            ui.namesBox(mark ? QStringLiteral("The personal information marker could not be created for these "
+                                              "machines:\n\n")
+                             : QStringLiteral("The personal information marker could not be removed for these "
+                                              "machines:\n\n"),
+                        failed, QStringLiteral("\n"), Ui::Critical,
                         mark ? QStringLiteral("Marking Failed") : QStringLiteral("Unmarking Failed"));
         if (m_context.OpenQelDatabase)
             m_context.OpenQelDatabase();

@@ -135,6 +135,16 @@ TEST_F(AdminCommandsTest, HelpShowsContentsAndSearchesThePages)
     help->lstResults->setCurrentRow(0);
     EXPECT_TRUE(help->txtPage->toPlainText().contains("Backup writes"));
     EXPECT_TRUE(ui().boxes().isEmpty());
+
+    // Esc closes it, from whichever of its parts has the focus.
+    for (QWidget* focus : {static_cast<QWidget*>(help->txtSearch), static_cast<QWidget*>(help->lstContents),
+                           static_cast<QWidget*>(help->txtPage)}) {
+        commands.mnuHelpContents_Click();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(help->isVisible()) << focus->objectName().toStdString();
+    }
 }
 
 TEST(HelpPages, EveryPageOfTheContentsShips)

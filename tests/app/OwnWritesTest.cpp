@@ -103,7 +103,7 @@ TEST_F(OwnWrites, UpdateOriginalConfigurationsKeepsEveryComputersOriginal)
     QByteArray delta;
     ASSERT_TRUE(files::readRegularFile(data.path("inf/DELTA.ORG"), 1 << 20, delta));
     EXPECT_EQ(delta, computerFile("DELTA", "original"));
-    ASSERT_EQ(noticeTitles(2), QStringList({"Files Not Imported", "Update incomplete"}));
+    ASSERT_EQ(noticeTitles(2), QStringList({"Files Not Imported", "Update Incomplete"}));
     for (const ScriptedUi::Box& box : ui.boxes().mid(2))
         EXPECT_TRUE(box.text.contains("DELTA.INF: still being written (changed moments ago)"))
             << box.text.toStdString();

@@ -120,6 +120,7 @@ protected:
         ui.clear();
         paths.programDir = folder.path("prog");
         paths.dataDir = folder.path("data");
+        paths.installedDir = paths.programDir;
         folder.write("prog/INF/.keep", "");
         InventorySchema::createDatabase(paths.templatePath());
     }
@@ -549,7 +550,7 @@ protected:
     void install(const QStringList& computers, const QString& dataDir = {})
     {
         ui.clear();
-        paths = {folder.path("prog"), dataDir.isEmpty() ? folder.path("data") : dataDir};
+        paths = {folder.path("prog"), dataDir.isEmpty() ? folder.path("data") : dataDir, folder.path("prog")};
         folder.write("prog/.keep", "");
         InventorySchema::createDatabase(paths.templatePath());
         for (const QString& name : computers)
@@ -668,16 +669,31 @@ TEST_F(StartupWithTheMainWindow, WindowsRepaintDuringTheFirstImportAndNoInputGet
     delete shownMainWindow();
 }
 
-// A first import that outlasts the splash's timer keeps the splash on screen, its status line naming
-// the file the import reads, until the main window is shown; then the splash closes.
+// A first import that outlasts the splash's timer keeps the splash on screen, its status line counting
+// the files and naming the one the import reads, until the main window is shown; then the splash
+// closes. Over the shown main window the line holds the whole count, not a file read long before.
 TEST_F(StartupWithTheMainWindow, TheSplashStaysOnScreenUntilTheMainWindowIsShown)
 {
     install({"PC01", "PC02"});
+    // The status line as each of its paints showed it.
+    class PaintedTexts : public QObject
+    {
+    public:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                texts << static_cast<QLabel*>(watched)->text();
+            return false;
+        }
+        QStringList texts;
+    } painted;
     class Host : public ConsoleHost
     {
     public:
+        explicit Host(QObject& painted) : m_painted(painted) {}
         bool ImportInfData(const QString& dir) override
         {
+            splash()->lblStatus->installEventFilter(&m_painted);
             // The timer runs out as the import begins, where it lets events through.
             splash()->TMRTerminate->start(0);
             waitFor([] { return false; }, 20);
@@ -689,12 +705,16 @@ TEST_F(StartupWithTheMainWindow, TheSplashStaysOnScreenUntilTheMainWindowIsShown
         }
         bool shownAfterImport = false;
         QString status;
-    } host;
+
+    private:
+        QObject& m_painted;
+    } host(painted);
 
     Startup startup(host, paths, uniqueName());
     ASSERT_EQ(startup.run({}), StartupResult::MainWindowShown);
     EXPECT_TRUE(host.shownAfterImport);
-    EXPECT_EQ(host.status, "Import Status : PC01.org");
+    EXPECT_TRUE(painted.texts.contains("Import Status : 1 of 4 - PC01.org")) << painted.texts.join('|').toStdString();
+    EXPECT_EQ(host.status, "Import Status : 4 of 4");
     EXPECT_TRUE(waitFor([&] { return !host.splash() || !host.splash()->isVisible(); }));
     delete shownMainWindow();
 }

@@ -179,3 +179,25 @@ TEST_F(MainWindowList, ADoubleClickedRowSelectsItsNodeUnderACollapsedComputerAnd
     EXPECT_EQ(list.count(), 2);
     EXPECT_TRUE(ScriptedUi::instance().boxes().isEmpty());
 }
+
+// A freshly built tree with the focus draws no node as current (the root would look selected), and
+// the keys still reach its nodes: Down makes the root current and selects it.
+TEST_F(MainWindowList, AFreshTreeWithTheFocusHasNoCurrentNodeUntilTheKeysMove)
+{
+    frmMain window;
+    window.Form_Load();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTreeView* tree = window.tvTreeView()->view();
+    tree->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tree->hasFocus());
+    EXPECT_FALSE(tree->currentIndex().isValid());
+    EXPECT_EQ(window.tvTreeView()->selectedNode(), -1);
+
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(window.tvTreeView()->selectedNode(), 0);
+    window.OpenQelDatabase(); // rebuilt: no current node again
+    EXPECT_FALSE(tree->currentIndex().isValid());
+    EXPECT_EQ(window.tvTreeView()->selectedNode(), -1);
+}

@@ -11,6 +11,7 @@
 #include "Twips.h"
 #include "frmAbout.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -253,6 +255,70 @@ TEST_F(MainWindow, ToolbarButtonsDispatchByKey)
     window.tbToolBar_ButtonClick(QStringLiteral("copy")); // keys compare exactly
     window.tbToolBar_ButtonClick(QString());
     EXPECT_TRUE(window.calls.isEmpty());
+}
+
+// A screen reader names each toolbar button by what its tooltip says.
+TEST_F(MainWindow, EveryToolbarButtonHasAnAccessibleName)
+{
+    frmMain window;
+    int buttons = 0;
+    for (QAction* action : window.tbToolBar()->actions()) {
+        if (action->isSeparator())
+            continue;
+        QAccessibleInterface* button =
+            QAccessible::queryAccessibleInterface(window.tbToolBar()->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), action->toolTip()) << action->objectName().toStdString();
+        EXPECT_FALSE(action->toolTip().isEmpty());
+        ++buttons;
+    }
+    EXPECT_EQ(buttons, 10);
+}
+
+// The list shows a header only with columns to name: before a node is clicked it shows none, rather
+// than one blank section.
+TEST_F(MainWindow, TheListShowsAHeaderOnlyWithColumns)
+{
+    frmMain window;
+    window.Form_Load();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTreeView* report = window.lvListView()->reportView();
+    EXPECT_TRUE(report->isHeaderHidden());
+    window.lvListView()->addColumn(QStringLiteral("Computer Name"));
+    EXPECT_FALSE(report->isHeaderHidden());
+    window.lvListView()->addColumn(QStringLiteral("User"));
+    window.lvListView()->clearColumns();
+    EXPECT_TRUE(report->isHeaderHidden());
+    window.lvListView()->beginFill();
+    window.lvListView()->addColumn(QStringLiteral("Computer Name"));
+    window.lvListView()->addItem(QStringLiteral("PC1?MAIN"), QStringLiteral("PC1"));
+    window.lvListView()->endFill();
+    EXPECT_FALSE(report->isHeaderHidden());
+}
+
+// A window left where the load placed it keeps the place as stored, whatever the pixels in between
+// (1000 twips are 66.7 pixels); an edge that moved is saved where it went.
+TEST_F(MainWindow, AWindowLeftInPlaceKeepsItsStoredPlace)
+{
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "in place");
+        {
+            frmMain window;
+            window.Form_Load();
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            if (moved)
+                window.move(window.pos() + QPoint(1, 0));
+            window.close();
+        }
+        EXPECT_EQ(setting(Setting::MainLeft),
+                  moved ? QString::number(twips::fromPixels(twips::toPixels(1000) + 1)) : QStringLiteral("1000"));
+        EXPECT_EQ(setting(Setting::MainTop), QStringLiteral("1000"));
+        EXPECT_EQ(setting(Setting::MainWidth), QStringLiteral("6500"));
+        EXPECT_EQ(setting(Setting::MainHeight), QStringLiteral("6500"));
+        store({{Setting::MainLeft, "1000"}});
+    }
 }
 
 TEST_F(MainWindow, ShortcutsAreDeadWhileTheirMenuIsDisabled)

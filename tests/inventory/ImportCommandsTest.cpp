@@ -15,6 +15,7 @@
 #include "WindowRepainter.h"
 #include "frmImport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -485,6 +486,64 @@ TEST_F(ImportCommandsTest, DialogImportShowsProgressSavesTheFolderAndRunsTheOpen
     EXPECT_EQ(window.treeBuilds, 1);
     EXPECT_FALSE(ui.busy());
     EXPECT_EQ(session.connection().scalar("SELECT COUNT(*) FROM Net").toInt(), 1);
+}
+
+// The dialog's "Import Successful!" follows a run that imported a file, or found every file unchanged;
+// a run that passed over every file it started (an original read for both configurations among
+// them) has named them and tells no success.
+TEST_F(ImportCommandsTest, DialogTellsNoSuccessWhenEveryFileWasPassedOver)
+{
+    const auto fifo = [this](const char* name) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder.path(QStringLiteral("inf/%1").arg(name))).constData(), 0600), 0);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> files;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"every file passed over",
+         [&] {
+             fifo("PC1.org");
+             folder.write("inf/PC2.org", "[NET]\r\nINFO0=|\r\n", kFileTime); // no computer name
+             fifo("PC3.org");
+             fifo("PC3.inf");
+         },
+         {"Files Not Imported"}},
+        {"one imported",
+         [&] {
+             fifo("PC1.org");
+             writeComputer("PC2");
+         },
+         {"Files Not Imported", "Import Ok!"}},
+        {"none passed over", [&] { writeComputer("PC2"); }, {"Import Ok!"}},
+    };
+    const auto import = [this] {
+        ui.queueModal([&](QDialog& window) {
+            auto& dialog = static_cast<frmImport&>(window);
+            dialog.TXTImportDir->setText(folder.path("inf"));
+            dialog.BTNImport_Click();
+            return dialog.result();
+        });
+        commands.mnuImport_Click();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        QDir(folder.path("inf")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder.path("inf")));
+        c.files();
+        settings.hold(Setting::ImportTimeNum, 0);
+        import();
+        EXPECT_EQ(boxTitles(), c.titles);
+        // Again within the time frame: every file that is not passed over is unchanged.
+        ui.clear();
+        settings.hold(Setting::ImportTime, 1);
+        settings.hold(Setting::ImportTimeNum, 30);
+        import();
+        EXPECT_EQ(boxTitles(), c.titles);
+    }
 }
 
 // The values a bar showed when it was painted whole.

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +191,85 @@ TEST(Helpers, ABoxOfManyNamesFitsTheScreenAndCopiesThemAll)
     });
     ui.namesBox(heading, names, QStringLiteral("\r\n"), Ui::Critical, QStringLiteral("Update incomplete"));
     EXPECT_TRUE(checked);
+}
+
+// Ctrl+C on any box copies its text, as on a box of names: an error's box (titled with its number,
+// which the text does not repeat) and start-up's boxes alike.
+TEST(Helpers, CtrlCOnEveryBoxCopiesItsText)
+{
+    struct Case
+    {
+        const char* title;
+        std::function<void(Ui&)> show;
+        QString text;
+    };
+    const QString missing = QStringLiteral("VAND Admin is not installed properly!\r\n'Template.kdb' file is missing "
+                                           "from the '/usr/lib/vandadmin' folder. Please re-install the VAND admin "
+                                           "module.");
+    const Case cases[] = {
+        {"Error #26", [](Ui& ui) { ui.errorBox(AppError(26, QStringLiteral("The database has no table 'Net'."))); },
+         QStringLiteral("The database has no table 'Net'.")},
+        {"Run-time error",
+         [](Ui& ui) {
+             ui.msgBox(QStringLiteral("Run-time error '75':\r\n\r\nThe data folder cannot be made."), Ui::Critical);
+         },
+         QStringLiteral("Run-time error '75':\r\n\r\nThe data folder cannot be made.")},
+        {"Template.kdb Not Found",
+         [&missing](Ui& ui) { ui.msgBox(missing, Ui::Question, QStringLiteral("Template.kdb Not Found")); }, missing},
+    };
+    QtUi ui;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        bool copied = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), c.text);
+            copied = true;
+            box->accept();
+        });
+        c.show(ui);
+        EXPECT_TRUE(copied);
+    }
+}
+
+// A box opens over the window in front: the modal dialog whose button ran the command, also when no
+// window is active at that moment (just after another box closed, before the window system gives the
+// focus back); over the main window, a box that follows another opens where the first did.
+TEST(Helpers, ABoxOpensOverTheWindowInFront)
+{
+    QtUi ui;
+    const auto ownerOfNextBox = [&ui](const std::function<void()>& before) {
+        QWidget* owner = nullptr;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                owner = box->parentWidget();
+                box->accept();
+            }
+        });
+        before();
+        ui.msgBox(QStringLiteral("Import Successful!"), Ui::OkOnly, QStringLiteral("Import Ok!"));
+        return owner;
+    };
+    const auto noneActive = [] { QApplication::setActiveWindow(nullptr); };
+
+    QWidget main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_EQ(ownerOfNextBox([] {}), &main);
+    EXPECT_EQ(ownerOfNextBox(noneActive), &main);
+
+    QDialog dialog(&main);
+    QWidget* overDialog = nullptr;
+    QTimer::singleShot(0, [&] {
+        overDialog = ownerOfNextBox(noneActive);
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(overDialog, &dialog);
 }
 
 // A window centred over a small owner in the screen's corner stays whole on the screen; over a

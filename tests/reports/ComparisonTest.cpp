@@ -229,8 +229,8 @@ TEST_F(ComparisonTest, FixChangesReplacesEachOriginalOnceStaysInsideTheImportFol
     ASSERT_EQ(ui.boxes().size(), 1);
     const QStringList lines = ui.boxes()[0].text.split('\n');
     EXPECT_EQ(lines.first(), "Original files was reset successfully! You have to re-import from the file menu.");
-    EXPECT_EQ(lines.mid(1, 2), QStringList({"", "Not replaced:"}));
-    EXPECT_EQ(QStringList(lines.mid(3)).size(), 3) << ui.boxes()[0].text.toStdString();
+    EXPECT_EQ(lines.mid(1, 3), QStringList({"", "Not replaced:", ""}));
+    EXPECT_EQ(QStringList(lines.mid(4)).size(), 3) << ui.boxes()[0].text.toStdString();
     for (const char* line : {"PC5: no current information file (PC5.inf)", "a/b: the name cannot be a file name",
                              "../PC9: the name cannot be a file name"})
         EXPECT_TRUE(lines.contains(line)) << line;
@@ -306,10 +306,10 @@ TEST_F(ComparisonTest, FixChangesNeitherWritesNorReadsThroughLinks)
     ASSERT_FALSE(ui.boxes().isEmpty());
     EXPECT_EQ(ui.boxes().last().flags, Ui::Critical);
     EXPECT_EQ(ui.boxes().last().title, "Error #75");
-    EXPECT_EQ(ui.boxes().last().text, "These original files could not be replaced:\n"
+    EXPECT_EQ(ui.boxes().last().text, "These original files could not be replaced:\n\n"
                                       "PC4.inf: a symbolic link, which is not followed\n"
                                       "PC5.inf: not a regular file\n\n"
-                                      "Not replaced:\n"
+                                      "Not replaced:\n\n"
                                       "../PC9: the name cannot be a file name\n"
                                       "a/b: the name cannot be a file name");
 }

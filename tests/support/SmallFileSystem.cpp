@@ -21,6 +21,15 @@ SmallFileSystem::SmallFileSystem(const QString& mountPoint, qint64 bytes) : m_mo
             QStringLiteral("no small tmpfs can be mounted here (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
+bool SmallFileSystem::makeReadOnly()
+{
+    if (::mount("tmpfs", QFile::encodeName(m_mountPoint).constData(), "tmpfs",
+                MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0)
+        return true;
+    m_why = QStringLiteral("cannot be mounted read-only (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
 SmallFileSystem::~SmallFileSystem()
 {
     if (m_mounted)

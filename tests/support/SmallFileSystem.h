@@ -14,6 +14,8 @@ public:
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
     bool mounted() const { return m_mounted; }
+    // Mounts it again read-only: nobody may write it then, root included. False with why() saying why.
+    bool makeReadOnly();
     const QString& why() const { return m_why; }
     QString path(const QString& name = QString()) const;
 

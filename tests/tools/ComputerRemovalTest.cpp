@@ -180,7 +180,7 @@ TEST_P(CraftedNameTest, TouchesNoFileAndSaysSo)
     EXPECT_EQ(readAll(folder.path("x.ORG")), "outside");
     ASSERT_EQ(boxTitles(), QStringList({"Remove Selected Machine Completely?", "Files Not Removed"}));
     // One line per name, whatever it holds.
-    EXPECT_TRUE(ui.boxes()[1].text.endsWith("\r\n\r\n" + files::shownName(name))) << ui.boxes()[1].text.toStdString();
+    EXPECT_TRUE(ui.boxes()[1].text.endsWith("\n\n" + files::shownName(name))) << ui.boxes()[1].text.toStdString();
     EXPECT_FALSE(files::shownName(name).contains(u'\n'));
     EXPECT_EQ(view.treeBuilds, 1);
 

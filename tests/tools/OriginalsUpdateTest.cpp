@@ -224,8 +224,8 @@ TEST_F(OriginalsUpdateTest, FailedCopyIsReportedAndTheOthersGoOn)
     EXPECT_EQ(readAll(importDir() + "/PC2.ORG"), "new2");
     EXPECT_EQ(imports, 1);
     ASSERT_EQ(boxTitles(),
-              (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
-    EXPECT_TRUE(ui.boxes()[2].text.endsWith("\r\n\r\nPC1.ORG: Is a directory")) << ui.boxes()[2].text.toStdString();
+              (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update Incomplete"}));
+    EXPECT_TRUE(ui.boxes()[2].text.endsWith("\n\nPC1.ORG: Is a directory")) << ui.boxes()[2].text.toStdString();
     EXPECT_EQ(ui.boxes()[2].flags, Ui::Critical);
 }
 
@@ -255,10 +255,10 @@ TEST_F(OriginalsUpdateTest, LinksAreReplacedNeverFollowedAndFifosArePassedOver)
     EXPECT_EQ(readAll(importDir() + "/PC1.ORG"), "new1");
     EXPECT_EQ(imports, 1);
     ASSERT_EQ(boxTitles(),
-              (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
+              (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update Incomplete"}));
     EXPECT_EQ(ui.boxes()[2].text, "These original configurations could not be replaced and keep their old content:"
-                                  "\r\n\r\nFIFO.INF: not a regular file"
-                                  "\r\nLEAK.INF: a symbolic link, which is not followed");
+                                  "\n\nFIFO.INF: not a regular file"
+                                  "\nLEAK.INF: a symbolic link, which is not followed");
 }
 
 // A name at the file system's limit (251 bytes for the ".ORG") and a name that is not UTF-8 are
@@ -295,9 +295,9 @@ TEST_F(OriginalsUpdateTest, ANameWithALineBreakStaysOnItsLineOfTheNotice)
     tools.commit();
 
     ASSERT_EQ(boxTitles(),
-              (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update incomplete"}));
+              (QStringList{"Backup ORG files?", "Rewrite ORG files without backup?", "Update Incomplete"}));
     EXPECT_EQ(ui.boxes()[2].text, "These original configurations could not be replaced and keep their old content:"
-                                  "\r\n\r\nFAKE.INF: done\\nPC9.INF: not a regular file");
+                                  "\n\nFAKE.INF: done\\nPC9.INF: not a regular file");
 }
 
 // The inventory is emptied for good only with the originals rewritten: a console killed while it

@@ -128,7 +128,7 @@ TEST_F(PersonalMarkersTest, AMarkerThatCannotBeMadeIsReportedByComputer)
     commands.mnuPopPersonal_Click(0);
     ASSERT_EQ(boxTitles(), QStringList({"Marking Failed"}));
     EXPECT_EQ(ui.boxes()[0].flags, Ui::Critical);
-    EXPECT_TRUE(ui.boxes()[0].text.endsWith("\r\n\r\nPC2"));
+    EXPECT_TRUE(ui.boxes()[0].text.endsWith("\n\nPC2"));
     EXPECT_EQ(QFileInfo(folder.path("import/PC1.pnf")).size(), 0);
     EXPECT_TRUE(QFileInfo::exists(folder.path("import/PC3.pnf")));
     EXPECT_EQ(view.treeBuilds, 1);

@@ -207,7 +207,7 @@ std::optional<DatabaseCheck::VersionRow> DatabaseCheck::checkedVersion(Database&
             return std::nullopt;
         return VersionRow{version.value(0).toString(), version.value(1).toString(), version.value(2)};
     } catch (const AppError& error) {
-        if (deadline.hasExpired() && (error.number() & 0xff) == SQLITE_INTERRUPT)
+        if (deadline.hasExpired() && error.isInterrupted())
             throw AppError(SQLITE_INTERRUPT, QStringLiteral("the check of the database took longer than %1 seconds "
                                                             "and was stopped")
                                                  .arg(std::chrono::duration_cast<std::chrono::seconds>(limit).count()));

@@ -10,15 +10,14 @@
 #include <QFileInfo>
 
 namespace {
-constexpr int PathFileAccessError = 75;
-
 void removeFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return;
     if (!QFile::remove(path))
-        throw AppError(PathFileAccessError, QStringLiteral("Path/File access error: cannot delete '%1'.").arg(path));
+        throw AppError(ErrorNumber::PathFileAccess,
+                       QStringLiteral("Path/File access error: cannot delete '%1'.").arg(path));
 }
 
 // The journal, write-ahead log and shared-memory file beside a database, which SQLite would play into
@@ -67,6 +66,6 @@ void DatabaseFiles::copyTemplate(const QString& templatePath, const QString& tar
     QString error;
     if (!files::replaceWithCopy(source, target, &error, 0600))
         throw AppError(
-            PathFileAccessError,
+            ErrorNumber::PathFileAccess,
             QStringLiteral("Path/File access error: cannot copy '%1' to '%2' (%3).").arg(templatePath, target, error));
 }

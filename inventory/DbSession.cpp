@@ -15,7 +15,6 @@
 
 namespace {
 const QString databaseFilter = QStringLiteral("VAND Database (*.mdb)|*.MDB");
-constexpr int PathFileAccessError = 75;
 
 QString withoutNul(QString text)
 {
@@ -241,7 +240,7 @@ void DbSession::mnuNewDatabase_Click()
         if (targetInfo.exists()) {
             // Overwriting the template itself would delete it before the copy.
             if (targetInfo.canonicalFilePath() == QFileInfo(templateFile).canonicalFilePath())
-                throw AppError(PathFileAccessError,
+                throw AppError(ErrorNumber::PathFileAccess,
                                QStringLiteral("'%1' is the program's template database and cannot be replaced. "
                                               "Please choose another file name.")
                                    .arg(target));

@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <sqlite3.h>
 
 // A date from the numbers at characters 1-4, 5-6 and 7-8, months and days carrying over.
 QDate dateWithCarry(QStringView text)
@@ -284,7 +285,8 @@ ImportLayout::ImportLayout(DatabaseConnection& db)
         Table& listTable = listTables[i];
         const std::vector<ColumnInfo>& columns = db.tableColumns(table);
         if (columns.size() < 2)
-            throw AppError(1, QStringLiteral("Table %1 has fewer columns than the inventory needs.").arg(table));
+            throw AppError(SQLITE_ERROR,
+                           QStringLiteral("Table %1 has fewer columns than the inventory needs.").arg(table));
         // Columns 0 and 1 hold the computer name and the configuration; field k fills column k + 2.
         listTable.sources = {ColumnSource{ColumnSource::Computer, 0, columns[0]},
                              ColumnSource{ColumnSource::Configuration, 0, columns[1]}};
@@ -302,7 +304,7 @@ ImportLayout::ImportLayout(DatabaseConnection& db)
     // row of the computer), then the stamp of the configuration imported.
     const auto& columns = db.tableColumns(QStringLiteral("Net"));
     if (columns.size() < 5)
-        throw AppError(1, QStringLiteral("Table Net has fewer columns than the inventory needs."));
+        throw AppError(SQLITE_ERROR, QStringLiteral("Table Net has fewer columns than the inventory needs."));
     net.sources.push_back(ColumnSource{ColumnSource::Computer, 0, columns[0]});
     for (int position = 1; position < 5; ++position)
         net.sources.push_back(ColumnSource{ColumnSource::Field, position, columns[position]});

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "StoredStamps.h"
 
+#include <sqlite3.h>
 #include <tuple>
 
 namespace {
@@ -46,7 +47,7 @@ QStringList ImportStatements::firstColumns(DatabaseConnection& db, const QString
     QStringList names;
     const auto& columns = db.tableColumns(table);
     if (qsizetype(columns.size()) < columnCount)
-        throw AppError(1, QStringLiteral("Table %1 has fewer columns than the inventory needs.").arg(table));
+        throw AppError(SQLITE_ERROR, QStringLiteral("Table %1 has fewer columns than the inventory needs.").arg(table));
     for (qsizetype i = 0; i < columnCount; ++i)
         names << Database::quoteIdentifier(columns[i].name);
     return names;
@@ -93,7 +94,7 @@ ImportStatements::ImportStatements(DatabaseConnection& db, const ImportLayout& l
 
     const auto& devices = db.tableColumns(QStringLiteral("DeviceData"));
     if (devices.size() < 12)
-        throw AppError(1, QStringLiteral("Table DeviceData has fewer columns than the inventory needs."));
+        throw AppError(SQLITE_ERROR, QStringLiteral("Table DeviceData has fewer columns than the inventory needs."));
     deviceRemove =
         Statement(db, QStringLiteral("DELETE FROM DeviceData WHERE %1 = ? AND %2 = ?")
                           .arg(Database::quoteIdentifier(devices[1].name), Database::quoteIdentifier(devices[2].name)));

@@ -15,12 +15,24 @@ public:
     int number() const { return m_number; }
     const QString& description() const { return m_description; }
 
+    // What an error of the database layer, which raises SQLite's result codes, says; SQLite's extended
+    // codes carry the primary one in their low byte.
+    // A query, check or layout that was stopped (Esc, a time limit): SQLite's SQLITE_INTERRUPT, which
+    // the console's own stops raise too (interrupted()).
+    bool isInterrupted() const;
+    // A text or blob longer than the connection allows (SQLITE_TOOBIG).
+    bool isTooBig() const;
+    // An action the connection's authorizer refused (SQLITE_AUTH), such as ATTACH.
+    bool isNotAuthorized() const;
+    // The error of work that was stopped.
+    static AppError interrupted();
+
 private:
     int m_number;
     QString m_description;
 };
 
-// Error numbers the console raises itself (the database layer uses SQLite's codes).
+// Error numbers the console raises itself (the database layer uses SQLite's codes, from sqlite3.h).
 namespace ErrorNumber {
 constexpr int Overflow = 6;
 constexpr int ObjectNotSet = 91;

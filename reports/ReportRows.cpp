@@ -20,6 +20,7 @@
 #include <numeric>
 #include <optional>
 #include <queue>
+#include <sqlite3.h>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -29,14 +30,6 @@
 #include <utility>
 
 namespace {
-// A query that would change the database is refused with SQLite's own code for a read-only database.
-constexpr int kReadOnly = 8;
-// What SQLite answers when the connection's authorizer refuses an action (ATTACH).
-constexpr int kNotAuthorized = 23;
-// SQLite's code for a faulty statement, such as one naming a column that does not exist.
-constexpr int kError = 1;
-// SQLite's code for a text or blob longer than the connection allows.
-constexpr int kTooBig = 18;
 // How many rows are read or sorted between two checkpoints.
 constexpr size_t kRowsPerCheckpoint = 1 << 16;
 // How many rows are read between two tellings of a follower.
@@ -295,7 +288,7 @@ ReportRows ReportRows::fromQuery(DatabaseConnection& db, const QString& sql, con
 {
     Statement statement(db, sql);
     if (!statement.isReadOnly())
-        throw AppError(kReadOnly, QStringLiteral("A report query may not change the database."));
+        throw AppError(SQLITE_READONLY, QStringLiteral("A report query may not change the database."));
     // The query reads each page about once.
     const SmallPageCache cache(db);
     return read(statement, sql, order, follower);
@@ -317,12 +310,12 @@ ReportRows ReportRows::fromOutsideQuery(const QString& databasePath, const QStri
         if (!statement.isValid())
             return ReportRows();
         if (!statement.isReadOnly())
-            throw AppError(kReadOnly, QStringLiteral("A report query may only read the database."));
+            throw AppError(SQLITE_READONLY, QStringLiteral("A report query may only read the database."));
         return read(statement, sql, {}, {}, kMaxBytes);
     } catch (const AppError& error) {
-        if (error.number() == kNotAuthorized)
+        if (error.isNotAuthorized())
             throw AppError(error.number(), QStringLiteral("A report query may not attach or detach a database."));
-        if ((error.number() & 0xFF) == kTooBig || db.tempFilesFull())
+        if (error.isTooBig() || db.tempFilesFull())
             throw tooMuch();
         throw;
     }
@@ -440,7 +433,7 @@ void ReportRows::sortBy(const QStringList& order, const std::function<void()>& c
     for (const QString& name : order) {
         const int column = columnIndex(name);
         if (column < 0)
-            throw AppError(kError, QStringLiteral("no such column: %1").arg(name));
+            throw AppError(SQLITE_ERROR, QStringLiteral("no such column: %1").arg(name));
         sortColumns.push_back({column, m_columnInfo[size_t(column)].order});
     }
     // The console's order replaces any the query gave.
